@@ -3,3 +3,9 @@
 
 #include "rwtypes.h"
 #include "rwerror.h"
+#include "rwlist.h"
+#include "rwos.h"
+#include "rwdevice.h"
+#include "rwengine.h"
+#include "rwmem.h"
+#include "rwplugin.h"
