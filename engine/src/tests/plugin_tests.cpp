@@ -31,6 +31,7 @@ protected:
     }
     std::deque<RwPluginRegistry> registries_;
     kztest::TestEngine engine_;
+    kztest::TestEngine spare_;
 
     // Base size of the test object: a multiple of the alignment unit.
     const RwInt32 base_ = 4 * rwALIGNUNIT;
@@ -213,6 +214,25 @@ TEST_F(PluginTest, RegistrationIsRefusedWhileAnInstanceIsOpen) {
     }
     engine_.Stop();
     EXPECT_EQ(rwPluginRegistryAddPlugin(&registry, 4, 1, nullptr, nullptr, nullptr), base_ + U);
+}
+
+void *failOpen(void *, RwInt32, RwInt32) { return nullptr; }
+
+// Engine modules are plugins of the instance: a module whose open fails
+// closes the modules opened before it, once each.
+TEST_F(PluginTest, FailedModuleOpenClosesTheOpenedModulesOnce) {
+    ASSERT_GE(engine_.RegisterErrorModule(), 0);
+    ASSERT_GE(engine_.RegisterModule(4, 0x7001, failOpen, nullptr), 0);
+    EXPECT_FALSE(engine_.Start());
+    EXPECT_EQ(rwGetNumEngineInstances(), 0);
+
+    ASSERT_GE(spare_.RegisterErrorModule(), 0);
+    ASSERT_TRUE(spare_.Start());
+    RwError error = {0, E_RW_NULLP};
+    RwErrorSet(&error);
+    RwErrorGet(&error);
+    EXPECT_EQ(error.errorCode, E_RW_NULLP) << "the error module was closed twice";
+    spare_.Stop();
 }
 
 TEST_F(PluginTest, CloseEmptiesEveryRegistryAndOpenStartsAfresh) {

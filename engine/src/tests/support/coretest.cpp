@@ -67,7 +67,8 @@ bool TestEngine::Start() {
     _rwEngineCurrent = instance_;
     engineInstancesOpened++;
     if (rwPluginRegistryInitObject(&registry_, instance_) == nullptr) {
-        Stop();
+        // The modules that opened have been closed again by the unwinding.
+        Release();
         return false;
     }
     return true;
@@ -76,6 +77,10 @@ bool TestEngine::Start() {
 void TestEngine::Stop() {
     if (!Started()) return;
     rwPluginRegistryDeInitObject(&registry_, instance_);
+    Release();
+}
+
+void TestEngine::Release() {
     _rwEngineTemplate = *instance_;
     _rwEngineCurrent = &_rwEngineTemplate;
     engineInstancesOpened--;
@@ -86,6 +91,7 @@ void TestEngine::Stop() {
 // ---- CoreTest -------------------------------------------------------------
 
 void CoreTest::SetUp() {
+    ASSERT_EQ(engineInstancesOpened, 0) << "an earlier test left an engine instance open";
     ASSERT_TRUE(CoreInit());
     ASSERT_GE(engine_.RegisterErrorModule(), 0);
     RegisterModules(engine_);

@@ -27,7 +27,8 @@ void CoreShutdown();
 // that run without the engine lifecycle. Modules register on its own
 // registry; Start allocates an instance of the registry's size, copies the
 // template's fixed part into it, makes it current, counts it open and opens
-// every module in registration order. Stop closes them in reverse order,
+// every module in registration order (when one fails, those already open
+// are closed again and Start returns false). Stop closes them in reverse order,
 // copies the fixed part back into the template and frees the instance. Like
 // every registry it must outlive CoreShutdown, which empties registries.
 class TestEngine {
@@ -48,6 +49,7 @@ public:
     RwInt32 InstanceSize() const { return registry_.totalSize; }
 
 private:
+    void Release();  // back to the template, instance freed
     RwPluginRegistry registry_;
     RwEngineInstance *instance_ = nullptr;
 };
