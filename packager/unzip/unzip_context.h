@@ -164,6 +164,14 @@ UnzipContext *UnzipContextGet(void);
 // the index word -1, everything else 0 or none.
 void UnzipContextInit(UnzipContext *ctx);
 
+// The module instance given to UnzipProcessAttach.
+void *UnzipModuleInstance(void);
+
+// The work of the extraction commands (codes 8 to 11) once the command entry
+// has checked the record: provided by the extraction side. Answers an
+// engine code; results go to the working record.
+int UnzipRunExtraction(UnzipContext *ctx, UNZIPCMDSTRUCT *cmd);
+
 // Releases what a context holds (directory, buffers, open files, logs,
 // extraction's item state); the context itself stays.
 void UnzipContextCleanup(UnzipContext *ctx);

@@ -110,6 +110,15 @@ enum {
 
 // The table's text of id (static storage), "" for ids without one.
 const char *UnzipMessageRaw(int id);
+// Rows of the table and the id of row n (0 past the end), in table order.
+int UnzipMessageCount(void);
+int UnzipMessageIdAt(int row);
+
+// Bounded formatting of a table text: each "%s" takes s, each "%d" takes a
+// and then b, "%%" is a percent sign; other conversions are copied as they
+// stand, so a text rewritten by the caller's display cannot misread the
+// arguments. The result is cut to cap - 1 bytes.
+void UnzipFormat(char *out, size_t cap, const char *format, const char *s, int a, int b);
 
 // Copies id's text into text slot 0..2 (clamped) and offers it to the
 // caller's display for translation; answers the slot. Without a context
