@@ -102,6 +102,7 @@ RwBool _rwMemoryOpen(const RwOsMemoryInterface *memoryFunctions) {
 void _rwMemoryClose(void) {}
 
 RwOsMemoryInterface *RwOsGetMemoryInterface(void) {
+    RWAPIFUNCTION();
     return _rwEngineCurrent != nullptr ? &RWSRCGLOBAL(memoryInterface) : nullptr;
 }
 

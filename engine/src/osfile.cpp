@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "rwengine.h"
+#include "rwerror.h"
 #include "rwos.h"
 
 namespace {
@@ -57,6 +58,7 @@ RwBool _rwFileSystemOpen(void) {
 void _rwFileSystemClose(void) {}
 
 RwOsFileInterface *RwOsGetFileInterface(void) {
+    RWAPIFUNCTION();
     return _rwEngineCurrent != nullptr ? &RWSRCGLOBAL(fileInterface) : nullptr;
 }
 
