@@ -27,7 +27,9 @@ RwFrame *allocateFrame(void) {
     frame->modelling.flags = rwMATRIXFLAGORTHONORMAL;
     frame->modelling.state = 0;
     RwMatrixSetIdentity(&frame->modelling);
-    frame->ltm.flags = rwMATRIXFLAGORTHONORMAL;
+    // A clean root's LTM is its modelling matrix: children added before the
+    // root is ever moved build on it, and no pass would fill it in.
+    frame->ltm = frame->modelling;
     frame->ltm.state = 0;
     frame->child = nullptr;
     frame->next = nullptr;
