@@ -1,0 +1,86 @@
+// Test helpers for streams and chunks: a fixture with the stream module
+// open, and builders of stored chunk bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "coretest.h"
+#include "rwchunk.h"
+#include "rwstream.h"
+
+namespace kztest {
+
+// CoreTest with the stream module registered and open.
+class StreamTest : public CoreTest {
+protected:
+    void RegisterModules(TestEngine &engine) override {
+        ASSERT_GE(engine.RegisterModule(rwSTREAMGLOBALSSIZE, rwID_STREAMMODULE,
+                                        _rwStreamModuleOpen, _rwStreamModuleClose),
+                  0);
+    }
+};
+
+// A little-endian 32-bit word as stored bytes.
+inline std::string StoredWord(RwUInt32 value) {
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i) bytes[i] = (char)(RwUInt8)(value >> (8 * i));
+    return bytes;
+}
+
+// A stored chunk header.
+inline std::string ChunkHeader(RwUInt32 type, RwUInt32 length,
+                               RwUInt32 version = rwLIBRARYCURRENTVERSION) {
+    return StoredWord(type) + StoredWord(length) + StoredWord(version);
+}
+
+// A whole chunk: header with the body's length, then the body.
+inline std::string Chunk(RwUInt32 type, const std::string &body,
+                         RwUInt32 version = rwLIBRARYCURRENTVERSION) {
+    return ChunkHeader(type, (RwUInt32)body.size(), version) + body;
+}
+
+// Watches the current file table's writes and seeks for its lifetime:
+// keeps the size of every write and the offset of every seek. With
+// `narrowSeeks` the seek's offset is 32 bits wide, as the runtime's is on
+// Windows (offsets of 2^31 and more arrive negative), and after
+// `maxSeeks` seeks it fails them all, so that a search that seeks back for
+// ever ends its test instead of hanging it.
+class FileTrace {
+public:
+    explicit FileTrace(bool narrowSeeks, size_t maxSeeks = 64)
+        : narrowSeeks_(narrowSeeks), maxSeeks_(maxSeeks) {
+        active = this;
+        saved_ = RWSRCGLOBAL(fileInterface);
+        RWSRCGLOBAL(fileInterface).rwfseek = Seek;
+        RWSRCGLOBAL(fileInterface).rwfwrite = Write;
+    }
+    ~FileTrace() {
+        RWSRCGLOBAL(fileInterface) = saved_;
+        active = nullptr;
+    }
+    FileTrace(const FileTrace &) = delete;
+    FileTrace &operator=(const FileTrace &) = delete;
+
+    std::vector<size_t> writes;  // bytes of each write
+    std::vector<long> seeks;     // offsets as the seek received them
+
+private:
+    static int Seek(void *file, long offset, int origin) {
+        if (active->narrowSeeks_) offset = (long)(int32_t)(uint32_t)(unsigned long)offset;
+        active->seeks.push_back(offset);
+        if (active->seeks.size() > active->maxSeeks_) return -1;
+        return active->saved_.rwfseek(file, offset, origin);
+    }
+    static size_t Write(const void *buffer, size_t size, size_t count, void *file) {
+        active->writes.push_back(size * count);
+        return active->saved_.rwfwrite(buffer, size, count, file);
+    }
+    static inline FileTrace *active = nullptr;
+    RwOsFileInterface saved_;
+    bool narrowSeeks_;
+    size_t maxSeeks_;
+};
+
+}  // namespace kztest
