@@ -30,6 +30,7 @@ RwFrame *allocateFrame(void) {
     // A clean root's LTM is its modelling matrix: children added before the
     // root is ever moved build on it, and no pass would fill it in.
     frame->ltm = frame->modelling;
+    frame->ltm.flags = rwMATRIXFLAGORTHONORMAL;
     frame->ltm.state = 0;
     frame->child = nullptr;
     frame->next = nullptr;
