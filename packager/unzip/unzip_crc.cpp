@@ -1,10 +1,18 @@
-// CRC-32 of the zip format (reflected, polynomial 0xEDB88320), eight bytes
-// a step with eight derived tables, and the traditional zip encryption that
-// is built on the same table.
+// CRC-32 of the zip format (reflected, polynomial 0xEDB88320) and the
+// traditional zip encryption that is built on the same table. Long runs are
+// folded 64 bytes a step with carry-less multiplication where the processor
+// has it; otherwise, and for the rest, eight bytes a step with eight
+// derived tables.
 #include <array>
 #include <cstring>
 
 #include "unzip_methods.h"
+
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#include <cpuid.h>
+#include <immintrin.h>
+#define UNZIP_CRC_FOLD 1
+#endif
 
 namespace {
 
@@ -34,9 +42,7 @@ inline uint32_t load32le(const uint8_t *p) {
            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
-}  // namespace
-
-uint32_t UnzipCrcUpdate(uint32_t crc, const uint8_t *data, size_t count) {
+uint32_t crcTables(uint32_t crc, const uint8_t *data, size_t count) {
     while (count >= 8) {
         uint32_t lo = crc ^ load32le(data);
         uint32_t hi = load32le(data + 4);
@@ -48,6 +54,87 @@ uint32_t UnzipCrcUpdate(uint32_t crc, const uint8_t *data, size_t count) {
     }
     while (count-- > 0) crc = crcByte(crc, *data++);
     return crc;
+}
+
+#ifdef UNZIP_CRC_FOLD
+
+// x^n mod P, bit-reflected into the 33-bit form that the folding multiplies
+// by: folding 128 bits forward by d bits multiplies their first (earlier)
+// 64 bits by x^(d+32) and the later 64 by x^(d-32).
+constexpr uint64_t foldConstant(unsigned n) {
+    uint64_t r = 1;
+    for (unsigned i = 0; i < n; ++i) {
+        r <<= 1;
+        if ((r & 0x100000000ull) != 0) r ^= 0x104C11DB7ull;
+    }
+    uint64_t reflected = 0;
+    for (unsigned i = 0; i < 32; ++i)
+        if ((r >> i) & 1) reflected |= uint64_t{1} << (32 - i);
+    return reflected;
+}
+
+constexpr uint64_t kFold512Early = foldConstant(512 + 32);
+constexpr uint64_t kFold512Late = foldConstant(512 - 32);
+constexpr uint64_t kFold128Early = foldConstant(128 + 32);
+constexpr uint64_t kFold128Late = foldConstant(128 - 32);
+static_assert(kFold512Early == 0x154442bd4ull && kFold128Late == 0xccaa009eull, "fold constants");
+
+__attribute__((target("pclmul,sse2"))) inline __m128i fold(__m128i x, __m128i k) {
+    return _mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11));
+}
+
+__attribute__((target("pclmul,sse2"))) inline __m128i load128(const uint8_t *p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+}
+
+// count >= 64. Folds the data into 128 bits that leave the same remainder,
+// then finishes with the tables.
+__attribute__((target("pclmul,sse2"))) uint32_t crcFold(uint32_t crc, const uint8_t *p, size_t count) {
+    __m128i x0 = _mm_xor_si128(load128(p), _mm_cvtsi32_si128(static_cast<int>(crc)));
+    __m128i x1 = load128(p + 16);
+    __m128i x2 = load128(p + 32);
+    __m128i x3 = load128(p + 48);
+    p += 64;
+    count -= 64;
+    const __m128i k4 = _mm_set_epi64x(static_cast<long long>(kFold512Late), static_cast<long long>(kFold512Early));
+    while (count >= 64) {
+        x0 = _mm_xor_si128(fold(x0, k4), load128(p));
+        x1 = _mm_xor_si128(fold(x1, k4), load128(p + 16));
+        x2 = _mm_xor_si128(fold(x2, k4), load128(p + 32));
+        x3 = _mm_xor_si128(fold(x3, k4), load128(p + 48));
+        p += 64;
+        count -= 64;
+    }
+    const __m128i k1 = _mm_set_epi64x(static_cast<long long>(kFold128Late), static_cast<long long>(kFold128Early));
+    __m128i x = _mm_xor_si128(fold(x0, k1), x1);
+    x = _mm_xor_si128(fold(x, k1), x2);
+    x = _mm_xor_si128(fold(x, k1), x3);
+    while (count >= 16) {
+        x = _mm_xor_si128(fold(x, k1), load128(p));
+        p += 16;
+        count -= 16;
+    }
+    uint8_t rest[16];
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(rest), x);
+    return crcTables(crcTables(0, rest, sizeof rest), p, count);
+}
+
+bool haveCarrylessMultiply() {
+    unsigned a, b, c, d;
+    if (__get_cpuid(1, &a, &b, &c, &d) == 0) return false;
+    return (c & bit_PCLMUL) != 0 && (d & bit_SSE2) != 0;
+}
+
+#endif
+
+}  // namespace
+
+uint32_t UnzipCrcUpdate(uint32_t crc, const uint8_t *data, size_t count) {
+#ifdef UNZIP_CRC_FOLD
+    static const bool fast = haveCarrylessMultiply();
+    if (fast && count >= 256) return crcFold(crc, data, count);
+#endif
+    return crcTables(crc, data, count);
 }
 
 void UnzipInitKeys(UnzipKeys *keys, const char *password) {

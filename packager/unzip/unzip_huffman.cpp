@@ -31,7 +31,7 @@ UnzipHuffEntry entryFor(unsigned sym, unsigned simpleCount, const uint16_t *base
         return e;
     }
     unsigned i = sym - simpleCount;
-    uint8_t x = extra != nullptr ? extra[i] : UNZIP_EXTRA_INVALID;
+    uint8_t x = extra != nullptr ? extra[i] : static_cast<uint8_t>(UNZIP_EXTRA_INVALID);
     if (x == UNZIP_EXTRA_END) {
         e.value = 0;
         e.op = UNZIP_HUFF_END;
