@@ -395,6 +395,10 @@ const uint8_t *UnzipEntryRawName(const UnzipContext *ctx, uint16_t *length) {
     return h + UNZIP_CENTRAL_HEADER;
 }
 
+int UnzipEntryNameCheck(const UnzipContext *ctx) {
+    return ctx->arc.current >= 0 && !ctx->arc.nameTooLong ? 0 : UNZIP_ERR_STRUCTURE;
+}
+
 void UnzipFreeBuffers(UnzipContext *ctx) {
     free(ctx->io.inBuf);
     free(ctx->io.outBuf);

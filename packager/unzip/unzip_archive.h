@@ -46,6 +46,12 @@ int UnzipNextEntry(UnzipContext *ctx);
 // NULL when no entry is current.
 const uint8_t *UnzipEntryRawName(const UnzipContext *ctx, uint16_t *length);
 
+// Whether the current entry may be extracted under its stored name: names
+// longer than 259 characters are only cut for display, never used as paths,
+// so such an entry answers UNZIP_ERR_STRUCTURE; else 0. (A local header's
+// name is checked the same way through UnzipCopyName's answer.)
+int UnzipEntryNameCheck(const UnzipContext *ctx);
+
 // Restarts the member walk: cursor and running index to 0, item buffers
 // released. The held directory stays for the same archive.
 void UnzipWalkReset(UnzipContext *ctx);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "unzip_test_util.h"
+#include "unzip_archive.h"
 #include "unzip_text.h"
 
 namespace {
@@ -226,6 +227,17 @@ TEST_F(UnzipTest, OverlongNamesAreCutForDisplayOnly) {
     ASSERT_EQ(UnzipCommand(&c), 0);
     EXPECT_EQ(info.dwAttributes & UNZIP_ATTR_LONGNAME, UNZIP_ATTR_LONGNAME);
     EXPECT_EQ(strlen(info.szFileName), 259u);
+    // Extraction refuses the cut names and takes the others.
+    UnzipContext *ctx = UnzipContextGet();
+    EXPECT_EQ(UnzipEntryNameCheck(ctx), UNZIP_ERR_STRUCTURE);
+    uint16_t length = 0;
+    ASSERT_NE(UnzipEntryRawName(ctx, &length), nullptr);
+    EXPECT_EQ(length, 65535);
+    for (int index : {0, 2}) {
+        c.index = index;
+        ASSERT_EQ(UnzipCommand(&c), 0);
+        EXPECT_EQ(UnzipEntryNameCheck(ctx), index == 0 ? UNZIP_ERR_STRUCTURE : 0) << index;
+    }
 }
 
 TEST_F(UnzipTest, CommentTextFitsTheCallersBuffer) {
