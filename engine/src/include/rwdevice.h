@@ -118,3 +118,32 @@ enum RwStandardFunctionId : RwInt32 {
 
 // The standard-function slots, indexed by id.
 typedef RwStandardFunc RwStandardFunctions[rwSTANDARDNUMOFSTANDARD];
+
+// What the driver fills for a video mode (request 6); the engine passes it
+// through unread.
+typedef struct RwVideoMode {
+    RwInt32 width;
+    RwInt32 height;
+    RwInt32 depth;  // bits per pixel
+    RwInt32 flags;  // driver-specific
+} RwVideoMode;
+
+// Characters of a sub-system name, terminator included.
+#define rwSUBSYSTEMNAMESIZE 80
+
+// What the driver fills for a sub-system (request 14): its name first.
+typedef struct RwSubSystemInfo {
+    RwChar name[rwSUBSYSTEMNAMESIZE];
+} RwSubSystemInfo;
+
+// Sends one system request to `device`'s system function. When the driver
+// declines, the engine falls back: request 13 answers 1 sub-system, 14
+// names sub-system 0 "Only rendering sub system", 15 answers index 0, 16
+// accepts index 0, 17 and 18 always succeed. Any other declined request
+// raises E_RW_SYSTEMREQUEST with its code and returns FALSE.
+RwBool _rwDeviceSystemRequest(RwDevice *device, RwInt32 request, void *out, void *inOut,
+                              RwInt32 integer);
+
+// Defined by the driver a program links (exactly one): its static device
+// record, asked for at every engine open. Never null for a working driver.
+RwDevice *_rwDeviceGetHandle(void);

@@ -64,3 +64,81 @@ RwInt32 rwGetNumEngineInstances(void);
 // The globals of the module registered at `offset`, as a `type`.
 #define RWENGINEGLOBALS(type, offset) \
     ((type *)(static_cast<void *>((RwUInt8 *)_rwEngineCurrent + (offset))))
+
+// ---- Lifecycle ----------------------------------------------------------
+//
+// Calling order: RwEngineInit, the module registrations of plugins and the
+// driver (RwEngineRegisterPlugin), RwEngineOpen, optional sub-system and
+// video-mode selection, RwEngineStart; at the end RwEngineStop,
+// RwEngineClose, RwEngineShutdown. Start, stop, close and the device
+// queries need an open engine.
+
+// What RwEngineOpen hands to the driver's open request: the display the
+// driver renders to (the application's window on Windows).
+typedef struct RwEngineOpenParams {
+    void *displayID;
+} RwEngineOpenParams;
+
+// Makes the template current, opens strings, debug, memory (the caller's
+// four functions, or the runtime's for null), file system and plugin
+// registry, and registers the core modules (errors first, the resources
+// arena last). FALSE, with what opened closed again, when one of them fails.
+RwBool RwEngineInit(const RwOsMemoryInterface *memoryFunctions);
+
+// Allocates the instance, copies the template into it and opens the device
+// (`initParams` goes unchanged to the driver's open). FALSE, the template
+// still current: E_RW_NULLP for null `initParams`, E_RW_NOMEM, or the
+// driver's refusal. Module registration is refused from here on.
+RwBool RwEngineOpen(void *initParams);
+
+// Starts the device, then opens every module in registration order. FALSE
+// when the device does not start, or when a module fails to open: the
+// modules opened before it are closed in reverse order and the device is
+// stopped again.
+RwBool RwEngineStart(void);
+
+// Closes every module in reverse registration order, then stops the
+// device; the device's answer.
+RwBool RwEngineStop(void);
+
+// Closes the device, copies the instance's fixed part back into the
+// template and frees the instance. FALSE, nothing changed, when the device
+// refuses.
+RwBool RwEngineClose(void);
+
+// The counterpart of RwEngineInit: closes plugin registry, file system,
+// memory and debug. FALSE, nothing changed, while an engine is open.
+RwBool RwEngineShutdown(void);
+
+// Registers an engine module with `size` bytes of globals in every instance
+// and its open and close functions: the globals' offset, the first
+// registration's offset for an id already registered, or -1 (while an
+// engine is open, without an error; E_RW_BADPARAM for a negative size).
+RwInt32 RwEngineRegisterPlugin(RwInt32 size, RwInt32 pluginID, RwEngineModuleFn openFn,
+                               RwEngineModuleFn closeFn);
+
+// Offset of the module's globals, or -1 when no module has that id.
+RwInt32 RwEngineGetPluginOffset(RwInt32 pluginID);
+
+// The engine's version, 0x301.
+RwInt32 RwEngineGetVersion(void);
+
+// The instance's metrics; null, since nothing fills them.
+void *RwEngineGetMetrics(void);
+
+// Device queries and settings, each one system request. Counts and indices
+// are -1, records null and settings FALSE when the request fails; a
+// negative index fails without asking the device, a null record with
+// E_RW_NULLP.
+RwInt32 RwEngineGetNumSubSystems(void);
+RwSubSystemInfo *RwEngineGetSubSystemInfo(RwSubSystemInfo *subSystemInfo, RwInt32 subSystemIndex);
+RwInt32 RwEngineGetCurrentSubSystem(void);
+RwBool RwEngineSetSubSystem(RwInt32 subSystemIndex);
+RwInt32 RwEngineGetNumVideoModes(void);
+RwVideoMode *RwEngineGetVideoModeInfo(RwVideoMode *modeInfo, RwInt32 modeIndex);
+RwInt32 RwEngineGetCurrentVideoMode(void);
+RwBool RwEngineSetVideoMode(RwInt32 modeIndex);
+RwInt32 RwEngineGetTextureMemorySize(void);
+RwInt32 RwEngineGetMaxTextureSize(void);
+// Tells the device the application gained (non-zero) or lost focus.
+RwBool RwEngineSetFocus(RwBool enable);

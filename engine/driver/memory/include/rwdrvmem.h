@@ -1,0 +1,41 @@
+// The memory driver: a display driver that keeps rasters in main memory and
+// shows nothing, for programs and tests that run the engine without a
+// display. It answers the device requests and standard functions as a
+// display driver does, and can log its calls and be told to decline chosen
+// ones.
+#pragma once
+
+#include "rwcore.h"
+
+// Plugin id of the driver's per-raster data, and of the polygon pipe module
+// it registers with the engine.
+#define rwID_MEMDRIVER 0x40C
+#define rwID_POLYPIPEMODULE 0x40E
+
+// Texture memory and largest texture side the driver reports.
+#define rwMEMDRIVERTEXMEMSIZE (64 << 20)
+#define rwMEMDRIVERMAXTEXTURESIZE 2048
+
+// The name of the driver's one sub-system.
+#define rwMEMDRIVERSUBSYSTEMNAME "Main memory rasters"
+
+// What a logged call was.
+enum RwMemDriverCallKind : RwInt32 {
+    rwMEMDRIVERREQUEST = 1,   // a system request; code = request code
+    rwMEMDRIVERSTANDARD = 2   // a standard function; code = its id
+};
+
+// Receives every system request and every call of an implemented standard
+// function after it ran, with the driver's answer.
+typedef void (*RwMemDriverLogFn)(RwMemDriverCallKind kind, RwInt32 code, RwBool result,
+                                 void *data);
+
+// Installs the log (null: none); `data` is handed to every call.
+void _rwMemDriverSetLog(RwMemDriverLogFn log, void *data);
+
+// From now on the driver declines every request whose bit (1 << code) is
+// set in `mask`, without carrying it out; 0 declines none.
+void _rwMemDriverFailRequests(RwUInt32 mask);
+
+// Likewise for the standard functions it implements, by id.
+void _rwMemDriverFailStandards(RwUInt32 mask);

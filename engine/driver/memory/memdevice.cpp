@@ -1,0 +1,307 @@
+// The memory driver's device side: its device record and system function
+// with one handler per request, its table of standard functions, its render
+// states and immediate-mode stand-ins, and the core pipe interface with a
+// polygon pipe module that does nothing.
+#include <cstring>
+
+#include "memdrv.h"
+#include "rwpipeline.h"
+
+MemDriver memDriver = {nullptr, -1, nullptr, FALSE, FALSE, 0, 0, 0, nullptr, nullptr};
+
+namespace {
+
+// ---- Video modes and sub-systems -----------------------------------------
+
+const RwVideoMode videoModes[] = {
+    {640, 480, 32, 0},
+    {800, 600, 32, 0},
+    {1024, 768, 32, 0},
+};
+const RwInt32 videoModeCount = (RwInt32)(sizeof videoModes / sizeof videoModes[0]);
+
+#define MEMDRIVERERROR(code, ...) \
+    RWERRORID(rwID_MEMDRIVER, (code)__VA_OPT__(, ) __VA_ARGS__)
+
+// ---- Render states and immediate-mode stand-ins ---------------------------
+
+const RwInt32 renderStateCount = 16;
+void *renderStates[renderStateCount + 1];
+
+RwBool memSetRenderState(RwInt32 state, void *value) {
+    if (state < 1 || state > renderStateCount) return FALSE;
+    renderStates[state] = value;
+    return TRUE;
+}
+
+RwBool memGetRenderState(RwInt32 state, void *value) {
+    if (state < 1 || state > renderStateCount || value == nullptr) return FALSE;
+    *(void **)value = renderStates[state];
+    return TRUE;
+}
+
+// Nothing is drawn: there is no display.
+RwBool memIm2DRenderLine(RwIm2DVertex *, RwInt32, RwInt32, RwInt32) { return TRUE; }
+RwBool memIm2DRenderTriangle(RwIm2DVertex *, RwInt32, RwInt32, RwInt32, RwInt32) { return TRUE; }
+RwBool memIm2DRenderPrimitive(RwInt32, RwIm2DVertex *, RwInt32) { return TRUE; }
+RwBool memIm2DRenderIndexedPrimitive(RwInt32, RwIm2DVertex *, RwInt32, RwUInt16 *, RwInt32) {
+    return TRUE;
+}
+
+RwBool memSystem(RwInt32 request, void *out, void *inOut, RwInt32 integer);
+
+// The device record handed to the engine at register; 0.9999 as a float is
+// the far screen Z every driver of the engine gives.
+RwDevice memDevice = {
+    1.0f,
+    memSystem,
+    0.0f,
+    0.9999f,
+    memSetRenderState,
+    memGetRenderState,
+    memIm2DRenderLine,
+    memIm2DRenderTriangle,
+    memIm2DRenderPrimitive,
+    memIm2DRenderIndexedPrimitive,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+
+// ---- Standard functions ---------------------------------------------------
+
+RwBool memNullStandard(void *, void *, RwInt32) { return FALSE; }
+
+// Every implemented standard function is reached through this entry, which
+// declines it on request and logs it.
+template <RwInt32 id, RwStandardFunc handler>
+RwBool memStandardEntry(void *first, void *second, RwInt32 third) {
+    RwBool result = FALSE;
+    if ((memDriver.failStandards & (1u << id)) == 0) result = handler(first, second, third);
+    if (memDriver.log != nullptr) memDriver.log(rwMEMDRIVERSTANDARD, id, result, memDriver.logData);
+    return result;
+}
+
+struct StandardRow {
+    RwInt32 id;
+    RwStandardFunc function;
+};
+
+#define MEMSTANDARD(id, handler) {(id), memStandardEntry<(id), (handler)>}
+
+// The standard functions the driver implements; every other slot gets the
+// null standard.
+const StandardRow standardRows[] = {
+    MEMSTANDARD(rwSTANDARDRGBTOPIXEL, _rwMemRGBToPixel),
+    MEMSTANDARD(rwSTANDARDPIXELTORGB, _rwMemPixelToRGB),
+    MEMSTANDARD(rwSTANDARDRASTERCREATE, _rwMemRasterCreate),
+    MEMSTANDARD(rwSTANDARDRASTERDESTROY, _rwMemRasterDestroy),
+    MEMSTANDARD(rwSTANDARDRASTERLOCK, _rwMemRasterLock),
+    MEMSTANDARD(rwSTANDARDRASTERUNLOCK, _rwMemRasterUnlock),
+    MEMSTANDARD(rwSTANDARDRASTERLOCKPALETTE, _rwMemRasterLockPalette),
+    MEMSTANDARD(rwSTANDARDRASTERUNLOCKPALETTE, _rwMemRasterUnlockPalette),
+};
+
+// ---- System requests ------------------------------------------------------
+
+RwBool memSystemOpen(void *, void *inOut, RwInt32) {
+    // The open parameters start with the display; there is none to check.
+    memDriver.displayID = inOut != nullptr ? ((RwEngineOpenParams *)inOut)->displayID : nullptr;
+    memDriver.opened = TRUE;
+    memDriver.started = FALSE;
+    memDriver.currentMode = 0;
+    return TRUE;
+}
+
+RwBool memSystemClose(void *, void *, RwInt32) {
+    if (!memDriver.opened || memDriver.started) return FALSE;
+    memDriver.opened = FALSE;
+    // The instance whose memory interface was kept goes away with the close.
+    memDriver.memory = nullptr;
+    return TRUE;
+}
+
+RwBool memSystemStart(void *, void *, RwInt32) {
+    if (!memDriver.opened || memDriver.started) return FALSE;
+    memDriver.started = TRUE;
+    return TRUE;
+}
+
+RwBool memSystemStop(void *, void *, RwInt32) {
+    if (!memDriver.started) return FALSE;
+    memDriver.started = FALSE;
+    return TRUE;
+}
+
+RwBool memSystemRegister(void *out, void *inOut, RwInt32) {
+    if (out == nullptr) return FALSE;
+    std::memcpy(out, &memDevice, sizeof memDevice);
+    memDriver.memory = (RwOsMemoryInterface *)inOut;
+    // Registering again (a later open) finds the block already there.
+    memDriver.rasterDataOffset =
+        RwRasterRegisterPlugin((RwInt32)sizeof(MemRasterData), rwID_MEMDRIVER, nullptr, nullptr,
+                               nullptr);
+    return TRUE;
+}
+
+RwBool memSystemGetNumModes(void *out, void *, RwInt32) {
+    *(RwInt32 *)out = videoModeCount;
+    return TRUE;
+}
+
+RwBool memSystemGetModeInfo(void *out, void *, RwInt32 index) {
+    if (index < 0 || index >= videoModeCount) return FALSE;
+    *(RwVideoMode *)out = videoModes[index];
+    return TRUE;
+}
+
+RwBool memSystemUseMode(void *, void *, RwInt32 index) {
+    if (index < 0 || index >= videoModeCount) return FALSE;
+    memDriver.currentMode = index;
+    return TRUE;
+}
+
+RwBool memSystemFocus(void *, void *, RwInt32) { return TRUE; }
+
+// The driver has no stages of its own: every pipeline keeps the defaults.
+RwBool memSystemInitPipeline(void *, void *inOut, RwInt32) { return inOut != nullptr; }
+
+RwBool memSystemGetMode(void *out, void *, RwInt32) {
+    *(RwInt32 *)out = memDriver.currentMode;
+    return TRUE;
+}
+
+RwBool memSystemStandards(void *out, void *, RwInt32 count) {
+    RwStandardFunc *slots = (RwStandardFunc *)out;
+    for (RwInt32 i = 0; i < count; ++i) slots[i] = memNullStandard;
+    for (const StandardRow &row : standardRows) {
+        if (row.id >= 0 && row.id < count) slots[row.id] = row.function;
+    }
+    return TRUE;
+}
+
+RwBool memSystemGetTexMemSize(void *out, void *, RwInt32) {
+    *(RwInt32 *)out = rwMEMDRIVERTEXMEMSIZE;
+    return TRUE;
+}
+
+RwBool memSystemGetNumSubSystems(void *out, void *, RwInt32) {
+    *(RwInt32 *)out = 1;
+    return TRUE;
+}
+
+RwBool memSystemGetSubSystemInfo(void *out, void *, RwInt32 index) {
+    if (index != 0) {
+        MEMDRIVERERROR(E_RW_DEVICEERROR, "Invalid subsystem number");
+        return FALSE;
+    }
+    std::strcpy(((RwSubSystemInfo *)out)->name, rwMEMDRIVERSUBSYSTEMNAME);
+    return TRUE;
+}
+
+RwBool memSystemGetCurrentSubSystem(void *out, void *, RwInt32) {
+    *(RwInt32 *)out = 0;
+    return TRUE;
+}
+
+RwBool memSystemSetSubSystem(void *, void *, RwInt32 index) {
+    if (index != 0) {
+        MEMDRIVERERROR(E_RW_DEVICEERROR, "Invalid subsystem number");
+        return FALSE;
+    }
+    return TRUE;
+}
+
+RwBool memSystemGetMaxTextureSize(void *out, void *, RwInt32) {
+    *(RwInt32 *)out = rwMEMDRIVERMAXTEXTURESIZE;
+    return TRUE;
+}
+
+typedef RwBool (*MemRequestHandler)(void *out, void *inOut, RwInt32 integer);
+
+// One handler per request code; null: declined (17 and 18, whose answer
+// the engine does not need).
+const MemRequestHandler requestHandlers[] = {
+    memSystemOpen,                 // 0
+    memSystemClose,                // 1
+    memSystemStart,                // 2
+    memSystemStop,                 // 3
+    memSystemRegister,             // 4
+    memSystemGetNumModes,          // 5
+    memSystemGetModeInfo,          // 6
+    memSystemUseMode,              // 7
+    memSystemFocus,                // 8
+    memSystemInitPipeline,         // 9
+    memSystemGetMode,              // 10
+    memSystemStandards,            // 11
+    memSystemGetTexMemSize,        // 12
+    memSystemGetNumSubSystems,     // 13
+    memSystemGetSubSystemInfo,     // 14
+    memSystemGetCurrentSubSystem,  // 15
+    memSystemSetSubSystem,         // 16
+    nullptr,                       // 17
+    nullptr,                       // 18
+    memSystemGetMaxTextureSize,    // 19
+};
+const RwInt32 requestCount = (RwInt32)(sizeof requestHandlers / sizeof requestHandlers[0]);
+
+// Requests whose out argument must be given.
+bool needsOut(RwInt32 request) {
+    switch (request) {
+    case rwDEVICESYSTEMREGISTER:
+    case rwDEVICESYSTEMGETNUMMODES:
+    case rwDEVICESYSTEMGETMODEINFO:
+    case rwDEVICESYSTEMGETMODE:
+    case rwDEVICESYSTEMSTANDARDS:
+    case rwDEVICESYSTEMGETTEXMEMSIZE:
+    case rwDEVICESYSTEMGETNUMSUBSYSTEMS:
+    case rwDEVICESYSTEMGETSUBSYSTEMINFO:
+    case rwDEVICESYSTEMGETCURRENTSUBSYSTEM:
+    case rwDEVICESYSTEMGETMAXTEXTURESIZE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+RwBool memSystem(RwInt32 request, void *out, void *inOut, RwInt32 integer) {
+    RwBool result = FALSE;
+    if (request >= 0 && request < requestCount && requestHandlers[request] != nullptr &&
+        (memDriver.failRequests & (1u << request)) == 0 && (out != nullptr || !needsOut(request))) {
+        result = requestHandlers[request](out, inOut, integer);
+    }
+    if (memDriver.log != nullptr) memDriver.log(rwMEMDRIVERREQUEST, request, result, memDriver.logData);
+    return result;
+}
+
+// ---- Polygon pipe ---------------------------------------------------------
+
+void *memPolyPipeOpen(void *instance, RwInt32, RwInt32) { return instance; }
+void *memPolyPipeClose(void *instance, RwInt32, RwInt32) { return instance; }
+
+RwInt32 memAttachPipe(void) {
+    return RwEngineRegisterPlugin(0, rwID_POLYPIPEMODULE, memPolyPipeOpen, memPolyPipeClose);
+}
+
+void memInitPipeForCamera(void *) {}
+void memInitPipeForRenderState(RwInt32, void *) {}
+RwBool memInitIm3DPipe(RwRenderPipeline *pipeline) { return pipeline != nullptr; }
+
+const RwCorePipeInterface memCorePipeInterface = {
+    memAttachPipe, memInitPipeForCamera, memInitPipeForRenderState, memInitIm3DPipe, nullptr};
+
+}  // namespace
+
+RwDevice *_rwDeviceGetHandle(void) { return &memDevice; }
+
+const RwCorePipeInterface *rwGetCorePipeInterface(void) { return &memCorePipeInterface; }
+
+void _rwMemDriverSetLog(RwMemDriverLogFn log, void *data) {
+    memDriver.log = log;
+    memDriver.logData = data;
+}
+
+void _rwMemDriverFailRequests(RwUInt32 mask) { memDriver.failRequests = mask; }
+
+void _rwMemDriverFailStandards(RwUInt32 mask) { memDriver.failStandards = mask; }
