@@ -29,6 +29,12 @@ Bytes BitWriter::finish() {
     return out;
 }
 
+Bytes BitFields(std::initializer_list<std::pair<uint32_t, unsigned>> fields) {
+    BitWriter w;
+    for (auto f : fields) w.put(f.first, f.second);
+    return w.finish();
+}
+
 // ---------------------------------------------------------------------------
 // Shrink
 
@@ -38,6 +44,7 @@ struct ShrinkTable {
     uint16_t prefix[8192];
     uint8_t suffix[8192];
     bool used[8192];
+    uint16_t children[8192] = {};
     std::unordered_map<uint32_t, uint16_t> lookup;  // prefix << 8 | byte -> code
     unsigned nextFree = 257;
     unsigned usedCount = 0;
@@ -50,6 +57,7 @@ struct ShrinkTable {
         prefix[nextFree] = static_cast<uint16_t>(prefixCode);
         suffix[nextFree] = byte;
         used[nextFree] = true;
+        ++children[prefixCode];
         lookup[prefixCode << 8 | byte] = static_cast<uint16_t>(nextFree);
         ++usedCount;
         while (nextFree < 8192 && used[nextFree]) ++nextFree;
@@ -61,6 +69,7 @@ struct ShrinkTable {
         for (unsigned c = 257; c < 8192; ++c) {
             if (used[c] && !hasChild[c]) {
                 used[c] = false;
+                --children[prefix[c]];
                 lookup.erase(static_cast<uint32_t>(prefix[c]) << 8 | suffix[c]);
                 --usedCount;
             }
@@ -100,7 +109,12 @@ Bytes TestShrink(const Bytes &data, unsigned clearAt) {
         }
         emit(code);
         prev = static_cast<int>(code);
-        if (table->usedCount + 257 >= clearAt && code < 256) {
+        // A partial clear frees the code just sent when no code extends it,
+        // and the decoder's next entry would then hang off a freed code. So
+        // near the limit the clear waits for a code that stays, and only a
+        // full table forces it.
+        bool stays = code < 256 || table->children[code] > 0;
+        if ((table->usedCount + 257 >= clearAt - 64 && stays) || table->usedCount + 257 >= clearAt) {
             w.put(256, codeSize);
             w.put(2, codeSize);
             table->partialClear();

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -20,8 +22,11 @@ struct BitWriter {
     Bytes finish();
 };
 
-// Shrink: LZW of 9 to 13 bits. A partial clear is sent once the table
-// holds clearAt codes and the last code sent is a single byte.
+// A bit stream of (value, width) fields, least significant bit first.
+Bytes BitFields(std::initializer_list<std::pair<uint32_t, unsigned>> fields);
+
+// Shrink: LZW of 9 to 13 bits. A partial clear is sent as soon as the
+// table holds clearAt codes (8192: when it is full).
 Bytes TestShrink(const Bytes &data, unsigned clearAt = 8192);
 
 // Implode with the trees built from the data. flags bit 1: 8 KB

@@ -1,0 +1,63 @@
+// Win32 side of extraction's platform needs (see unzip_extract_os.h).
+#include <windows.h>
+
+#include <stdlib.h>
+
+#include "unzip_extract_os.h"
+
+struct UnzipOutFile {
+    HANDLE h;
+};
+
+UnzipOutFile *UnzipOsCreateOutput(const char *path) {
+    HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_ARCHIVE | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    UnzipOutFile *f = static_cast<UnzipOutFile *>(malloc(sizeof *f));
+    if (f == nullptr) {
+        CloseHandle(h);
+        return nullptr;
+    }
+    f->h = h;
+    return f;
+}
+
+int64_t UnzipOsWriteOutput(UnzipOutFile *f, const void *data, size_t n) {
+    DWORD written = 0;
+    DWORD ask = n > 0x40000000u ? 0x40000000u : static_cast<DWORD>(n);
+    if (!WriteFile(f->h, data, ask, &written, nullptr)) return written > 0 ? static_cast<int64_t>(written) : -1;
+    return static_cast<int64_t>(written);
+}
+
+void UnzipOsCloseOutput(UnzipOutFile *f, uint32_t dosDateTime) {
+    if (f == nullptr) return;
+    if (dosDateTime != 0) {
+        FILETIME local, utc;
+        if (DosDateTimeToFileTime(static_cast<WORD>(dosDateTime >> 16), static_cast<WORD>(dosDateTime & 0xFFFF),
+                                  &local) &&
+            LocalFileTimeToFileTime(&local, &utc))
+            SetFileTime(f->h, &utc, &utc, &utc);
+    }
+    CloseHandle(f->h);
+    free(f);
+}
+
+int UnzipOsGetAttributes(const char *path, uint32_t *attributes) {
+    DWORD a = GetFileAttributesA(path);
+    if (a == INVALID_FILE_ATTRIBUTES) return -1;
+    *attributes = static_cast<uint32_t>(a);
+    return 0;
+}
+
+int UnzipOsSetAttributes(const char *path, uint32_t attributes) {
+    DWORD keep = attributes & (UNZIP_ATTRIB_READONLY | UNZIP_ATTRIB_HIDDEN | UNZIP_ATTRIB_SYSTEM | UNZIP_ATTRIB_ARCHIVE);
+    return SetFileAttributesA(path, keep != 0 ? keep : FILE_ATTRIBUTE_NORMAL) ? 0 : -1;
+}
+
+int UnzipOsDeleteFile(const char *path) {
+    return DeleteFileA(path) ? 0 : -1;
+}
+
+int UnzipOsCreateFolder(const char *path) {
+    return CreateDirectoryA(path, nullptr) ? 0 : -1;
+}
