@@ -1,9 +1,10 @@
-// Storing one decoded row of an image file into an image, converting from
-// the file's bits per pixel to the image's depth.
+// What the image file readers and writers share: storing one decoded row
+// into an image, and running a decoder or encoder over a named file.
 #include <cstring>
 
 #include "image.h"
 #include "rwerror.h"
+#include "rwstream.h"
 
 namespace {
 
@@ -74,4 +75,34 @@ RwBool rwImageSetSpan(RwImage *image, RwInt32 row, const RwUInt8 *span, RwInt32 
         return FALSE;
     }
     return TRUE;
+}
+
+RwImage *_rwImageReadFile(const RwChar *imageName, RwImageStreamDecodeFn decode) {
+    if (imageName == nullptr) {
+        RWERRORID(rwID_IMAGEMODULE, E_RW_NULLP);
+        return nullptr;
+    }
+    RwStream *stream = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, imageName);
+    if (stream == nullptr) return nullptr;
+    RwImage *image = decode(stream);
+    RwStreamClose(stream, nullptr);
+    return image;
+}
+
+RwBool _rwImageCheckWritable(const RwImage *image, const RwChar *imageName) {
+    if (image == nullptr || imageName == nullptr || image->cpPixels == nullptr ||
+        (image->depth == 8 && image->palette == nullptr)) {
+        RWERRORID(rwID_IMAGEMODULE, E_RW_NULLP);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+RwImage *_rwImageWriteFile(RwImage *image, const RwChar *imageName, RwImageStreamEncodeFn encode) {
+    RwStream *stream = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMWRITE, imageName);
+    if (stream == nullptr) return nullptr;
+    const RwBool written = encode(stream, image);
+    // A file that cannot be closed may not hold all its bytes.
+    const RwBool closed = RwStreamClose(stream, nullptr);
+    return written && closed ? image : nullptr;
 }
