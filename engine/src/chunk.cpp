@@ -19,17 +19,6 @@ constexpr bool hostIsLittleEndian = std::endian::native == std::endian::little;
 static_assert(sizeof(RwReal) == 4 && std::numeric_limits<RwReal>::is_iec559,
               "reals are stored as IEEE single precision");
 
-void swapWords(void *memory, RwUInt32 size) {
-    RwUInt8 *bytes = (RwUInt8 *)memory;
-    for (RwUInt32 i = 0; i + 4 <= size; i += 4) {
-        RwUInt8 b0 = bytes[i], b1 = bytes[i + 1];
-        bytes[i] = bytes[i + 3];
-        bytes[i + 1] = bytes[i + 2];
-        bytes[i + 2] = b1;
-        bytes[i + 3] = b0;
-    }
-}
-
 // Bytes of an array written through one local buffer.
 const RwUInt32 arrayPieceSize = 256;
 
@@ -46,7 +35,17 @@ bool pointersGiven(const RwChar *function, const void *first, const void *second
 void *convertWords(const RwChar *function, void *memory, RwUInt32 size, bool swap) {
     if (!pointersGiven(function, memory, memory)) return nullptr;
     if constexpr (!hostIsLittleEndian) {
-        if (swap) swapWords(memory, size);
+        RwUInt8 *bytes = (RwUInt8 *)memory;
+        for (RwUInt32 i = 0; swap && i + 4 <= size; i += 4) {
+            RwUInt8 b0 = bytes[i], b1 = bytes[i + 1];
+            bytes[i] = bytes[i + 3];
+            bytes[i + 1] = bytes[i + 2];
+            bytes[i + 2] = b1;
+            bytes[i + 3] = b0;
+        }
+    } else {
+        (void)size;
+        (void)swap;
     }
     return memory;
 }

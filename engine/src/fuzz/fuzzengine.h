@@ -1,0 +1,37 @@
+// Bringing the engine up once for a fuzz target, on the memory driver, with
+// the debug log silenced.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "rwcore.h"
+
+namespace kzfuzz {
+
+inline void quietHandler(RwDebugType, const RwChar *) {}
+
+// Initialises, lets `registerPlugins` (may be null) add its plugins while
+// that is still allowed, then opens and starts. FALSE when a step fails.
+inline bool engineUp(void (*registerPlugins)(void)) {
+    static RwEngineOpenParams params = {nullptr};
+    if (!RwEngineInit(nullptr)) return false;
+    RwDebugSetHandler(quietHandler);
+    if (registerPlugins != nullptr) registerPlugins();
+    return RwEngineOpen(&params) && RwEngineStart();
+}
+
+// A read stream over the input; null when it cannot be had.
+inline RwStream *openInput(const uint8_t *data, size_t size, RwMemoryBlock *block) {
+    if (size > UINT32_MAX) return nullptr;
+    *block = {const_cast<RwUInt8 *>(data), (RwUInt32)size};
+    return RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, block);
+}
+
+// Drops the error the input left behind, so that every input starts clean.
+inline void clearError() {
+    RwError error;
+    RwErrorGet(&error);
+}
+
+}  // namespace kzfuzz
