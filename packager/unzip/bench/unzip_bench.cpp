@@ -1,6 +1,5 @@
 // Inflate and CRC-32 throughput of the engine against zlib on the same
-// data: this program's own file (real machine code and tables) followed by
-// generated text, deflated once by zlib at its default level.
+// data, deflated once by zlib at its default level.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -13,8 +12,10 @@
 
 namespace {
 
-const Bytes &plainData() {
-    static const Bytes data = [] {
+// Set 0: the program file followed by 8 MB of generated text; set 1: the
+// program file alone (machine code and tables, harder to decode).
+const Bytes &plainData(int set = 0) {
+    static const Bytes exe = [] {
         Bytes d;
         if (FILE *f = std::fopen("/proc/self/exe", "rb")) {
             uint8_t buf[65536];
@@ -23,16 +24,20 @@ const Bytes &plainData() {
                 d.insert(d.end(), buf, buf + n);
             std::fclose(f);
         }
+        return d;
+    }();
+    static const Bytes mixed = [] {
+        Bytes d = exe;
         Bytes text = TextData(8u << 20, 77);
         d.insert(d.end(), text.begin(), text.end());
         return d;
     }();
-    return data;
+    return set == 0 ? mixed : exe;
 }
 
-const Bytes &packedData() {
-    static const Bytes packed = ZlibDeflateRaw(plainData(), 6);
-    return packed;
+const Bytes &packedData(int set) {
+    static const Bytes packed[2] = {ZlibDeflateRaw(plainData(0), 6), ZlibDeflateRaw(plainData(1), 6)};
+    return packed[set];
 }
 
 struct CopySink {
@@ -48,8 +53,9 @@ int copyWrite(void *user, const uint8_t *data, size_t count) {
 }
 
 void BM_InflateOurs(benchmark::State &state) {
-    const Bytes &packed = packedData();
-    Bytes out(plainData().size());
+    const int set = static_cast<int>(state.range(0));
+    const Bytes &packed = packedData(set);
+    Bytes out(plainData(set).size());
     auto work = std::make_unique<UnzipMethodWork>();
     for (auto _ : state) {
         UnzipInput in;
@@ -61,11 +67,12 @@ void BM_InflateOurs(benchmark::State &state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * out.size()));
 }
-BENCHMARK(BM_InflateOurs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InflateOurs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_InflateZlib(benchmark::State &state) {
-    const Bytes &packed = packedData();
-    Bytes out(plainData().size());
+    const int set = static_cast<int>(state.range(0));
+    const Bytes &packed = packedData(set);
+    Bytes out(plainData(set).size());
     for (auto _ : state) {
         z_stream z{};
         inflateInit2(&z, -15);
@@ -79,7 +86,7 @@ void BM_InflateZlib(benchmark::State &state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * out.size()));
 }
-BENCHMARK(BM_InflateZlib)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InflateZlib)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_Crc32Ours(benchmark::State &state) {
     const Bytes &data = plainData();

@@ -9,8 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     UnzipInput in;
     UnzipInputFromMemory(&in, data + 3, size - 3);
     FuzzSink sink;
-    auto work = FuzzWork();
-    int rc = UnzipExplode(&in, &sink.sink, work.get(), flags, outSize, size - 3);
+    UnzipMethodWork *work = FuzzWork();
+    int rc = UnzipExplode(&in, &sink.sink, work, flags, outSize, size - 3);
     if (rc == UNZIP_EXPLODE_OK && sink.out.size() != outSize) __builtin_trap();
     return 0;
 }

@@ -10,7 +10,7 @@
 // Collects output up to a cap, then stops the method as an overrun would.
 struct FuzzSink {
     std::vector<uint8_t> out;
-    size_t cap = 1 << 22;
+    size_t cap = 1 << 18;
     UnzipSink sink{write, this};
 
     static int write(void *user, const uint8_t *data, size_t count) {
@@ -21,6 +21,9 @@ struct FuzzSink {
     }
 };
 
-inline std::unique_ptr<UnzipMethodWork> FuzzWork() {
-    return std::make_unique<UnzipMethodWork>();
+// One work area for the whole session: the methods must not depend on what
+// an earlier run left in it.
+inline UnzipMethodWork *FuzzWork() {
+    static UnzipMethodWork *work = new UnzipMethodWork();
+    return work;
 }

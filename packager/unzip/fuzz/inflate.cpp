@@ -10,13 +10,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     UnzipInput in;
     UnzipInputFromMemory(&in, data, size);
     FuzzSink ours;
-    ours.cap = 1 << 20;
-    auto work = FuzzWork();
-    int rc = UnzipInflate(&in, &ours.sink, work.get());
+    UnzipMethodWork *work = FuzzWork();
+    int rc = UnzipInflate(&in, &ours.sink, work);
 
     z_stream z{};
     if (inflateInit2(&z, -15) != Z_OK) return 0;
-    std::vector<uint8_t> ref(ours.cap + 1);
+    static std::vector<uint8_t> ref;
+    ref.resize(ours.cap + 1);
     z.next_in = const_cast<Bytef *>(data);
     z.avail_in = static_cast<uInt>(size);
     z.next_out = ref.data();

@@ -9,8 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     UnzipInput in;
     UnzipInputFromMemory(&in, data + 3, size - 3);
     FuzzSink sink;
-    auto work = FuzzWork();
-    int rc = UnzipUnreduce(&in, &sink.sink, work.get(), factor, outSize);
+    UnzipMethodWork *work = FuzzWork();
+    int rc = UnzipUnreduce(&in, &sink.sink, work, factor, outSize);
     if (rc == UNZIP_LZ_OK && sink.out.size() != outSize) __builtin_trap();
     return 0;
 }

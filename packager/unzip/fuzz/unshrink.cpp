@@ -8,8 +8,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     UnzipInput in;
     UnzipInputFromMemory(&in, data + 2, size - 2);
     FuzzSink sink;
-    auto work = FuzzWork();
-    int rc = UnzipUnshrink(&in, &sink.sink, work.get(), outSize);
+    UnzipMethodWork *work = FuzzWork();
+    int rc = UnzipUnshrink(&in, &sink.sink, work, outSize);
     if (rc == UNZIP_LZ_OK && sink.out.size() != outSize) __builtin_trap();
     return 0;
 }

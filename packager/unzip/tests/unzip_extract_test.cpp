@@ -311,6 +311,26 @@ TEST_F(UnzipExtractTest, ShortArchivesEndTheItemWithUnexpectedEnd) {
     EXPECT_FALSE(fs::exists(dest + "/t.txt"));
 }
 
+TEST_F(UnzipExtractTest, CancelInProgressStopsALongMemberAtOnce) {
+    Bytes data = TextData(3000000, 15);
+    std::string archive = Write("long.zip", ItemArchive({{.name = "long.txt", .plain = data, .level = 1}}));
+    struct Count {
+        int calls = 0;
+        static int status(intptr_t, char *, int percent, void *user) {
+            Count *c = static_cast<Count *>(user);
+            ++c->calls;
+            return percent > 0 ? 1 : 0;  // cancel at the first progress past the start
+        }
+    } count;
+    UNZIPCMDSTRUCT c = Extract(archive);
+    c.wUnzipSubOptions = UNZIP_OPT_STATUSCANCEL;
+    c.lpMajorStatus = Count::status;
+    c.lpMajorUserData = &count;
+    EXPECT_EQ(UnzipCommand(&c), UNZIP_ERR_USERCANCEL);
+    EXPECT_EQ(count.calls, 2);
+    EXPECT_FALSE(fs::exists(dest + "/long.txt"));
+}
+
 TEST_F(UnzipExtractTest, MemoryToMemoryInflatesBetweenCallbacks) {
     Bytes data = TextData(200000, 14);
     Bytes packed = ZlibDeflateRaw(data, 9);
