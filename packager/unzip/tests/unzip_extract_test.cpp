@@ -239,8 +239,11 @@ TEST_F(UnzipExtractTest, UnknownMethodsAndOverrunsAreRefused) {
         {"stored overrun", {.name = "x", .plain = text, .method = 0, .statedSize = 2000}, UNZIP_ERR_STRUCTURE},
         // Deflate data that expands far past its stated size.
         {"deflate overrun", {.name = "x", .plain = big, .statedSize = 100}, UNZIP_ERR_STRUCTURE},
-        // Damaged data.
+        // Damaged data: deflate block type 3; an implode length tree of 65
+        // lengths (the tree reader's 4 becomes 2).
         {"bad deflate", {.name = "x", .plain = text, .packed = Bytes{0xFF, 0xFF, 0xFF}}, UNZIP_ERR_EOF},
+        {"bad implode tree", {.name = "x", .plain = text, .method = 6, .packed = Bytes{4, 0xF5, 0xF5, 0xF5, 0xF5, 0x05}},
+         UNZIP_ERR_EOF},
     };
     for (const Case &k : cases) {
         std::string archive = Write("bad.zip", ItemArchive({k.item}));

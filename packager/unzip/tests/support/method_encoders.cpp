@@ -494,15 +494,18 @@ MethodRun RunMethod(int method, unsigned flags, const Bytes &compressed, uint64_
     ci.in.next = ci.in.end = compressed.data();
     Collect col{&run, stopAfter};
     UnzipSink sink{collectWrite, &col};
-    auto work = std::make_unique<UnzipMethodWork>();
+    // One work area for every run: no method may depend on what an earlier
+    // item left in it.
+    static UnzipMethodWork *const shared = new UnzipMethodWork();
+    UnzipMethodWork *work = shared;
     switch (method) {
     case 0: run.rc = UnzipCopyStored(&ci.in, &sink); break;
-    case 1: run.rc = UnzipUnshrink(&ci.in, &sink, work.get(), size); break;
+    case 1: run.rc = UnzipUnshrink(&ci.in, &sink, work, size); break;
     case 2: case 3: case 4: case 5:
-        run.rc = UnzipUnreduce(&ci.in, &sink, work.get(), method - 1, size);
+        run.rc = UnzipUnreduce(&ci.in, &sink, work, method - 1, size);
         break;
-    case 6: run.rc = UnzipExplode(&ci.in, &sink, work.get(), flags, size, compressed.size()); break;
-    case 8: run.rc = UnzipInflate(&ci.in, &sink, work.get()); break;
+    case 6: run.rc = UnzipExplode(&ci.in, &sink, work, flags, size, compressed.size()); break;
+    case 8: run.rc = UnzipInflate(&ci.in, &sink, work); break;
     default: run.rc = -1; break;
     }
     return run;
