@@ -236,22 +236,21 @@ void toCallback(UnzipContext *ctx, UnzipItemState *st, const uint8_t *data, size
         }
         if (static_cast<int64_t>(n) > room) n = static_cast<size_t>(room);
     }
+    // Memory-to-memory goes on after 0 and 3; the callback form of
+    // file-to-memory only after 3, its 0 meaning the caller has no room.
     while (n > 0) {
-        int32_t count = n > 0x40000000u ? 0x40000000 : static_cast<int32_t>(n);
+        int32_t piece = n > 0x40000000u ? 0x40000000 : static_cast<int32_t>(n);
+        int32_t count = piece;
         int answer = cb->lpCallback(UNZIP_REQUEST_OUTPUT, const_cast<uint8_t *>(data), &count, cb->lpUserData);
-        st->memPos += count;
-        if (answer == UNZIP_MEMCB_MORE || (!fileToMem && answer == UNZIP_MEMCB_LAST)) {
-            data += count > 0 ? count : static_cast<int32_t>(n);
-            n -= count > 0 && static_cast<size_t>(count) < n ? static_cast<size_t>(count) : n;
-            continue;
-        }
-        if (fileToMem && answer == UNZIP_MEMCB_LAST) {
+        st->memPos += piece;
+        data += piece;
+        n -= static_cast<size_t>(piece);
+        if (answer == UNZIP_MEMCB_MORE || (!fileToMem && answer == UNZIP_MEMCB_LAST)) continue;
+        if (answer == UNZIP_MEMCB_LAST) {
             st->writeState = UNZIP_WRITE_NO_ROOM;
-        } else if (answer == UNZIP_MEMCB_END) {
-            st->writeState = UNZIP_WRITE_TOO_MUCH;
         } else {
             st->writeState = UNZIP_WRITE_TOO_MUCH;
-            ctx->io.abort = 1;
+            if (answer != UNZIP_MEMCB_END) ctx->io.abort = 1;
         }
         return;
     }

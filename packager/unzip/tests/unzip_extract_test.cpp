@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "item_archive.h"
+#include "unzip_extract.h"
 #include "unzip_message.h"
 #include "unzip_test_util.h"
 
@@ -85,7 +86,7 @@ TEST_F(UnzipExtractTest, EveryMethodExtractsByteIdentically) {
 }
 
 TEST_F(UnzipExtractTest, ShrinkAndImplodeFixturesExtract) {
-    // Made by the test encoders and accepted by Info-ZIP's unzip -t.
+    // Made by the test encoders and accepted by Debian's unzip -t.
     Bytes text = TextData(10000, 41), runs = RunData(8000, 42), noise = RandomData(2000, 43);
     struct Case {
         const char *archive;
@@ -106,7 +107,7 @@ TEST_F(UnzipExtractTest, ShrinkAndImplodeFixturesExtract) {
 }
 
 TEST_F(UnzipExtractTest, PasswordsDecryptOrRefuse) {
-    // Info-ZIP's zip -P: a deflated and a stored member, and a streamed one
+    // Debian's zip -P: a deflated and a stored member, and a streamed one
     // whose check byte comes from the time (flag bit 3).
     password = "secret";
     UNZIPCMDSTRUCT c = Extract(ZipFixture("encrypted.zip"));
@@ -222,6 +223,26 @@ TEST_F(UnzipExtractTest, FileToMemoryTakesTheBlockFromTheStartingOffset) {
     c.lMemBlockSize = 1000;
     EXPECT_EQ(UnzipCommand(&c), 0);
     EXPECT_EQ(whole, data);
+
+    // The callback form hands the bytes from the starting offset to the
+    // caller, at most the block size.
+    struct Taker {
+        Bytes got;
+        static int take(int request, uint8_t *buffer, int32_t *count, void *user) {
+            if (request != UNZIP_REQUEST_OUTPUT) return 1;
+            Bytes &g = static_cast<Taker *>(user)->got;
+            g.insert(g.end(), buffer, buffer + *count);
+            return 3;
+        }
+    } taker;
+    UNZIPCALLBACKSTRUCT cbs{sizeof cbs, Taker::take, &taker};
+    c = Cmd(UNZIP_FILETOMEMCALLBACK, archive);
+    c.index = 0;
+    c.lpCallbackStruct = &cbs;
+    c.lMemBlockSize = 300;
+    c.lStartingOffset = 50;
+    EXPECT_EQ(UnzipCommand(&c), 0);
+    EXPECT_EQ(taker.got, Bytes(data.begin() + 50, data.begin() + 350));
 }
 
 TEST_F(UnzipExtractTest, UnknownMethodsAndOverrunsAreRefused) {

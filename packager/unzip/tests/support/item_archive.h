@@ -25,7 +25,7 @@ struct ItemSpec {
     Bytes packed{};            // when not empty, the member's data as it stands
 };
 
-// The compressed data of a spec by its method (packed when given).
+// The compressed data of an item by its method (packed when given).
 Bytes ItemPack(const ItemSpec &spec);
 
 // The archive: local headers, data (and descriptors), directory, end record.
