@@ -1,5 +1,5 @@
-// Fixture of the image suites: the stream, colour and image modules opened
-// on the test engine, with files kept in memory.
+// Fixture of the image suites: the engine up on the memory driver, debug
+// messages captured and files kept in memory.
 #pragma once
 
 #include <memory>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "coretest.h"
+#include "enginetest.h"
 #include "image.h"
 #include "rwcolour.h"
 #include "rwimage.h"
@@ -14,18 +15,10 @@
 
 namespace kztest {
 
-class ImageTest : public CoreTest {
+class ImageTest : public EngineTest {
 protected:
-    void RegisterModules(TestEngine &engine) override {
-        ASSERT_GE(engine.RegisterModule(rwSTREAMGLOBALSSIZE, rwID_STREAMMODULE, _rwStreamModuleOpen,
-                                        _rwStreamModuleClose),
-                  0);
-        ASSERT_GE(engine.RegisterModule(0, rwID_COLORMODULE, _rwColorOpen, _rwColorClose), 0);
-        ASSERT_GE(engine.RegisterModule(_rwImageGlobalsSize(), 0x406, _rwImageOpen, _rwImageClose),
-                  0);
-    }
     void SetUp() override {
-        CoreTest::SetUp();
+        EngineTest::SetUp();
         // Messages go to the capture rather than to a log file among the
         // memory files.
         debug_ = std::make_unique<DebugCapture>();
@@ -38,7 +31,7 @@ protected:
         }
         files_.reset();
         debug_.reset();
-        CoreTest::TearDown();
+        EngineTest::TearDown();
     }
 
     // An image with pixels that the fixture destroys at the end.
