@@ -41,7 +41,8 @@ TEST(EngineLifecycle, RunsThroughAndOpensModulesInOrder) {
     ASSERT_TRUE(engine.Start());
     EXPECT_EQ(modules.opened, coreModuleOrder);
     EXPECT_TRUE(modules.closed.empty());
-    EXPECT_EQ(driver.Requests(), (std::vector<RwInt32>{2, 17}));
+    // Immediate-mode 3D makes its pipeline (request 9) as it opens.
+    EXPECT_EQ(driver.Requests(), (std::vector<RwInt32>{2, 9, 17}));
     EXPECT_EQ(RwEngineGetVersion(), 0x301);
     EXPECT_EQ(RwEngineGetMetrics(), nullptr);
 
@@ -55,7 +56,7 @@ TEST(EngineLifecycle, RunsThroughAndOpensModulesInOrder) {
     engine.SetOpen(false);
     EXPECT_EQ(rwGetNumEngineInstances(), 0);
     EXPECT_EQ(_rwEngineCurrent, &_rwEngineTemplate);
-    EXPECT_TRUE(RwEngineShutdown());
+    EXPECT_TRUE(engine.Down());  // the shut-down that is left
 }
 
 TEST(EngineLifecycle, OffsetsFollowRegistrationOrder) {
@@ -172,7 +173,7 @@ TEST(EngineLifecycle, InitAgainAfterShutdown) {
     for (int round = 0; round < 2; ++round) {
         MemoryEngine engine;
         ASSERT_TRUE(engine.Up()) << round;
-        engine.Down();
+        EXPECT_TRUE(engine.Down()) << round;
     }
 }
 

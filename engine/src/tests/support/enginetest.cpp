@@ -22,13 +22,15 @@ bool MemoryEngine::Start() {
     return started_;
 }
 
-void MemoryEngine::Down() {
+bool MemoryEngine::Down() {
     _rwMemDriverFailRequests(0);
     _rwMemDriverFailStandards(0);
-    if (started_) RwEngineStop();
-    if (open_) RwEngineClose();
-    if (initialised_) RwEngineShutdown();
+    bool down = true;
+    if (started_ && !RwEngineStop()) down = false;
+    if (open_ && !RwEngineClose()) down = false;
+    if (initialised_ && !RwEngineShutdown()) down = false;
     started_ = open_ = initialised_ = false;
+    return down;
 }
 
 RwError EngineTest::TakeError() {

@@ -14,7 +14,8 @@ namespace kztest {
 
 // Runs the lifecycle on the memory driver: Up initialises (with `memory`,
 // or the runtime's allocator for null), opens and starts; Down undoes
-// whatever Up (or the test) left done, in order: stop, close, shut down.
+// whatever Up (or the test) left done, in order: stop, close, shut down,
+// and answers whether each of those steps succeeded.
 class MemoryEngine {
 public:
     ~MemoryEngine() { Down(); }
@@ -22,7 +23,7 @@ public:
     bool Open();
     bool Start();
     bool Up(const RwOsMemoryInterface *memory = nullptr) { return Init(memory) && Open() && Start(); }
-    void Down();
+    bool Down();
 
     // Lets the test record steps it took itself.
     void SetStarted(bool started) { started_ = started; }
