@@ -70,6 +70,13 @@ inline bool bitsOverrun(const UnzipBits *b) {
     return b->count < b->padBits;
 }
 
+// True when a link entry's sub-table lies inside the table; the root is
+// indexed through a mask of its width, so only links need the check.
+inline bool huffLinkFits(const UnzipHuffTable *t, UnzipHuffEntry link) {
+    return link.value >= (1u << t->rootBits) &&
+           static_cast<unsigned>(link.value) + (1u << (link.op & UNZIP_HUFF_EXTRA)) <= t->entries;
+}
+
 // Decodes one symbol with a table of UnzipBuildHuffman. invert complements
 // the input bits first (implode's codes are the complements of canonical
 // ones). Answers the entry; on an invalid code its op is UNZIP_HUFF_INVALID.
@@ -79,6 +86,7 @@ inline UnzipHuffEntry bitsDecode(UnzipBits *b, const UnzipHuffTable *t, bool inv
     UnzipHuffEntry e = t->entry[bits & ((uint64_t{1} << t->rootBits) - 1)];
     if ((e.op & UNZIP_HUFF_KIND) == UNZIP_HUFF_LINK) {
         unsigned sub = e.op & UNZIP_HUFF_EXTRA;
+        if (!huffLinkFits(t, e)) return UnzipHuffEntry{0, 0, UNZIP_HUFF_INVALID};
         bits >>= e.bits;
         const UnzipHuffEntry *s = &t->entry[e.value];
         unsigned root = e.bits;

@@ -134,6 +134,7 @@ int UnzipBuildHuffman(const uint8_t *lengths, unsigned count, unsigned simpleCou
         std::malloc(sizeof(UnzipHuffTable) + (total - 1) * sizeof(UnzipHuffEntry)));
     if (t == nullptr) return UNZIP_HUFF_NO_MEMORY;
     t->rootBits = root;
+    t->entries = static_cast<unsigned>(total);
     UnzipHuffEntry invalid{0, 0, UNZIP_HUFF_INVALID};
     for (size_t i = 0; i < total; ++i) t->entry[i] = invalid;
 

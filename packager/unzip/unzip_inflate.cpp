@@ -91,6 +91,10 @@ int inflateCodes(UnzipBits *b, UnzipOut *o, const UnzipHuffTable *lit, const Unz
 
         UnzipHuffEntry e = lt[buf & lmask];
         if ((e.op & UNZIP_HUFF_KIND) == UNZIP_HUFF_LINK) {
+            if (!huffLinkFits(lit, e)) {
+                rc = UNZIP_INFLATE_BAD_DATA;
+                break;
+            }
             buf >>= e.bits;
             cnt -= e.bits;
             e = lt[e.value + (buf & ((uint64_t{1} << (e.op & UNZIP_HUFF_EXTRA)) - 1))];
@@ -124,6 +128,10 @@ int inflateCodes(UnzipBits *b, UnzipOut *o, const UnzipHuffTable *lit, const Unz
 
         UnzipHuffEntry d = dt[buf & dmask];
         if ((d.op & UNZIP_HUFF_KIND) == UNZIP_HUFF_LINK) {
+            if (!huffLinkFits(dist, d)) {
+                rc = UNZIP_INFLATE_BAD_DATA;
+                break;
+            }
             buf >>= d.bits;
             cnt -= d.bits;
             d = dt[d.value + (buf & ((uint64_t{1} << (d.op & UNZIP_HUFF_EXTRA)) - 1))];

@@ -128,7 +128,8 @@ enum { UNZIP_EXTRA_END = 0xFE, UNZIP_EXTRA_INVALID = 0xFF };
 struct UnzipHuffTable {
     UnzipHuffTable *next;
     unsigned rootBits;
-    UnzipHuffEntry entry[1];  // actually root and sub-table entries
+    unsigned entries;         // root and sub-table entries in all
+    UnzipHuffEntry entry[1];  // actually `entries` of them
 };
 
 enum {
