@@ -13,7 +13,7 @@
 
 namespace {
 
-enum { kLocalSignature = 0x04034B50u, kOverrunMargin = 1000, kWriteTries = 20 };
+enum { kLocalSignature = 0x04034B50u, kOverrunMargin = 1000, kWriteTries = 20, kMaxDiskPrompts = 50 };
 
 uint16_t get16(const uint8_t *p) {
     return static_cast<uint16_t>(p[0] | p[1] << 8);
@@ -92,11 +92,45 @@ void decryptLoad(UnzipItemState *st, uint8_t *p, size_t n) {
     if (st->encrypted) UnzipDecryptBuffer(&st->keys, p, n);
 }
 
+// True when the drive of the archive holds disk (1-based) of a spanned set:
+// a removable drive whose volume is labelled "PKBACK# nnn".
+bool checkVolume(UnzipContext *ctx, int disk) {
+    if (!ctx->arc.multiVolume || !UnzipIsRemovable(ctx, UnzipDriveOf(ctx->arc.path))) return false;
+    char want[32], label[UNZIP_TEXT_MAX];
+    snprintf(want, sizeof want, "PKBACK# %03d", disk);
+    return UnzipOsVolumeLabel(ctx->arc.path, label, sizeof label) == 0 && strcmp(label, want) == 0;
+}
+
+// The item's data goes on on the next disk of a spanned set: asks for it
+// until the drive holds it, then reopens the data. Cancel sets the abort
+// flag; false when the data cannot go on.
+bool nextDisk(UnzipContext *ctx, UnzipItemState *st) {
+    UnzipOsClose(st->data);
+    st->data = nullptr;
+    int disk = ctx->arc.curDisk + 1;
+    for (int prompts = 0;; ++prompts) {
+        int answer = UnzipShowMessage(ctx, UNZIP_SHOW_DISK, UNZIP_MB_OKCANCEL, disk + 1, 0, "");
+        if (answer == UNZIP_ID_CANCEL) ctx->io.abort = 1;
+        if (answer != UNZIP_ID_OK || prompts >= kMaxDiskPrompts) return false;
+        if (checkVolume(ctx, disk + 1)) break;
+    }
+    st->data = UnzipOsOpenRead(ctx->arc.path);
+    if (st->data == nullptr) return false;
+    ctx->arc.curDisk = disk;
+    return true;
+}
+
 int refillFromArchive(UnzipInput *in) {
     UnzipItemState *st = static_cast<UnzipItemState *>(in->user);
     UnzipContext *ctx = UnzipContextGet();
     if (st->remaining == 0 || ctx == nullptr || ctx->io.abort) return 0;
-    int64_t n = UnzipOsRead(st->data, ctx->io.inBuf, UNZIP_INBUF_SIZE);
+    int64_t n = st->data != nullptr ? UnzipOsRead(st->data, ctx->io.inBuf, UNZIP_INBUF_SIZE) : -1;
+    // In a spanned set the data may go on on the next disk, unless this is
+    // the last one.
+    while (n == 0 && ctx->arc.multiVolume && !(ctx->arc.end.thisDisk >= 0 && ctx->arc.curDisk >= ctx->arc.end.thisDisk)) {
+        if (!nextDisk(ctx, st)) break;
+        n = UnzipOsRead(st->data, ctx->io.inBuf, UNZIP_INBUF_SIZE);
+    }
     if (n <= 0) {
         // The archive ended inside the item's data.
         st->inputShort = 1;
@@ -427,7 +461,7 @@ int readLocalHeader(UnzipContext *ctx, UnzipItemState *st, int64_t *dataStart) {
             int total = ctx->arc.end.thisDisk >= 0 ? ctx->arc.end.thisDisk + 1 : -1;
             int answer = total > 0 ? UnzipShowMessage(ctx, UNZIP_SHOW_DISK_OF, UNZIP_MB_OKCANCEL, e->diskStart + 1, total, "")
                                    : UnzipShowMessage(ctx, UNZIP_SHOW_DISK, UNZIP_MB_OKCANCEL, e->diskStart + 1, 0, "");
-            if (answer != UNZIP_ID_OK || prompts > 20) return UNZIP_ERR_USERCANCEL;
+            if (answer != UNZIP_ID_OK || prompts >= kMaxDiskPrompts) return UNZIP_ERR_USERCANCEL;
             if (UnzipOpenArchive(ctx) != 0) return UNZIP_ERR_OPEN;
         }
         bool ok = UnzipReadAt(ctx, e->localOffset, h, sizeof h) == 0 && get32(h) == kLocalSignature;

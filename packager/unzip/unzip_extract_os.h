@@ -38,5 +38,8 @@ int UnzipOsSetAttributes(const char *path, uint32_t attributes);
 int UnzipOsDeleteFile(const char *path);
 // Creates one folder (its parent exists); 0, or -1.
 int UnzipOsCreateFolder(const char *path);
+// The volume label of the drive holding path into out (capacity cap); 0, or
+// -1 when it has none that can be read.
+int UnzipOsVolumeLabel(const char *path, char *out, size_t cap);
 
 #endif

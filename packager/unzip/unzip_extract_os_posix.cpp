@@ -102,3 +102,10 @@ int UnzipOsCreateFolder(const char *path) {
     char p[4096];
     return nativePath(path, p, sizeof p) && mkdir(p, 0755) == 0 ? 0 : -1;
 }
+
+int UnzipOsVolumeLabel(const char *, char *out, size_t cap) {
+    // No labelled removable media here: a spanned set's next disk is never
+    // recognised, and its prompt repeats until cancelled.
+    if (cap > 0) out[0] = '\0';
+    return -1;
+}

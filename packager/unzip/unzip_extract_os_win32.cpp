@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <stdlib.h>
+#include <string.h>
 
 #include "unzip_extract_os.h"
 
@@ -60,4 +61,28 @@ int UnzipOsDeleteFile(const char *path) {
 
 int UnzipOsCreateFolder(const char *path) {
     return CreateDirectoryA(path, nullptr) ? 0 : -1;
+}
+
+int UnzipOsVolumeLabel(const char *path, char *out, size_t cap) {
+    if (cap == 0) return -1;
+    out[0] = '\0';
+    // The root: "X:\" for a drive path, "\\server\share\" for a UNC one.
+    char root[MAX_PATH];
+    size_t n = 0;
+    if (path[0] != '\0' && path[1] == ':') {
+        n = 2;
+    } else if (path[0] == '\\' && path[1] == '\\') {
+        int slashes = 0;
+        for (n = 2; path[n] != '\0' && slashes < 2; ++n)
+            if (path[n] == '\\') ++slashes;
+        if (slashes == 2) --n;
+    } else {
+        return -1;
+    }
+    if (n + 2 > sizeof root) return -1;
+    memcpy(root, path, n);
+    root[n] = '\\';
+    root[n + 1] = '\0';
+    DWORD serial = 0, maxLen = 0, flags = 0;
+    return GetVolumeInformationA(root, out, static_cast<DWORD>(cap), &serial, &maxLen, &flags, nullptr, 0) ? 0 : -1;
 }

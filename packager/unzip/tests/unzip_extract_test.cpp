@@ -355,6 +355,31 @@ TEST_F(UnzipExtractTest, CancelInProgressStopsALongMemberAtOnce) {
     EXPECT_FALSE(fs::exists(dest + "/long.txt"));
 }
 
+TEST_F(UnzipExtractTest, SpannedDataAsksForItsDisks) {
+    // The end record names disk 2 of a set on a (forced) removable drive;
+    // the member starts on disk 1 and its data runs past this file's end.
+    Bytes text = TextData(3000, 16);
+    Bytes a = ItemArchive({{.name = "s.txt", .plain = text, .method = 0, .statedCompressed = 9000}});
+    size_t end = a.size() - 22;
+    a[end + 4] = 1;  // this disk
+    a[end + 6] = 1;  // disk of the directory
+    std::string archive = Write("span.zip", a);
+    int diskPrompts = 0;
+    display.answer = [&diskPrompts](const ShownMessage &m) {
+        if (m.type != UNZIP_SHOW_DISK) return UNZIP_ID_OK;
+        return ++diskPrompts < 3 ? UNZIP_ID_OK : UNZIP_ID_CANCEL;
+    };
+    UNZIPCMDSTRUCT c = Extract(archive);
+    c.quietFlag = 0;
+    c.wUnzipSubOptions = UNZIP_OPT_REMOVABLE;
+    EXPECT_EQ(UnzipCommand(&c), UNZIP_ERR_USERCANCEL);
+    EXPECT_TRUE(display.Showed("Please insert Disk Volume 1 of 2"));
+    EXPECT_TRUE(display.Showed("Please insert Disk Volume 2."));
+    // A disk without the set's volume label is asked for again.
+    EXPECT_EQ(diskPrompts, 3);
+    EXPECT_FALSE(fs::exists(dest + "/s.txt"));
+}
+
 TEST_F(UnzipExtractTest, MemoryToMemoryInflatesBetweenCallbacks) {
     Bytes data = TextData(200000, 14);
     Bytes packed = ZlibDeflateRaw(data, 9);
