@@ -41,15 +41,8 @@ RwBool _rwImageModuleCheck(const RwChar *function);
 
 // ---- Shared by the image file readers and writers -------------------------
 
-typedef struct RwStream RwStream;
-// Decodes a whole file from an open stream: new image or null.
-typedef RwImage *(*RwImageStreamDecodeFn)(RwStream *stream);
 // Encodes the image; FALSE when a write fails.
 typedef RwBool (*RwImageStreamEncodeFn)(RwStream *stream, const RwImage *image);
-
-// Opens `imageName` for reading, decodes it and closes it on every path;
-// null with E_RW_NULLP for a null name.
-RwImage *_rwImageReadFile(const RwChar *imageName, RwImageStreamDecodeFn decode);
 
 // TRUE when a writer can take the image: name, pixels and (8-bit) palette
 // present; otherwise raises E_RW_NULLP.

@@ -45,7 +45,9 @@ inline bool readExactly(RwStream *stream, void *buffer, RwUInt32 length) {
 RwInt32 storedRowBytes(RwInt32 depth, RwInt32 width, RwInt32 height) {
     if (width <= 0 || height <= 0) return -1;
     const RwInt64 row = (((RwInt64)depth * width + 7) / 8 + 1) & ~(RwInt64)1;
-    if (row * height > INT32_MAX || (RwInt64)width * height * 4 > INT32_MAX) return -1;
+    // The 32-bit image's block bounds every byte count that follows.
+    if (row > INT32_MAX || (RwInt64)width * 4 > INT32_MAX) return -1;
+    if (row * height > INT32_MAX || (RwInt64)width * 4 * height > INT32_MAX) return -1;
     return (RwInt32)row;
 }
 

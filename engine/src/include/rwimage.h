@@ -205,6 +205,13 @@ RwImage *RwImageWriteBMP(RwImage *image, const RwChar *imageName);
 RwImage *RwImageReadRAS(const RwChar *imageName);
 RwImage *RwImageWriteRAS(RwImage *image, const RwChar *imageName);
 
+// Decodes a whole image file from an open stream: new image or null.
+typedef RwImage *(*RwImageStreamDecodeFn)(RwStream *stream);
+
+// The frame of every file reader: opens `imageName` for reading, decodes
+// it and closes it on every path; null with E_RW_NULLP for a null name.
+RwImage *_rwImageReadFile(const RwChar *imageName, RwImageStreamDecodeFn decode);
+
 // Stores one decoded file row (`span`, `spanBits` bits a pixel) as image
 // row `row`, `width` pixels; `rgbOrder` 1 takes 24-bit pixels as red,
 // green, blue (0: blue first). FALSE with E_RW_INVIMAGEDEPTH for a depth

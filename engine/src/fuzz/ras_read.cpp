@@ -1,0 +1,7 @@
+// Fuzz target: the Sun raster reader, and the raster writer on what it
+// accepts.
+#include "imagefuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    return kzfuzz::ReadInput(data, size, RwImageReadRAS, RwImageWriteRAS);
+}
