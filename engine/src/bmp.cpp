@@ -84,7 +84,8 @@ RwBool readHeaders(RwStream *stream, BMPInfo *info) {
         RWERRORID(rwID_IMAGEMODULE, E_RW_INVIMAGEFORMAT);
         return FALSE;
     }
-    if (info->bits < 24 && info->compression != bmpRGB && info->compression != bmpRLE8) {
+    if (info->compression == bmpRLE4 ||
+        (info->bits < 24 && info->compression != bmpRGB && info->compression != bmpRLE8)) {
         RWERRORID(rwID_IMAGEMODULE, E_RW_INVIMAGEFORMAT);
         return FALSE;
     }
@@ -159,14 +160,15 @@ RwBool readPixels(RwStream *stream, const BMPInfo *info, RwImage *image, RwUInt8
         }
         return TRUE;
     }
-    // Rows a run-length file leaves out (by ending the picture early) stay
-    // at index 0 rather than at whatever the allocation held.
-    std::memset(image->cpPixels, 0, (size_t)image->height * (size_t)image->stride);
     RwBool endOfPicture = FALSE;
-    for (RwInt32 y = 0; y < info->height && !endOfPicture; ++y) {
+    RwInt32 y = 0;
+    for (; y < info->height && !endOfPicture; ++y) {
         if (!decodeRLE8Row(stream, row, rowBytes, &endOfPicture)) return FALSE;
         rwImageSetSpan(image, info->height - 1 - y, row, info->bits, 1);
     }
+    // Rows a picture that ends early leaves out (the top ones) are index 0
+    // rather than whatever the allocation held.
+    std::memset(image->cpPixels, 0, (size_t)(info->height - y) * (size_t)image->stride);
     return TRUE;
 }
 

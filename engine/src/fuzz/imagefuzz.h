@@ -83,7 +83,7 @@ inline void DropMessage(RwDebugType, const RwChar *) {}
 // Allocations above this many bytes fail, as they would on a machine short
 // of memory: a header may state any size up to 2 GB, and handing out such
 // blocks would only slow the search down.
-constexpr size_t kLargestAllocation = 64u << 20;
+constexpr size_t kLargestAllocation = 4u << 20;
 
 inline void *LimitedMalloc(size_t size) {
     return size > kLargestAllocation ? nullptr : std::malloc(size);

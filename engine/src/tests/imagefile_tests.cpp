@@ -274,6 +274,7 @@ TEST_F(BmpTest, DamagedFilesAreRefused) {
         {"2 bits", head([](BmpLayout &l) { l.bits = 2; }) + rows, E_RW_INVIMAGEFORMAT},
         {"run-length 4-bit", head([](BmpLayout &l) { l.bits = 4; l.compression = 2; }) + rows, E_RW_INVIMAGEFORMAT},
         {"compression 3", head([](BmpLayout &l) { l.compression = 3; }) + rows, E_RW_INVIMAGEFORMAT},
+        {"24 bits run-length 4-bit", head([](BmpLayout &l) { l.bits = 24; l.tableEntries = 0; l.compression = 2; }) + rows + rows, E_RW_INVIMAGEFORMAT},
         {"width 0", head([](BmpLayout &l) { l.width = 0; }) + rows, E_RW_INVIMAGESIZE},
         {"height 0", head([](BmpLayout &l) { l.height = 0; }) + rows, E_RW_INVIMAGESIZE},
         {"negative height", head([](BmpLayout &l) { l.height = -2; }) + rows, E_RW_INVIMAGESIZE},
