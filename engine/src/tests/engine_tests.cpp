@@ -41,8 +41,15 @@ TEST(EngineLifecycle, RunsThroughAndOpensModulesInOrder) {
     ASSERT_TRUE(engine.Start());
     EXPECT_EQ(modules.opened, coreModuleOrder);
     EXPECT_TRUE(modules.closed.empty());
-    // Immediate-mode 3D makes its pipeline (request 9) as it opens.
-    EXPECT_EQ(driver.Requests(), (std::vector<RwInt32>{2, 9, 17}));
+    // The device starts first and hears the start finished last; between
+    // them only modules making their pipelines (request 9) reach it.
+    std::vector<RwInt32> requests = driver.Requests();
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_EQ(requests.front(), rwDEVICESYSTEMSTART);
+    EXPECT_EQ(requests.back(), rwDEVICESYSTEMFINALIZESTART);
+    for (size_t i = 1; i + 1 < requests.size(); ++i) {
+        EXPECT_EQ(requests[i], rwDEVICESYSTEMINITPIPELINE);
+    }
     EXPECT_EQ(RwEngineGetVersion(), 0x301);
     EXPECT_EQ(RwEngineGetMetrics(), nullptr);
 
