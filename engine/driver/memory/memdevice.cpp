@@ -1,11 +1,11 @@
 // The memory driver's device side: its device record and system function
-// with one handler per request, its table of standard functions, its render
-// states and immediate-mode stand-ins, and the core pipe interface with a
-// polygon pipe module that does nothing.
+// with one handler per request, and its table of standard functions. The
+// drawing side (render states, immediate mode, the polygon pipe, cameras
+// and raster contexts) is in the memdrv_*.cpp files.
 #include <cstring>
 
 #include "memdrv.h"
-#include "rwpipeline.h"
+#include "memdrv_ext.h"
 
 MemDriver memDriver = {nullptr, -1, nullptr, FALSE, FALSE, 0, 0, 0, nullptr, nullptr};
 
@@ -23,31 +23,6 @@ const RwInt32 videoModeCount = (RwInt32)(sizeof videoModes / sizeof videoModes[0
 #define MEMDRIVERERROR(code, ...) \
     RWERRORID(rwID_MEMDRIVER, (code)__VA_OPT__(, ) __VA_ARGS__)
 
-// ---- Render states and immediate-mode stand-ins ---------------------------
-
-const RwInt32 renderStateCount = 16;
-void *renderStates[renderStateCount + 1];
-
-RwBool memSetRenderState(RwInt32 state, void *value) {
-    if (state < 1 || state > renderStateCount) return FALSE;
-    renderStates[state] = value;
-    return TRUE;
-}
-
-RwBool memGetRenderState(RwInt32 state, void *value) {
-    if (state < 1 || state > renderStateCount || value == nullptr) return FALSE;
-    *(void **)value = renderStates[state];
-    return TRUE;
-}
-
-// Nothing is drawn: there is no display.
-RwBool memIm2DRenderLine(RwIm2DVertex *, RwInt32, RwInt32, RwInt32) { return TRUE; }
-RwBool memIm2DRenderTriangle(RwIm2DVertex *, RwInt32, RwInt32, RwInt32, RwInt32) { return TRUE; }
-RwBool memIm2DRenderPrimitive(RwInt32, RwIm2DVertex *, RwInt32) { return TRUE; }
-RwBool memIm2DRenderIndexedPrimitive(RwInt32, RwIm2DVertex *, RwInt32, RwUInt16 *, RwInt32) {
-    return TRUE;
-}
-
 RwBool memSystem(RwInt32 request, void *out, void *inOut, RwInt32 integer);
 
 // The device record handed to the engine at register; 0.9999 as a float is
@@ -57,12 +32,12 @@ RwDevice memDevice = {
     memSystem,
     0.0f,
     0.9999f,
-    memSetRenderState,
-    memGetRenderState,
-    memIm2DRenderLine,
-    memIm2DRenderTriangle,
-    memIm2DRenderPrimitive,
-    memIm2DRenderIndexedPrimitive,
+    _rwMemSetRenderState,
+    _rwMemGetRenderState,
+    nullptr,  // immediate-mode 2D: stand-ins from register, recorders from start
+    nullptr,
+    nullptr,
+    nullptr,
     nullptr,
     nullptr,
     nullptr,
@@ -101,6 +76,14 @@ const StandardRow standardRows[] = {
     MEMSTANDARD(rwSTANDARDRASTERUNLOCK, _rwMemRasterUnlock),
     MEMSTANDARD(rwSTANDARDRASTERLOCKPALETTE, _rwMemRasterLockPalette),
     MEMSTANDARD(rwSTANDARDRASTERUNLOCKPALETTE, _rwMemRasterUnlockPalette),
+    MEMSTANDARD(rwSTANDARDCAMERABEGINUPDATE, _rwMemCameraBeginUpdate),
+    MEMSTANDARD(rwSTANDARDCAMERAENDUPDATE, _rwMemCameraEndUpdate),
+    MEMSTANDARD(rwSTANDARDSETRASTERCONTEXT, _rwMemSetRasterContext),
+    MEMSTANDARD(rwSTANDARDRASTERSUBRASTER, _rwMemRasterSubRaster),
+    MEMSTANDARD(rwSTANDARDRASTERCLEARRECT, _rwMemRasterClearRect),
+    MEMSTANDARD(rwSTANDARDRASTERCLEAR, _rwMemRasterClear),
+    MEMSTANDARD(rwSTANDARDRASTERSHOWRASTER, _rwMemRasterShowRaster),
+    MEMSTANDARD(rwSTANDARDCAMERACLEAR, _rwMemCameraClear),
 };
 
 // ---- System requests ------------------------------------------------------
@@ -111,6 +94,8 @@ RwBool memSystemOpen(void *, void *inOut, RwInt32) {
     memDriver.opened = TRUE;
     memDriver.started = FALSE;
     memDriver.currentMode = 0;
+    _rwMemRenderStatesReset();
+    _rwMemDrawStateReset();
     return TRUE;
 }
 
@@ -125,17 +110,25 @@ RwBool memSystemClose(void *, void *, RwInt32) {
 RwBool memSystemStart(void *, void *, RwInt32) {
     if (!memDriver.opened || memDriver.started) return FALSE;
     memDriver.started = TRUE;
+    // Drawing works from now on, also through the engine's copy of the
+    // device record.
+    _rwMemIm2DInstall(&memDevice, TRUE);
+    _rwMemIm2DInstall(&RWSRCGLOBAL(device), TRUE);
     return TRUE;
 }
 
 RwBool memSystemStop(void *, void *, RwInt32) {
     if (!memDriver.started) return FALSE;
     memDriver.started = FALSE;
+    _rwMemIm2DInstall(&memDevice, FALSE);
+    _rwMemIm2DInstall(&RWSRCGLOBAL(device), FALSE);
     return TRUE;
 }
 
 RwBool memSystemRegister(void *out, void *inOut, RwInt32) {
     if (out == nullptr) return FALSE;
+    // Until the device starts, immediate-mode 2D draws nothing.
+    _rwMemIm2DInstall(&memDevice, FALSE);
     std::memcpy(out, &memDevice, sizeof memDevice);
     memDriver.memory = (RwOsMemoryInterface *)inOut;
     // Registering again (a later open) finds the block already there.
@@ -275,27 +268,11 @@ RwBool memSystem(RwInt32 request, void *out, void *inOut, RwInt32 integer) {
     return result;
 }
 
-// ---- Polygon pipe ---------------------------------------------------------
-
-void *memPolyPipeOpen(void *instance, RwInt32, RwInt32) { return instance; }
-void *memPolyPipeClose(void *instance, RwInt32, RwInt32) { return instance; }
-
-RwInt32 memAttachPipe(void) {
-    return RwEngineRegisterPlugin(0, rwID_POLYPIPEMODULE, memPolyPipeOpen, memPolyPipeClose);
-}
-
-void memInitPipeForCamera(void *) {}
-void memInitPipeForRenderState(RwInt32, void *) {}
-RwBool memInitIm3DPipe(RwRenderPipeline *pipeline) { return pipeline != nullptr; }
-
-const RwCorePipeInterface memCorePipeInterface = {
-    memAttachPipe, memInitPipeForCamera, memInitPipeForRenderState, memInitIm3DPipe, nullptr};
-
 }  // namespace
 
 RwDevice *_rwDeviceGetHandle(void) { return &memDevice; }
 
-const RwCorePipeInterface *rwGetCorePipeInterface(void) { return &memCorePipeInterface; }
+const RwCorePipeInterface *rwGetCorePipeInterface(void) { return &_rwMemCorePipeInterface; }
 
 void _rwMemDriverSetLog(RwMemDriverLogFn log, void *data) {
     memDriver.log = log;

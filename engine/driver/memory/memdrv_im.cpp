@@ -1,0 +1,415 @@
+// The memory driver's render states and immediate-mode drawing: a store of
+// the sixteen render states with their ranges checked, recorders of the
+// immediate-mode 2D and 3D calls in place of drawing, and a polygon pipe
+// whose contexts nest up to rwMAXPIPECONTEXT deep.
+#include <cstring>
+
+#include "memdrv_ext.h"
+#include "rwcamera.h"
+#include "rwim2d.h"
+#include "rwim3d.h"
+
+namespace {
+
+// ---- Render states ----------------------------------------------------------
+
+// How a state's value word is checked.
+enum StateKind {
+    stateAnyWord,   // pointer or packed colour: any value
+    stateRange,     // an integer from low to high
+    stateFogTable   // a pointer to 256 bytes, copied
+};
+
+struct StateRule {
+    StateKind kind;
+    RwInt32 low;
+    RwInt32 high;
+};
+
+// Indexed by state code; entry 0 is unused.
+const StateRule stateRules[rwRENDERSTATELAST + 1] = {
+    {stateAnyWord, 0, 0},   // 0
+    {stateAnyWord, 0, 0},   // texture raster
+    {stateRange, 1, 4},     // texture address
+    {stateRange, 0, 1},     // perspective
+    {stateRange, 0, 1},     // z test
+    {stateRange, 1, 2},     // shade mode
+    {stateRange, 0, 1},     // z write
+    {stateRange, 1, 6},     // texture filter
+    {stateRange, 1, 11},    // source blend
+    {stateRange, 1, 11},    // destination blend
+    {stateRange, 0, 1},     // vertex alpha
+    {stateAnyWord, 0, 0},   // border colour
+    {stateRange, 0, 1},     // fog enable
+    {stateAnyWord, 0, 0},   // fog colour
+    {stateRange, 1, 3},     // fog type
+    {stateFogTable, 0, 0},  // fog table
+    {stateRange, 0, 1},     // alpha primitive buffer
+};
+
+void *word(intptr_t value) { return reinterpret_cast<void *>(value); }
+
+RwInt32 wordValue(void *value) { return (RwInt32)reinterpret_cast<intptr_t>(value); }
+
+// The driver's three fog tables (linear, exponential, exponential squared),
+// built once, and the caller's table copied by state 15.
+RwUInt8 fogTables[3][rwMEMDRIVERFOGTABLESIZE];
+RwUInt8 callerFogTable[rwMEMDRIVERFOGTABLESIZE];
+
+void buildFogTables(void) {
+    // The exponentials fall by a constant factor per step, computed by
+    // repeated products so that every build gets the same bytes.
+    RwReal clear = 1.0f;
+    RwReal clearSquared = 1.0f;
+    for (RwInt32 i = 0; i < rwMEMDRIVERFOGTABLESIZE; i++) {
+        fogTables[0][i] = (RwUInt8)i;
+        fogTables[1][i] = (RwUInt8)(255.0f - 255.0f * clear);
+        fogTables[2][i] = (RwUInt8)(255.0f - 255.0f * clearSquared);
+        clear *= 0.98f;
+        clearSquared = clear * clear;
+    }
+}
+
+// ---- Recorders ----------------------------------------------------------------
+
+RwMemDriverPrimitive primitiveLog[rwMEMDRIVERPRIMITIVELOGSIZE];
+RwInt32 primitiveCount = 0;
+
+void recordPrimitive(RwInt32 source, RwInt32 call, RwInt32 primType, RwInt32 numVertices,
+                     RwInt32 numIndices, RwInt32 v0, RwInt32 v1, RwInt32 v2, RwBool smooth) {
+    if (primitiveCount < rwMEMDRIVERPRIMITIVELOGSIZE) {
+        primitiveLog[primitiveCount] = {source, call,  primType, numVertices, numIndices,
+                                        {v0, v1, v2},  smooth};
+    }
+    primitiveCount++;
+}
+
+bool primTypeOk(RwInt32 primType) {
+    return primType >= rwIMPRIMLINELIST && primType <= rwIMPRIMTRIFAN;
+}
+
+bool vertexOk(RwInt32 vert, RwInt32 numVertices) { return vert >= 0 && vert < numVertices; }
+
+bool indicesOk(const RwUInt16 *indices, RwInt32 numIndices, RwInt32 numVertices) {
+    if (numIndices < 0 || (numIndices > 0 && indices == nullptr)) {
+        return false;
+    }
+    for (RwInt32 i = 0; i < numIndices; i++) {
+        if (indices[i] >= numVertices) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Vertices a primitive needs at the least: fewer draw nothing.
+RwInt32 minimumVertices(RwInt32 primType) {
+    return primType == rwIMPRIMLINELIST || primType == rwIMPRIMPOLYLINE ? 2 : 3;
+}
+
+// ---- Immediate-mode 2D ----------------------------------------------------------
+
+RwBool recIm2DLine(RwIm2DVertex *vertices, RwInt32 numVertices, RwInt32 v1, RwInt32 v2) {
+    if (vertices == nullptr || !vertexOk(v1, numVertices) || !vertexOk(v2, numVertices)) {
+        return FALSE;
+    }
+    recordPrimitive(2, rwMEMDRIVERLINE, 0, numVertices, 0, v1, v2, -1, TRUE);
+    return TRUE;
+}
+
+RwBool recIm2DTriangle(RwIm2DVertex *vertices, RwInt32 numVertices, RwInt32 v1, RwInt32 v2,
+                       RwInt32 v3) {
+    if (vertices == nullptr || !vertexOk(v1, numVertices) || !vertexOk(v2, numVertices) ||
+        !vertexOk(v3, numVertices)) {
+        return FALSE;
+    }
+    recordPrimitive(2, rwMEMDRIVERTRIANGLE, 0, numVertices, 0, v1, v2, v3, TRUE);
+    return TRUE;
+}
+
+RwBool recIm2DPrimitive(RwInt32 primType, RwIm2DVertex *vertices, RwInt32 numVertices) {
+    if (!primTypeOk(primType) || numVertices < 0 || (numVertices > 0 && vertices == nullptr)) {
+        return FALSE;
+    }
+    recordPrimitive(2, rwMEMDRIVERPRIMITIVE, primType, numVertices, 0, -1, -1, -1, TRUE);
+    return TRUE;
+}
+
+RwBool recIm2DIndexedPrimitive(RwInt32 primType, RwIm2DVertex *vertices, RwInt32 numVertices,
+                               RwUInt16 *indices, RwInt32 numIndices) {
+    if (!primTypeOk(primType) || numVertices < 0 || (numVertices > 0 && vertices == nullptr) ||
+        !indicesOk(indices, numIndices, numVertices)) {
+        return FALSE;
+    }
+    recordPrimitive(2, rwMEMDRIVERINDEXED, primType, numVertices, numIndices,
+                    numIndices > 0 ? indices[0] : -1, -1, -1, TRUE);
+    return TRUE;
+}
+
+// Before the device starts nothing can be drawn, and nothing is recorded.
+RwBool nullIm2DLine(RwIm2DVertex *, RwInt32, RwInt32, RwInt32) { return TRUE; }
+RwBool nullIm2DTriangle(RwIm2DVertex *, RwInt32, RwInt32, RwInt32, RwInt32) { return TRUE; }
+RwBool nullIm2DPrimitive(RwInt32, RwIm2DVertex *, RwInt32) { return TRUE; }
+RwBool nullIm2DIndexedPrimitive(RwInt32, RwIm2DVertex *, RwInt32, RwUInt16 *, RwInt32) {
+    return TRUE;
+}
+
+void installIm2D(RwDevice *device, bool recording) {
+    device->fpIm2DRenderLine = recording ? recIm2DLine : nullIm2DLine;
+    device->fpIm2DRenderTriangle = recording ? recIm2DTriangle : nullIm2DTriangle;
+    device->fpIm2DRenderPrimitive = recording ? recIm2DPrimitive : nullIm2DPrimitive;
+    device->fpIm2DRenderIndexedPrimitive =
+        recording ? recIm2DIndexedPrimitive : nullIm2DIndexedPrimitive;
+}
+
+// ---- Polygon pipe -----------------------------------------------------------------
+
+// One context per pushed pipeline: its vertices follow the enclosing
+// context's.
+struct PipeContext {
+    RwRenderPipeline *pipeline;
+    RwInt32 firstVertex;
+    RwInt32 numVertices;  // transformed by the last instancing
+};
+
+struct {
+    RwInt32 depth;
+    PipeContext contexts[rwMAXPIPECONTEXT];
+    RwBool gouraud;    // clip vertices get interpolated colours
+    RwCamera *camera;  // the camera of the current update
+    RwMemDriverTransform lastTransform;
+} polyPipe;
+
+PipeContext *currentContext(void) {
+    return polyPipe.depth > 0 ? &polyPipe.contexts[polyPipe.depth - 1] : nullptr;
+}
+
+RwBool polyPipePushContext(RwRenderPipeline *pipeline) {
+    if (pipeline == nullptr || polyPipe.depth >= rwMAXPIPECONTEXT) {
+        return FALSE;
+    }
+    const PipeContext *enclosing = currentContext();
+    PipeContext &context = polyPipe.contexts[polyPipe.depth];
+    context.pipeline = pipeline;
+    context.firstVertex =
+        enclosing != nullptr ? enclosing->firstVertex + enclosing->numVertices : 0;
+    context.numVertices = 0;
+    polyPipe.depth++;
+    return TRUE;
+}
+
+RwBool polyPipePopContext(void) {
+    if (polyPipe.depth <= 0) {
+        return FALSE;
+    }
+    polyPipe.depth--;
+    return TRUE;
+}
+
+// Instance stage of the immediate-mode pipeline: takes the transform
+// request into the current context. The vertices are not copied; the
+// render calls only check and record what they are asked to draw.
+void *im3DInstance(void *object) {
+    const RwIm3DTransformRequest *request = (const RwIm3DTransformRequest *)object;
+    PipeContext *context = currentContext();
+    if (request == nullptr || context == nullptr) {
+        return nullptr;
+    }
+    context->numVertices = request->numVertices;
+    polyPipe.lastTransform.numVertices = request->numVertices;
+    polyPipe.lastTransform.flags = request->flags;
+    polyPipe.lastTransform.matrix = request->matrix;
+    polyPipe.lastTransform.camera = (RwCamera *)RWSRCGLOBAL(curCamera);
+    polyPipe.lastTransform.count++;
+    return context;
+}
+
+RwInt32 transformedVertices(void) {
+    const PipeContext *context = currentContext();
+    return context != nullptr ? context->numVertices : 0;
+}
+
+RwBool im3DLine(RwInt32 v1, RwInt32 v2) {
+    const RwInt32 count = transformedVertices();
+    if (!vertexOk(v1, count) || !vertexOk(v2, count)) {
+        return FALSE;
+    }
+    recordPrimitive(3, rwMEMDRIVERLINE, 0, count, 0, v1, v2, -1, polyPipe.gouraud);
+    return TRUE;
+}
+
+RwBool im3DTriangle(RwInt32 v1, RwInt32 v2, RwInt32 v3) {
+    const RwInt32 count = transformedVertices();
+    if (!vertexOk(v1, count) || !vertexOk(v2, count) || !vertexOk(v3, count)) {
+        return FALSE;
+    }
+    recordPrimitive(3, rwMEMDRIVERTRIANGLE, 0, count, 0, v1, v2, v3, polyPipe.gouraud);
+    return TRUE;
+}
+
+RwBool im3DPrimitive(RwInt32 primType) {
+    if (!primTypeOk(primType)) {
+        return FALSE;
+    }
+    const RwInt32 count = transformedVertices();
+    if (count >= minimumVertices(primType)) {
+        recordPrimitive(3, rwMEMDRIVERPRIMITIVE, primType, count, 0, -1, -1, -1,
+                        polyPipe.gouraud);
+    }
+    return TRUE;
+}
+
+RwBool im3DIndexedPrimitive(RwInt32 primType, RwUInt16 *indices, RwInt32 numIndices) {
+    const RwInt32 count = transformedVertices();
+    if (!primTypeOk(primType) || !indicesOk(indices, numIndices, count)) {
+        return FALSE;
+    }
+    recordPrimitive(3, rwMEMDRIVERINDEXED, primType, count, numIndices,
+                    numIndices > 0 ? indices[0] : -1, -1, -1, polyPipe.gouraud);
+    return TRUE;
+}
+
+void *polyPipeOpen(void *instance, RwInt32, RwInt32) {
+    polyPipe.depth = 0;
+    polyPipe.gouraud = TRUE;
+    polyPipe.camera = nullptr;
+    polyPipe.lastTransform = RwMemDriverTransform{};
+    rwRenderPipeSetContextFns(polyPipePushContext, polyPipePopContext);
+    RwDevice &device = RWSRCGLOBAL(device);
+    device.fpIm3DRenderLine = im3DLine;
+    device.fpIm3DRenderTriangle = im3DTriangle;
+    device.fpIm3DRenderPrimitive = im3DPrimitive;
+    device.fpIm3DRenderIndexedPrimitive = im3DIndexedPrimitive;
+    return instance;
+}
+
+void *polyPipeClose(void *instance, RwInt32, RwInt32) {
+    polyPipe.depth = 0;
+    polyPipe.camera = nullptr;
+    RwDevice &device = RWSRCGLOBAL(device);
+    device.fpIm3DRenderLine = nullptr;
+    device.fpIm3DRenderTriangle = nullptr;
+    device.fpIm3DRenderPrimitive = nullptr;
+    device.fpIm3DRenderIndexedPrimitive = nullptr;
+    return instance;
+}
+
+RwInt32 attachPolyPipe(void) {
+    return RwEngineRegisterPlugin(0, rwID_POLYPIPEMODULE, polyPipeOpen, polyPipeClose);
+}
+
+void initPolyPipeForCamera(void *camera) {
+    polyPipe.camera = (RwCamera *)camera;
+    RwRenderStateSet(rwRENDERSTATEZTESTENABLE, word(TRUE));
+    RwRenderStateSet(rwRENDERSTATEZWRITEENABLE, word(TRUE));
+}
+
+void initPolyPipeForRenderState(RwInt32 state, void *value) {
+    if (state == rwRENDERSTATESHADEMODE) {
+        polyPipe.gouraud = wordValue(value) == rwSHADEMODEGOURAUD;
+    }
+}
+
+RwBool initPolyPipeIm3D(RwRenderPipeline *pipeline) {
+    if (pipeline == nullptr) {
+        return FALSE;
+    }
+    pipeline->fpInstance = im3DInstance;
+    return TRUE;
+}
+
+
+// The states a freshly opened device holds.
+void *renderStates[rwRENDERSTATELAST + 1];
+RwInt32 fogType;
+
+}  // namespace
+
+// ---- Render-state store -------------------------------------------------------------
+
+void _rwMemRenderStatesReset(void) {
+    static bool tablesBuilt = false;
+    if (!tablesBuilt) {
+        buildFogTables();
+        tablesBuilt = true;
+    }
+    std::memset(renderStates, 0, sizeof renderStates);
+    renderStates[rwRENDERSTATETEXTUREADDRESS] = word(1);
+    renderStates[rwRENDERSTATETEXTUREPERSPECTIVE] = word(TRUE);
+    renderStates[rwRENDERSTATEZTESTENABLE] = word(TRUE);
+    renderStates[rwRENDERSTATESHADEMODE] = word(rwSHADEMODEGOURAUD);
+    renderStates[rwRENDERSTATEZWRITEENABLE] = word(TRUE);
+    renderStates[rwRENDERSTATETEXTUREFILTER] = word(2);
+    renderStates[rwRENDERSTATESRCBLEND] = word(rwBLENDSRCALPHA);
+    renderStates[rwRENDERSTATEDESTBLEND] = word(rwBLENDINVSRCALPHA);
+    fogType = rwFOGTYPELINEAR;
+    renderStates[rwRENDERSTATEFOGTABLE] = fogTables[0];
+}
+
+RwBool _rwMemSetRenderState(RwInt32 state, void *value) {
+    if (state < rwRENDERSTATEFIRST || state > rwRENDERSTATELAST) {
+        return FALSE;
+    }
+    const StateRule &rule = stateRules[state];
+    switch (rule.kind) {
+    case stateRange: {
+        const intptr_t v = reinterpret_cast<intptr_t>(value);
+        if (v < rule.low || v > rule.high) {
+            return FALSE;
+        }
+        break;
+    }
+    case stateFogTable:
+        if (value == nullptr) {
+            return FALSE;
+        }
+        std::memcpy(callerFogTable, value, sizeof callerFogTable);
+        renderStates[rwRENDERSTATEFOGTABLE] = callerFogTable;
+        fogType = rwFOGTYPENAFOGTYPE;
+        return TRUE;
+    case stateAnyWord:
+        break;
+    }
+    if (state == rwRENDERSTATEFOGTYPE) {
+        fogType = wordValue(value);
+        renderStates[rwRENDERSTATEFOGTABLE] = fogTables[fogType - 1];
+        return TRUE;
+    }
+    renderStates[state] = value;
+    return TRUE;
+}
+
+RwBool _rwMemGetRenderState(RwInt32 state, void *value) {
+    if (state < rwRENDERSTATEFIRST || state > rwRENDERSTATELAST || value == nullptr) {
+        return FALSE;
+    }
+    *(void **)value = state == rwRENDERSTATEFOGTYPE ? word(fogType) : renderStates[state];
+    return TRUE;
+}
+
+const RwUInt8 *_rwMemDriverFogTable(RwInt32 fogTypeIndex) {
+    return fogTypeIndex >= 1 && fogTypeIndex <= 3 ? fogTables[fogTypeIndex - 1] : nullptr;
+}
+
+// ---- Immediate mode ------------------------------------------------------------------
+
+void _rwMemIm2DInstall(RwDevice *device, RwBool recording) { installIm2D(device, recording != 0); }
+
+RwInt32 _rwMemDriverGetPrimitiveCount(void) { return primitiveCount; }
+
+const RwMemDriverPrimitive *_rwMemDriverGetPrimitive(RwInt32 index) {
+    if (index < 0 || index >= primitiveCount || index >= rwMEMDRIVERPRIMITIVELOGSIZE) {
+        return nullptr;
+    }
+    return &primitiveLog[index];
+}
+
+void _rwMemDriverClearPrimitives(void) { primitiveCount = 0; }
+
+RwInt32 _rwMemDriverGetPipeDepth(void) { return polyPipe.depth; }
+
+const RwMemDriverTransform *_rwMemDriverGetLastTransform(void) { return &polyPipe.lastTransform; }
+
+const RwCorePipeInterface _rwMemCorePipeInterface = {attachPolyPipe, initPolyPipeForCamera,
+                                                     initPolyPipeForRenderState, initPolyPipeIm3D,
+                                                     nullptr};
