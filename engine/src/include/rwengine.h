@@ -22,6 +22,7 @@ typedef struct RwEngineInstance {
     void *curCamera;              // camera between its begin-update and end-update
     void *curWorld;               // world of the camera being updated (world plugin)
     RwUInt16 renderFrame;         // frame counter of the world plugin, wraps at 2^16
+    RwUInt16 lightFrame;          // atomic lighting's counter (world plugin), wraps at 2^16
     RwDevice device;              // copy of the driver's device record
     RwStandardFunctions standards;  // standard-function slots, filled at open
     RwLinkList dirtyFrameList;      // root frames waiting for synchronisation
