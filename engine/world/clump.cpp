@@ -3,6 +3,7 @@
 // clumps, and the clump plugin registry.
 #include "clumpmod.h"
 #include "objplugin.h"
+#include "rpworldobj.h"
 #include "rpworldpipe.h"
 #include "rwpluginstream.h"
 #include "worldmod.h"
@@ -90,9 +91,8 @@ void *_rpClumpOpen(void *instance, RwInt32 offset, RwInt32 size) {
         return nullptr;
     }
     rpPipeSetupAtomPipe(globals->atomicPipeline);
-    // Choosing the lights that reach an atomic comes with atomic lighting;
-    // until then the light stage lights nothing.
-    globals->atomicPipeline->fpLight = _rwPipeNULLLight;
+    // The light stage chooses the lights that reach the atomic.
+    globals->atomicPipeline->fpLight = _rpAtomicLight;
     _rpClumpModule.numInstances++;
     return instance;
 }
