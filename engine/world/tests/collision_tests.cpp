@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "colltest.h"
+#include "worldstreamtest.h"
 
 namespace kztest {
 namespace {
@@ -94,6 +95,22 @@ TEST_F(CourtTest, VerticalLineHitsExactlyTheFloorPolygonBelow) {
         // From below the floor shows its back.
         EXPECT_TRUE(Polygons(Line({p.x, -1, p.z}, {p.x, 3, p.z})).empty());
     }
+}
+
+TEST_F(CourtTest, BuiltTreesSurviveTheWorldStream) {
+    const std::string bytes = WriteWorld(world_);
+    ASSERT_FALSE(bytes.empty());
+    RpWorld *read = ReadWorld(bytes);
+    ASSERT_NE(read, nullptr) << TakeError().errorCode;
+    const RwV3d points[] = {{-3, 0, -5}, {-5, 0, 6.5f}, {3, 0, 6.5f}, {6.5f, 0, -10.25f}};
+    for (const RwV3d &p : points) {
+        RpIntersection line = Line({p.x, 3, p.z}, {p.x, -1, p.z});
+        std::vector<PolygonHit> hits;
+        EXPECT_EQ(RpWorldForAllIntersections(read, &line, RecordPolygonHit, &hits), read);
+        ASSERT_EQ(hits.size(), 1u);
+        EXPECT_FLOAT_EQ(hits[0].distance, 0.75f);
+    }
+    RpWorldDestroy(read);
 }
 
 TEST_F(CourtTest, LineAcrossSectorsHitsTheFloorOnceAndTheNetFromItsFront) {

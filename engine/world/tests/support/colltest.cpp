@@ -32,6 +32,10 @@ RpWorld *MakeWorldWithTree(const RwBBox &box, RpSector *(*makeRoot)(const RpWorl
     }
     _rpSectorDestroyRecurse(world->rootSector);
     world->rootSector = root;
+    // The polygons name material 0.
+    RpMaterial *material = RpMaterialCreate();
+    rpMaterialListAppendMaterial(&world->matList, material);
+    RpMaterialDestroy(material);
     return world;
 }
 

@@ -29,7 +29,7 @@ struct CollTriangle {
 };
 
 // One sector of a hand-made world: its triangles (their corners become its
-// vertices, three each, unshared) and its box in the caller's coordinates.
+// vertices, three each, unshared: at most 85 triangles) and its box in the caller's coordinates.
 struct CollSectorDesc {
     std::vector<CollTriangle> triangles;
     RwBBox box;
@@ -37,7 +37,8 @@ struct CollSectorDesc {
 
 // A world of caller box `box` whose root is `root` (built with the
 // functions below) in place of the world's own empty sector. The world's
-// origin is RpWorldCreate's; sector coordinates are moved by it.
+// origin is RpWorldCreate's; sector coordinates are moved by it. The
+// world holds one material, which every polygon names.
 RpWorld *MakeWorldWithTree(const RwBBox &box, RpSector *(*makeRoot)(const RpWorld *world));
 
 // A sector of `desc` moved by the world's origin; with a collision tree
