@@ -29,6 +29,7 @@ struct StripEdge {
     RwUInt16 vert[2];  // in the order of the first triangle that made it
     RwInt32 tris[2];
     StripEdge *next;   // every edge of the group, most recent first
+    StripEdge *sameKey;  // the group's edges of the same hash key, most recent first
     RwUInt8 numTris;   // 1 or 2
     RwUInt8 live;      // of those, still free
 };
@@ -57,6 +58,10 @@ struct StripGroupWork {
     RwFreeList *entryPool;
     RwFreeList *edgePool;
     StripEdge *edgeList;
+    // The edges by the hash of (vertex a, vertex b): searching one chain
+    // finds what a walk of the whole list, most recent first, would.
+    StripEdge **edgeHash;
+    RwUInt32 edgeHashBits;
     StripBins bins;
     StripRecord *strips;
     StripRecord *workA;
@@ -124,11 +129,16 @@ void binPush(StripBins *bins, StripBinEntry *entry) {
 
 // ---- Edges ----------------------------------------------------------------
 
-// Joins triangle `tri`'s edge a-b to a record of a triangle that walks it as
-// b-a and has no partner yet, or starts a record of its own.
-StripEdge *rpTriStripAddEdge(RwFreeList *pool, StripEdge **list, RwUInt16 a, RwUInt16 b,
-                             RwInt32 tri, StripBinEntry **entries) {
-    for (StripEdge *edge = *list; edge != nullptr; edge = edge->next) {
+RwUInt32 edgeKey(const StripGroupWork *work, RwUInt16 a, RwUInt16 b) {
+    return (((RwUInt32)a << 16 | b) * 2654435761u) >> (32 - work->edgeHashBits);
+}
+
+// Joins triangle `tri`'s edge a-b to the most recent record of a triangle
+// that walks it as b-a and has no partner yet, or starts a record of its
+// own.
+StripEdge *rpTriStripAddEdge(StripGroupWork *work, RwUInt16 a, RwUInt16 b, RwInt32 tri) {
+    StripBinEntry **entries = work->entries;
+    for (StripEdge *edge = work->edgeHash[edgeKey(work, b, a)]; edge != nullptr; edge = edge->sameKey) {
         if (edge->vert[0] == b && edge->vert[1] == a && edge->live < 2) {
             for (RwInt32 i = 0; i < edge->numTris; ++i) entries[edge->tris[i]]->numNeighbours++;
             entries[tri]->numNeighbours = (RwUInt8)(entries[tri]->numNeighbours + edge->numTris);
@@ -137,7 +147,7 @@ StripEdge *rpTriStripAddEdge(RwFreeList *pool, StripEdge **list, RwUInt16 a, RwU
             return edge;
         }
     }
-    StripEdge *edge = (StripEdge *)RwFreeListAlloc(pool);
+    StripEdge *edge = (StripEdge *)RwFreeListAlloc(work->edgePool);
     if (edge == nullptr) return nullptr;
     edge->vert[0] = a;
     edge->vert[1] = b;
@@ -145,8 +155,11 @@ StripEdge *rpTriStripAddEdge(RwFreeList *pool, StripEdge **list, RwUInt16 a, RwU
     edge->tris[1] = -1;
     edge->numTris = 1;
     edge->live = 1;
-    edge->next = *list;
-    *list = edge;
+    edge->next = work->edgeList;
+    work->edgeList = edge;
+    StripEdge **chain = &work->edgeHash[edgeKey(work, a, b)];
+    edge->sameKey = *chain;
+    *chain = edge;
     return edge;
 }
 
@@ -243,9 +256,11 @@ void binEntryArrayDestroy(StripGroupWork *work) {
     if (work->entryPool != nullptr) RwFreeListDestroy(work->entryPool);
     if (work->edgePool != nullptr) RwFreeListDestroy(work->edgePool);
     if (work->entries != nullptr) RwFree(work->entries);
+    if (work->edgeHash != nullptr) RwFree(work->edgeHash);
     work->entryPool = work->edgePool = nullptr;
     work->entries = nullptr;
     work->edgeList = nullptr;
+    work->edgeHash = nullptr;
 }
 
 void groupWorkRelease(StripGroupWork *work) {
@@ -265,6 +280,17 @@ bool binEntryArrayCreate(StripGroupWork *work) {
         _rpMeshGenNoMemory((RwUInt64)n * sizeof(StripBinEntry *));
         return false;
     }
+    // At least two chains for every three edges.
+    work->edgeHashBits = 1;
+    while (work->edgeHashBits < 30 && ((RwUInt64)1 << work->edgeHashBits) < 2 * (RwUInt64)n) {
+        work->edgeHashBits++;
+    }
+    size_t chains = (size_t)1 << work->edgeHashBits;
+    work->edgeHash = (StripEdge **)RwCalloc(chains, sizeof(StripEdge *));
+    if (work->edgeHash == nullptr) {
+        _rpMeshGenNoMemory((RwUInt64)chains * sizeof(StripEdge *));
+        return false;
+    }
     work->entryPool = RwFreeListCreate((RwInt32)sizeof(StripBinEntry), n);
     work->edgePool = RwFreeListCreate((RwInt32)sizeof(StripEdge), n / 2 + 1);
     if (work->entryPool == nullptr || work->edgePool == nullptr) return false;
@@ -278,8 +304,7 @@ bool binEntryArrayCreate(StripGroupWork *work) {
         work->entries[t] = entry;
         const RwUInt16 *v = work->tris[t].v;
         for (RwInt32 k = 0; k < 3; ++k) {
-            entry->edges[k] = rpTriStripAddEdge(work->edgePool, &work->edgeList, v[k],
-                                                v[(k + 1) % 3], t, work->entries);
+            entry->edges[k] = rpTriStripAddEdge(work, v[k], v[(k + 1) % 3], t);
             if (entry->edges[k] == nullptr) return false;
         }
     }

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "memdrv.h"
+#include "memworld.h"
+#include "rptristrip.h"
 #include "memdrv_ext.h"
 
 MemDriver memDriver = {nullptr, -1, nullptr, FALSE, FALSE, 0, 0, 0, nullptr, nullptr};
@@ -84,6 +86,8 @@ const StandardRow standardRows[] = {
     MEMSTANDARD(rwSTANDARDRASTERCLEAR, _rwMemRasterClear),
     MEMSTANDARD(rwSTANDARDRASTERSHOWRASTER, _rwMemRasterShowRaster),
     MEMSTANDARD(rwSTANDARDCAMERACLEAR, _rwMemCameraClear),
+    MEMSTANDARD(rwSTANDARDHINTRENDERF2B, _rwMemHintRenderF2B),
+    MEMSTANDARD(rwSTANDARDMESHOPTIMISE, rpMeshOptimise),
 };
 
 // ---- System requests ------------------------------------------------------

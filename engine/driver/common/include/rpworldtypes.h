@@ -17,7 +17,9 @@
 typedef struct RpMaterial {
     RwTexture *texture;  // one reference held, or null
     RwRGBA color;        // 255, 255, 255, 255 at creation
-    RwInt16 refCount;    // 1 at creation
+    // 1 at creation. 32 bits wide: a list or geometry may hold a material
+    // from more than 65535 places, which a 16-bit count would wrap through 0.
+    RwInt32 refCount;
     RwUInt8 state;       // advanced by every change of colour or texture
 } RpMaterial;
 

@@ -1,0 +1,9 @@
+// Everything a program needs of the world plugin.
+#pragma once
+
+#include "rwcore.h"
+#include "rpworlderror.h"
+#include "rpmaterial.h"
+#include "rpmatlist.h"
+#include "rpmesh.h"
+#include "rpworldpipe.h"

@@ -1,0 +1,24 @@
+// Small textures made without image files, for test suites and fuzz
+// targets alike (no test framework needed).
+#pragma once
+
+#include "rwcore.h"
+
+namespace kztest {
+
+// A texture on a 1 x 1 texture raster of the pixel format, named `name`,
+// listed in no dictionary, with one reference for the caller; null when
+// the raster or texture cannot be made.
+inline RwTexture *MakeTexture(const RwChar *name, RwInt32 format = rwRASTERPIXEL8888) {
+    RwRaster *raster = RwRasterCreate(1, 1, 0, rwRASTERTYPETEXTURE | format);
+    if (raster == nullptr) return nullptr;
+    RwTexture *texture = RwTextureCreate(raster);
+    if (texture == nullptr) {
+        RwRasterDestroy(raster);
+        return nullptr;
+    }
+    RwTextureSetName(texture, name);
+    return texture;
+}
+
+}  // namespace kztest

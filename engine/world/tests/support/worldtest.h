@@ -1,0 +1,147 @@
+// Test helpers of the world plugin: the engine up on the memory driver with
+// chosen world modules registered directly, and a recording stand-in for
+// the world pipelines.
+//
+// Until the world plugin's attach registers its modules itself, a suite
+// names the modules it needs (in registration order) by overriding
+// Modules(); a later module adds a WorldModule row of its own next to its
+// code or its tests and lists it there.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "enginetest.h"
+#include "rpworld.h"
+#include "streamtest.h"
+#include "texturemaker.h"
+
+namespace kztest {
+
+// A read stream over its own copy of `bytes`.
+class StreamIn {
+public:
+    explicit StreamIn(const std::string &bytes);
+    ~StreamIn();
+    StreamIn(const StreamIn &) = delete;
+    StreamIn &operator=(const StreamIn &) = delete;
+    RwStream *Stream() const { return stream_; }
+    // Bytes consumed so far.
+    RwUInt32 Position() const { return stream_->variant.memory.position; }
+
+private:
+    std::string bytes_;
+    RwMemoryBlock block_;
+    RwStream *stream_;
+};
+
+// A write stream into memory; Bytes() closes it and returns what it holds.
+class StreamOut {
+public:
+    StreamOut();
+    ~StreamOut() { Bytes(); }
+    StreamOut(const StreamOut &) = delete;
+    StreamOut &operator=(const StreamOut &) = delete;
+    RwStream *Stream() const { return stream_; }
+    std::string Bytes();
+
+private:
+    RwStream *stream_;
+    std::string bytes_;
+};
+
+// A texture read callback that makes a texture (8888) for every name but
+// "missing", as if only that one had no image file.
+RwTexture *ReadAnyTextureButMissing(const RwChar *name, const RwChar *maskName);
+
+// One engine module of the world plugin as RwEngineRegisterPlugin takes it.
+struct WorldModule {
+    RwInt32 globalsSize;
+    RwInt32 pluginID;
+    RwEngineModuleFn open;
+    RwEngineModuleFn close;
+};
+
+extern const WorldModule worldMaterialModule;  // 0x501
+extern const WorldModule worldMeshModule;      // 0x502
+
+// The engine on the memory driver with world modules: Up initialises,
+// registers the modules in order, calls `registerPlugins` (object plugins
+// must register before the engine opens; it may fail the start by
+// returning false), then opens and starts. Down undoes what Up did.
+class WorldEngine {
+public:
+    bool Up(const std::vector<WorldModule> &modules, bool (*registerPlugins)(void *) = nullptr,
+            void *data = nullptr);
+    void Down() { engine_.Down(); }
+
+private:
+    MemoryEngine engine_;
+};
+
+// Fixture: the engine up with Modules() for every test; RegisterPlugins
+// runs between the module registrations and the open.
+class WorldTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override { engine_.Down(); }
+    virtual std::vector<WorldModule> Modules() const {
+        return {worldMaterialModule, worldMeshModule};
+    }
+    virtual bool RegisterPlugins() { return true; }
+    // The held error, cleared by reading it.
+    RwError TakeError();
+
+    WorldEngine engine_;
+};
+
+// The stages of a render pipeline, in their record's order.
+enum WorldPipeStage {
+    worldPipeInstance,
+    worldPipeTransform,
+    worldPipePreLight,
+    worldPipeApplyLight,
+    worldPipeLight,
+    worldPipePostLight,
+    worldPipeRender,
+    worldPipeStageCount
+};
+
+// Which kind of pipeline a recorded stage ran in.
+enum WorldPipeKind { worldPipeAtomic, worldPipeSector, worldPipeKindCount };
+
+// What the recording world pipelines saw since the last Reset.
+struct WorldPipeCounts {
+    int attaches = 0;
+    int atomicPipes = 0;  // atomic pipelines set up
+    int sectorPipes = 0;  // world-sector pipelines set up
+    int stageRuns[worldPipeKindCount][worldPipeStageCount] = {};
+    std::map<RwInt32, int> lightSetups;        // by light type
+    std::map<RwInt32, int> lightApplications;  // by light type
+};
+
+// The recording stand-in that rpGetWorldPipeInterface answers with in test
+// programs (which link it instead of the generic world pipelines). Set-ups
+// fill every stage they own with a counting stage (the atomic instance
+// stage hands the object on as its pipe data) and leave a sector
+// pipeline's light stage alone.
+class WorldPipeRecorder {
+public:
+    static WorldPipeCounts counts;
+    static void Reset() { counts = WorldPipeCounts(); }
+
+    // How the recorder learns a light's type and gives the light its apply
+    // function; set by the suites of the light module. Without them every
+    // light counts as type 0 and keeps no apply function.
+    static RwInt32 (*lightType)(const RpLight *light);
+    static void (*storeApply)(RpLight *light, void (*apply)(RpLight *light));
+
+    // The apply function the recorder gives lights: counts one application
+    // of the light's type.
+    static void ApplyLight(RpLight *light);
+};
+
+}  // namespace kztest
