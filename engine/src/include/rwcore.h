@@ -22,5 +22,6 @@
 #include "rwtexture.h"
 #include "rwcamera.h"
 #include "rwpipeline.h"
+#include "rwim2d.h"
 #include "rwim3d.h"
 #include "rwresources.h"
