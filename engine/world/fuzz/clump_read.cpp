@@ -8,6 +8,7 @@
 #include "rpclump.h"
 #include "rplight.h"
 #include "rpworld.h"
+#include "rpworldobj.h"
 
 namespace {
 
@@ -20,28 +21,11 @@ void setupNothing(RwRenderPipeline *) {}
 void setupNoLight(RpLight *) {}
 const RpWorldPipeInterface quietPipes = {attachNothing, setupNothing, setupNothing, setupNoLight};
 
-struct Module {
-    RwInt32 size;
-    RwInt32 pluginID;
-    RwEngineModuleFn open;
-    RwEngineModuleFn close;
-};
-
 bool engineUp() {
     static RwEngineOpenParams params = {nullptr};
-    const Module modules[] = {
-        {rpMATERIALGLOBALSSIZE, rpMATERIALMODULEID, _rpMaterialOpen, _rpMaterialClose},
-        {rpMESHGLOBALSSIZE, rpMESHMODULEID, _rpMeshOpen, _rpMeshClose},
-        {rpGEOMETRYGLOBALSSIZE, rpGEOMETRYMODULEID, _rpGeometryOpen, _rpGeometryClose},
-        {rpCLUMPGLOBALSSIZE, rpCLUMPMODULEID, _rpClumpOpen, _rpClumpClose},
-        {rpLIGHTGLOBALSSIZE, rpLIGHTMODULEID, _rpLightOpen, _rpLightClose},
-    };
     if (!RwEngineInit(nullptr)) return false;
     RwDebugSetHandler(quietHandler);
-    for (const Module &m : modules) {
-        if (RwEngineRegisterPlugin(m.size, m.pluginID, m.open, m.close) < 0) return false;
-    }
-    return RwEngineOpen(&params) && RwEngineStart();
+    return RpWorldPluginAttach() && RwEngineOpen(&params) && RwEngineStart();
 }
 
 }  // namespace
