@@ -7,3 +7,5 @@
 #include "rpmatlist.h"
 #include "rpmesh.h"
 #include "rpworldpipe.h"
+#include "rpclump.h"
+#include "rplight.h"
