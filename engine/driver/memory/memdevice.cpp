@@ -8,6 +8,7 @@
 #include "memworld.h"
 #include "rptristrip.h"
 #include "memdrv_ext.h"
+#include "memdrv_texture.h"
 
 MemDriver memDriver = {nullptr, -1, nullptr, FALSE, FALSE, 0, 0, 0, nullptr, nullptr};
 
@@ -86,6 +87,13 @@ const StandardRow standardRows[] = {
     MEMSTANDARD(rwSTANDARDRASTERCLEAR, _rwMemRasterClear),
     MEMSTANDARD(rwSTANDARDRASTERSHOWRASTER, _rwMemRasterShowRaster),
     MEMSTANDARD(rwSTANDARDCAMERACLEAR, _rwMemCameraClear),
+    MEMSTANDARD(rwSTANDARDIMAGEGETRASTER, _rwMemImageGetRaster),
+    MEMSTANDARD(rwSTANDARDRASTERSETIMAGE, _rwMemRasterSetImage),
+    MEMSTANDARD(rwSTANDARDTEXTURESETRASTER, _rwMemTextureSetRaster),
+    MEMSTANDARD(rwSTANDARDIMAGEFINDRASTERFORMAT, _rwMemImageFindRasterFormat),
+    MEMSTANDARD(rwSTANDARDNATIVETEXTUREGETSIZE, _rwMemNativeTextureGetSize),
+    MEMSTANDARD(rwSTANDARDNATIVETEXTUREREAD, _rwMemNativeTextureRead),
+    MEMSTANDARD(rwSTANDARDNATIVETEXTUREWRITE, _rwMemNativeTextureWrite),
     MEMSTANDARD(rwSTANDARDHINTRENDERF2B, _rwMemHintRenderF2B),
     MEMSTANDARD(rwSTANDARDMESHOPTIMISE, rpMeshOptimise),
 };

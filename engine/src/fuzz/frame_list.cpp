@@ -9,18 +9,10 @@ namespace {
 
 const RwInt32 kWordPlugin = 0x1F1;
 
-RwStream *readWord(RwStream *stream, RwInt32 length, void *object, RwInt32 offset, RwInt32) {
-    if (length != 4) return RwStreamSkip(stream, (RwUInt32)length);
-    return RwStreamReadInt(stream, (RwInt32 *)((RwUInt8 *)object + offset), 4);
-}
-RwStream *writeWord(RwStream *stream, RwInt32, const void *object, RwInt32 offset, RwInt32) {
-    return RwStreamWriteInt(stream, (const RwInt32 *)((const RwUInt8 *)object + offset), 4);
-}
-RwInt32 wordSize(const void *, RwInt32, RwInt32) { return 4; }
-
 void registerPlugins(void) {
     RwFrameRegisterPlugin(4, kWordPlugin, nullptr, nullptr, nullptr);
-    RwFrameRegisterPluginStream(kWordPlugin, readWord, writeWord, wordSize);
+    RwFrameRegisterPluginStream(kWordPlugin, kzfuzz::readWord, kzfuzz::writeWord,
+                                kzfuzz::wordSize);
 }
 
 }  // namespace

@@ -28,6 +28,20 @@ inline RwStream *openInput(const uint8_t *data, size_t size, RwMemoryBlock *bloc
     return RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, block);
 }
 
+// Stream callbacks of a plugin that keeps one word per object: a sub-chunk
+// of another length is skipped.
+inline RwStream *readWord(RwStream *stream, RwInt32 length, void *object, RwInt32 offset,
+                          RwInt32) {
+    if (length != 4) return RwStreamSkip(stream, (RwUInt32)length);
+    return RwStreamReadInt(stream, (RwInt32 *)(void *)((RwUInt8 *)object + offset), 4);
+}
+inline RwStream *writeWord(RwStream *stream, RwInt32, const void *object, RwInt32 offset,
+                           RwInt32) {
+    return RwStreamWriteInt(stream, (const RwInt32 *)(const void *)((const RwUInt8 *)object + offset),
+                            4);
+}
+inline RwInt32 wordSize(const void *, RwInt32, RwInt32) { return 4; }
+
 // Drops the error the input left behind, so that every input starts clean.
 inline void clearError() {
     RwError error;

@@ -11,12 +11,11 @@
 
 namespace kztest {
 
-// A read stream over `bytes`; the block record lives as long as the helper
-// and the bytes as long as the caller keeps them.
+// A read stream over a copy of `bytes`, which lives as long as the helper.
 class MemoryReader {
 public:
     explicit MemoryReader(const std::string &bytes)
-        : block_{(RwUInt8 *)bytes.data(), (RwUInt32)bytes.size()} {
+        : bytes_(bytes), block_{(RwUInt8 *)bytes_.data(), (RwUInt32)bytes_.size()} {
         stream_ = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &block_);
     }
     ~MemoryReader() {
@@ -30,6 +29,7 @@ public:
     RwUInt32 Position() const { return stream_->variant.memory.position; }
 
 private:
+    std::string bytes_;
     RwMemoryBlock block_;
     RwStream *stream_ = nullptr;
 };

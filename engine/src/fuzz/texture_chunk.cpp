@@ -1,0 +1,63 @@
+// Reads arbitrary bytes as a run of texture chunks, as a material reads its
+// texture: names, modes and plugin data come from the data, the textures
+// from a read callback that makes small ones (or fails for names that begin
+// with 'x'). Each texture read is written back and released.
+#include <cstring>
+
+#include "fuzzengine.h"
+#include "rwtexture.h"
+
+namespace {
+
+const RwInt32 kWordPlugin = 0x1F3;
+
+void registerPlugins(void) {
+    RwTextureRegisterPlugin(4, kWordPlugin, nullptr, nullptr, nullptr);
+    RwTextureRegisterPluginStream(kWordPlugin, kzfuzz::readWord, kzfuzz::writeWord,
+                                    kzfuzz::wordSize);
+}
+
+RwTexture *makeTexture(const RwChar *name, const RwChar *maskName) {
+    if (name[0] == 'x') return nullptr;
+    RwRaster *raster = RwRasterCreate(2, 2, 0, rwRASTERTYPETEXTURE);
+    if (raster == nullptr) return nullptr;
+    RwTexture *texture = RwTextureCreate(raster);
+    if (texture == nullptr) {
+        RwRasterDestroy(raster);
+        return nullptr;
+    }
+    RwTextureSetName(texture, name);
+    RwTextureSetMaskName(texture, maskName != nullptr ? maskName : "");
+    return texture;
+}
+
+void writeBack(const RwTexture *texture) {
+    RwStream *out = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, nullptr);
+    if (out == nullptr) return;
+    RwTextureStreamWrite(texture, out);
+    RwMemoryBlock written = {nullptr, 0};
+    RwStreamClose(out, &written);
+    RwFree(written.start);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    static const bool up = kzfuzz::engineUp(registerPlugins) &&
+                           RwTextureSetReadCallBack(makeTexture);
+    RwMemoryBlock block;
+    RwStream *stream = up ? kzfuzz::openInput(data, size, &block) : nullptr;
+    if (stream == nullptr) return 0;
+    // Every texture read lands in this dictionary, which takes them all
+    // with it.
+    RwTexDictionary *dict = RwTexDictionaryCreate();
+    RwTexDictionarySetCurrent(dict);
+    while (RwStreamFindChunk(stream, rwCHUNK_TEXTURE, nullptr, nullptr)) {
+        RwTexture *texture = RwTextureStreamRead(stream);
+        if (texture != nullptr) writeBack(texture);
+    }
+    RwStreamClose(stream, nullptr);
+    RwTexDictionaryDestroy(dict);
+    kzfuzz::clearError();
+    return 0;
+}
