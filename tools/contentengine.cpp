@@ -1,0 +1,69 @@
+// The engine as the content tool runs it: on the memory driver, with the
+// world plugin and the BMP image format, drawing nothing.
+#include <string>
+
+#include "kzcontent.h"
+
+namespace {
+
+// The tool only writes files: the world pipelines it links set up stages
+// that are never run.
+RwBool attachPipes(void) { return TRUE; }
+void setupNoPipe(RwRenderPipeline *) {}
+void setupNoLight(RpLight *) {}
+const RpWorldPipeInterface contentPipes = {attachPipes, setupNoPipe, setupNoPipe, setupNoLight};
+
+// How far kzContentEngineStart got, for the stop.
+enum EngineStage { engineDown, engineInitialised, engineOpen, engineStarted };
+EngineStage engineStage = engineDown;
+
+}  // namespace
+
+const RpWorldPipeInterface *rpGetWorldPipeInterface(void) { return &contentPipes; }
+
+RwBool kzContentEngineStart(void) {
+    static RwEngineOpenParams params = {nullptr};
+    if (!RwEngineInit(nullptr)) return FALSE;
+    engineStage = engineInitialised;
+    if (!RpWorldPluginAttach() || !RwEngineOpen(&params)) {
+        kzContentEngineStop();
+        return FALSE;
+    }
+    engineStage = engineOpen;
+    if (!RwEngineStart()) {
+        kzContentEngineStop();
+        return FALSE;
+    }
+    engineStage = engineStarted;
+    if (!RwImageRegisterImageFormat("bmp", RwImageReadBMP, RwImageWriteBMP) ||
+        !RwTextureSetReadCallBack(kzContentTextureRead)) {
+        kzContentEngineStop();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+RwTexture *kzContentTextureRead(const RwChar *name, const RwChar *) {
+    const RwChar *extension = RwImageFindFileType(name);
+    if (extension == nullptr) return nullptr;
+    const std::string fileName = std::string(name) + extension;
+    RwImage *image = RwImageRead(fileName.c_str());
+    if (image == nullptr) return nullptr;
+    RwImageDestroy(image);
+    RwRaster *raster = RwRasterCreate(1, 1, 0, rwRASTERTYPETEXTURE | rwRASTERPIXEL8888);
+    if (raster == nullptr) return nullptr;
+    RwTexture *texture = RwTextureCreate(raster);
+    if (texture == nullptr) {
+        RwRasterDestroy(raster);
+        return nullptr;
+    }
+    RwTextureSetName(texture, name);
+    return texture;
+}
+
+void kzContentEngineStop(void) {
+    if (engineStage >= engineStarted) RwEngineStop();
+    if (engineStage >= engineOpen) RwEngineClose();
+    if (engineStage >= engineInitialised) RwEngineShutdown();
+    engineStage = engineDown;
+}

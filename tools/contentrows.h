@@ -1,0 +1,11 @@
+// The makers of the content table's rows, each in the file of the content
+// it belongs to: (output folder, file path) -> TRUE when the file was
+// written.
+#pragma once
+
+#include "kzcontent.h"
+
+RwBool kzMakeCourtImage(const RwChar *folder, const RwChar *path);
+RwBool kzMakeSurroundImage(const RwChar *folder, const RwChar *path);
+RwBool kzMakeCourtWorld(const RwChar *folder, const RwChar *path);
+RwBool kzMakePlayerClump(const RwChar *folder, const RwChar *path);

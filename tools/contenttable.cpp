@@ -1,0 +1,77 @@
+// The content table, and the files its rows write.
+#include <cstring>
+#include <string>
+
+#include "contentrows.h"
+
+namespace {
+
+// What the sample content consists of, in the order it is made: textures
+// before the world that reads them.
+const KzContentItem contentTable[] = {
+    {"court.bmp", kzMakeCourtImage},
+    {"surround.bmp", kzMakeSurroundImage},
+    {"court.bsp", kzMakeCourtWorld},
+    {"player.dff", kzMakePlayerClump},
+};
+
+RwStream *openForWriting(const RwChar *path) {
+    return RwStreamOpen(rwSTREAMFILENAME, rwSTREAMWRITE, path);
+}
+
+// Closes the stream; TRUE when both the writes and the close succeeded.
+RwBool closeWritten(RwStream *stream, bool written) {
+    const RwBool closed = RwStreamClose(stream, nullptr);
+    return written && closed ? TRUE : FALSE;
+}
+
+}  // namespace
+
+RwBool kzWriteWorldFile(const RpWorld *world, const RwChar *path) {
+    RwStream *stream = openForWriting(path);
+    if (stream == nullptr) return FALSE;
+    return closeWritten(stream, RpWorldStreamWrite(world, stream) != nullptr);
+}
+
+RwBool kzWriteClumpFile(RpClump *clump, const RwChar *path) {
+    RwStream *stream = openForWriting(path);
+    if (stream == nullptr) return FALSE;
+    return closeWritten(stream, RpClumpStreamWrite(clump, stream) != nullptr);
+}
+
+RwBool kzWriteImageFile(const RwChar *path, RwInt32 width, RwInt32 height,
+                        RwRGBA (*pixel)(RwInt32 x, RwInt32 y, void *data), void *data) {
+    RwImage *image = RwImageCreate(width, height, 32);
+    if (image == nullptr) return FALSE;
+    if (RwImageAllocatePixels(image) == nullptr) {
+        RwImageDestroy(image);
+        return FALSE;
+    }
+    for (RwInt32 y = 0; y < height; ++y) {
+        RwUInt8 *row = RwImageGetPixels(image) + (size_t)y * (size_t)RwImageGetStride(image);
+        for (RwInt32 x = 0; x < width; ++x) {
+            const RwRGBA colour = pixel(x, y, data);
+            const RwUInt8 bytes[4] = {colour.red, colour.green, colour.blue, colour.alpha};
+            std::memcpy(row + 4 * x, bytes, sizeof bytes);
+        }
+    }
+    const RwBool written = RwImageWriteBMP(image, path) != nullptr ? TRUE : FALSE;
+    RwImageDestroy(image);
+    return written;
+}
+
+const KzContentItem *kzContentTable(RwInt32 *count) {
+    *count = (RwInt32)(sizeof contentTable / sizeof contentTable[0]);
+    return contentTable;
+}
+
+RwBool kzContentMake(const RwChar *folder, const RwChar *only) {
+    bool found = only == nullptr;
+    for (const KzContentItem &item : contentTable) {
+        if (only != nullptr && std::strcmp(only, item.fileName) != 0) continue;
+        found = true;
+        const std::string path = std::string(folder) + "/" + item.fileName;
+        if (!item.make(folder, path.c_str())) return FALSE;
+    }
+    return found ? TRUE : FALSE;
+}

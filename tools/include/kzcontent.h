@@ -1,0 +1,149 @@
+// The sample-content tool: builds the files the game reads (worlds, models
+// and their textures) with the engine's own writers, from descriptions in
+// code. Each file is one row of the content table: a name and the function
+// that makes it. Adding content means adding a builder and a row.
+//
+// Every function here needs the engine started by kzContentEngineStart;
+// failures return FALSE or null with the engine's error left set.
+#pragma once
+
+#include <vector>
+
+#include "rpworld.h"
+#include "rpworldstream.h"
+
+// ---- Engine ---------------------------------------------------------------------
+
+// Brings the engine up on the memory driver with the world plugin, the BMP
+// image format and kzContentTextureRead: initialise, attach, open, start.
+// FALSE, with whatever came up taken down again, when a step fails.
+RwBool kzContentEngineStart(void);
+
+// Stops, closes and shuts down what kzContentEngineStart brought up.
+void kzContentEngineStop(void);
+
+// The texture read the tool installs: the texture `name` stands for the
+// image file of that name (any registered extension) on the image path,
+// which must read; the texture itself only carries the name into the
+// files (a 1 x 1 raster). Null when the image cannot be read.
+RwTexture *kzContentTextureRead(const RwChar *name, const RwChar *maskName);
+
+// ---- Triangle soups -------------------------------------------------------------
+
+// One vertex in the caller's coordinates (metres, y up).
+typedef struct KzVertex {
+    RwV3d position;
+    RwV3d normal;  // unit length
+    RwTexCoords uv;
+    RwRGBA prelit;
+} KzVertex;
+
+// Three vertex indices (counter-clockwise seen from the front) and an index
+// into the soup's material descriptions.
+typedef struct KzTriangle {
+    RwInt32 vertex[3];
+    RwInt32 material;
+} KzTriangle;
+
+// A surface look: colour and, when `texture` is not null, the name of the
+// texture (its BMP file is `texture`.bmp beside the model).
+typedef struct KzMaterialDesc {
+    const RwChar *texture;
+    RwRGBA color;
+} KzMaterialDesc;
+
+// A soup of triangles being described.
+typedef struct KzMesh {
+    std::vector<KzVertex> vertices;
+    std::vector<KzTriangle> triangles;
+} KzMesh;
+
+// Adds a flat quad of corners a, b, c, d (counter-clockwise seen from the
+// side the normal points to) as two triangles; the texture coordinates are
+// the corners' x and z (or x and y for a quad facing along z) times
+// `uvScale`.
+void kzMeshAddQuad(KzMesh *mesh, const RwV3d corners[4], RwInt32 material, RwReal uvScale,
+                   RwRGBA prelit);
+
+// Adds the six faces of the box from `lower` to `upper`, facing out.
+void kzMeshAddBox(KzMesh *mesh, const RwV3d *lower, const RwV3d *upper, RwInt32 material,
+                  RwRGBA prelit);
+
+// The box of every vertex position.
+RwBBox kzMeshBBox(const KzMesh *mesh);
+
+// ---- Materials ------------------------------------------------------------------
+
+// A material for each description (the textures read through the engine's
+// texture read, so their images must be on the image path). FALSE, nothing
+// kept, when one cannot be made; the caller releases the materials with
+// kzMaterialsDestroy.
+RwBool kzMaterialsCreate(const KzMaterialDesc *descs, RwInt32 count,
+                         std::vector<RpMaterial *> *materials);
+void kzMaterialsDestroy(std::vector<RpMaterial *> *materials);
+
+// ---- Worlds ---------------------------------------------------------------------
+
+// What the partitioner may put in one world sector.
+typedef struct KzSectorLimits {
+    RwInt32 maxVertices;  // at most 256: polygons address vertices with a byte
+    RwInt32 maxPolygons;  // at most 127: one collision tree leaf holds them all at worst
+} KzSectorLimits;
+
+// The limits the sample worlds use.
+extern const KzSectorLimits kzDefaultSectorLimits;
+
+// Makes a world of the soup: RpWorldCreate's origin for the soup's box (so
+// every stored coordinate is well above zero), then sectors of at most the
+// limits' vertices and polygons, whose materials lie within 256 of each
+// other, under a tree of plane sectors that splits the triangles at the
+// median of their centroids along the axis where the centroids spread
+// widest; each plane's left and right values are the extents its subtrees'
+// sector boxes reach. Every sector gets its collision tree and the world's
+// box is the box of its vertices. `flags` are the world flags.
+// Null: E_RW_BADPARAM for a soup whose indices point outside it, or
+// limits outside 1..256 / 1..127; E_RP_WORLD_TOOMANYVERTICES when the
+// triangles cannot be split within 64 planes; the engine's errors.
+RpWorld *kzWorldBuild(const KzMesh *mesh, const std::vector<RpMaterial *> &materials,
+                      RwUInt32 flags, const KzSectorLimits *limits);
+
+// ---- Files ----------------------------------------------------------------------
+
+// Writes the world chunk / clump chunk to the file `path`. FALSE when the
+// file cannot be opened or a write fails.
+RwBool kzWriteWorldFile(const RpWorld *world, const RwChar *path);
+RwBool kzWriteClumpFile(RpClump *clump, const RwChar *path);
+
+// Writes a 32-bit image of `width` x `height` whose pixel (x, y) is
+// `pixel` (x, y, data) as the BMP file `path`. FALSE on failure.
+RwBool kzWriteImageFile(const RwChar *path, RwInt32 width, RwInt32 height,
+                        RwRGBA (*pixel)(RwInt32 x, RwInt32 y, void *data), void *data);
+
+// ---- The sample content ---------------------------------------------------------
+
+// The tennis court: a textured court surface inside a textured surround,
+// white lines, the net and its posts; in the caller's coordinates the court
+// is centred on the origin, its length along z, its surface at y = 0.
+// The textures' BMP files must be in `folder` already (see the table).
+RpWorld *kzCourtWorldCreate(const RwChar *folder);
+
+// The player: one atomic of boxes (legs, shorts, shirt, arms, head and a
+// racket in the right hand) on one frame, standing with its feet at the
+// origin, facing +z.
+RpClump *kzPlayerClumpCreate(void);
+
+// One file of the sample content: `make` writes it as `path`. The rows run
+// in order, so a row may rely on the files of earlier rows (a world on its
+// textures).
+typedef struct KzContentItem {
+    const RwChar *fileName;
+    RwBool (*make)(const RwChar *folder, const RwChar *path);
+} KzContentItem;
+
+// The content table and its length.
+const KzContentItem *kzContentTable(RwInt32 *count);
+
+// Makes every row of the table into `folder` (which must exist), or only
+// the row named `only` when it is not null. FALSE when a row fails or
+// `only` names none; the rows before a failure are written.
+RwBool kzContentMake(const RwChar *folder, const RwChar *only);

@@ -1,0 +1,116 @@
+// The player model: a figure of boxes with a racket in its right hand, one
+// atomic on one frame.
+#include "contentrows.h"
+
+namespace {
+
+enum PlayerMaterial { playerSkin, playerShirt, playerShorts, playerRacket, playerMaterialCount };
+
+const KzMaterialDesc playerMaterials[playerMaterialCount] = {
+    {nullptr, {230, 188, 150, 255}},
+    {nullptr, {40, 96, 200, 255}},
+    {nullptr, {240, 240, 236, 255}},
+    {nullptr, {150, 24, 32, 255}},
+};
+
+// One box of a figure, in metres.
+struct Part {
+    RwV3d lower;
+    RwV3d upper;
+    RwInt32 material;
+};
+
+// Standing with its feet at the origin, facing +z.
+const Part bodyParts[] = {
+    {{-0.20f, 0.00f, -0.08f}, {-0.05f, 0.80f, 0.08f}, playerSkin},   // left leg
+    {{0.05f, 0.00f, -0.08f}, {0.20f, 0.80f, 0.08f}, playerSkin},     // right leg
+    {{-0.22f, 0.75f, -0.12f}, {0.22f, 1.00f, 0.12f}, playerShorts},  // shorts
+    {{-0.25f, 1.00f, -0.13f}, {0.25f, 1.50f, 0.13f}, playerShirt},   // shirt
+    {{-0.37f, 0.90f, -0.06f}, {-0.27f, 1.45f, 0.06f}, playerSkin},   // left arm
+    {{0.27f, 0.90f, -0.06f}, {0.37f, 1.45f, 0.06f}, playerSkin},     // right arm
+    {{-0.11f, 1.52f, -0.11f}, {0.11f, 1.78f, 0.11f}, playerSkin},    // head
+    {{0.305f, 0.90f, 0.035f}, {0.335f, 1.20f, 0.065f}, playerRacket}, // racket handle, in the right hand
+    {{0.20f, 1.20f, 0.04f}, {0.44f, 1.50f, 0.06f}, playerRacket},     // racket head
+};
+
+const RwRGBA fullLight = {255, 255, 255, 255};
+
+// A lit geometry of the boxes, its meshes built; null on failure.
+RpGeometry *geometryOfParts(const Part *parts, size_t count,
+                            const std::vector<RpMaterial *> &materials) {
+    KzMesh mesh;
+    for (size_t i = 0; i < count; ++i) {
+        kzMeshAddBox(&mesh, &parts[i].lower, &parts[i].upper, parts[i].material, fullLight);
+    }
+    RpGeometry *geometry =
+        RpGeometryCreate((RwInt32)mesh.vertices.size(), (RwInt32)mesh.triangles.size(),
+                         rpGEOMETRYNORMALS | rpGEOMETRYLIGHT | rpGEOMETRYTRISTRIP);
+    if (geometry == nullptr) return nullptr;
+    RpMorphTarget *morphTarget = RpGeometryGetMorphTarget(geometry, 0);
+    RwV3d *positions = RpMorphTargetGetVertices(morphTarget);
+    RwV3d *normals = RpMorphTargetGetVertexNormals(morphTarget);
+    for (size_t v = 0; v < mesh.vertices.size(); ++v) {
+        positions[v] = mesh.vertices[v].position;
+        normals[v] = mesh.vertices[v].normal;
+    }
+    RpTriangle *triangles = RpGeometryGetTriangles(geometry);
+    for (size_t t = 0; t < mesh.triangles.size(); ++t) {
+        const KzTriangle &triangle = mesh.triangles[t];
+        if (RpGeometryTriangleSetVertexIndices(geometry, &triangles[t], (RwUInt16)triangle.vertex[0],
+                                               (RwUInt16)triangle.vertex[1],
+                                               (RwUInt16)triangle.vertex[2]) == nullptr ||
+            RpGeometryTriangleSetMaterial(geometry, &triangles[t],
+                                          materials[(size_t)triangle.material]) == nullptr) {
+            RpGeometryDestroy(geometry);
+            return nullptr;
+        }
+    }
+    RwSphere sphere;
+    RpMorphTargetCalcBoundingSphere(morphTarget, &sphere);
+    RpMorphTargetSetBoundingSphere(morphTarget, &sphere);
+    if (RpGeometryUnlock(geometry) == nullptr) {
+        RpGeometryDestroy(geometry);
+        return nullptr;
+    }
+    return geometry;
+}
+
+}  // namespace
+
+RpClump *kzPlayerClumpCreate(void) {
+    std::vector<RpMaterial *> materials;
+    if (!kzMaterialsCreate(playerMaterials, playerMaterialCount, &materials)) return nullptr;
+    RpGeometry *geometry =
+        geometryOfParts(bodyParts, sizeof bodyParts / sizeof bodyParts[0], materials);
+    kzMaterialsDestroy(&materials);  // the geometry holds its own references
+    if (geometry == nullptr) return nullptr;
+    RpClump *clump = RpClumpCreate();
+    RwFrame *frame = RwFrameCreate();
+    RpAtomic *atomic = RpAtomicCreate();
+    if (clump == nullptr || frame == nullptr || atomic == nullptr) {
+        if (atomic != nullptr) RpAtomicDestroy(atomic);
+        if (frame != nullptr) RwFrameDestroy(frame);
+        if (clump != nullptr) RpClumpDestroy(clump);
+        RpGeometryDestroy(geometry);
+        return nullptr;
+    }
+    RpAtomicSetGeometry(atomic, geometry, 0);
+    RpGeometryDestroy(geometry);  // the atomic holds its own reference
+    // Placed explicitly: a frame read from a file never carries the
+    // identity hint, so the stored matrix must not either for the file to
+    // read back as written.
+    const RwV3d origin = {0.0f, 0.0f, 0.0f};
+    RwFrameTranslate(frame, &origin, rwCOMBINEOPREPLACE);
+    RpClumpSetFrame(clump, frame);
+    RpAtomicSetFrame(atomic, frame);
+    RpClumpAddAtomic(clump, atomic);
+    return clump;
+}
+
+RwBool kzMakePlayerClump(const RwChar *, const RwChar *path) {
+    RpClump *clump = kzPlayerClumpCreate();
+    if (clump == nullptr) return FALSE;
+    const RwBool written = kzWriteClumpFile(clump, path);
+    RpClumpDestroy(clump);
+    return written;
+}

@@ -1,0 +1,102 @@
+// The sample content: every row of the table is written, the court world
+// and the player model load through the engine's readers and write back
+// the same bytes, and the world keeps what the stored format needs.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "contenttest.h"
+
+namespace {
+
+using kztest::ContentTest;
+
+std::string fileBytes(const std::filesystem::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+RwStream *openFile(const std::filesystem::path &path) {
+    return RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, path.string().c_str());
+}
+
+TEST_F(ContentTest, WritesEveryRowOfTheTable) {
+    ASSERT_TRUE(kzContentMake(Folder().c_str(), nullptr));
+    RwInt32 count = 0;
+    const KzContentItem *table = kzContentTable(&count);
+    ASSERT_GE(count, 4);
+    for (RwInt32 i = 0; i < count; ++i) {
+        EXPECT_GT(std::filesystem::file_size(folder_ / table[i].fileName), 0u) << table[i].fileName;
+    }
+    EXPECT_TRUE(kzContentMake(Folder().c_str(), "player.dff"));
+    EXPECT_FALSE(kzContentMake(Folder().c_str(), "no-such-file.bsp"));
+}
+
+TEST_F(ContentTest, CourtNeedsItsTextureFiles) {
+    // Without the rows before it, the court's textures have no images.
+    EXPECT_FALSE(kzContentMake(Folder().c_str(), "court.bsp"));
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "court.bmp"));
+}
+
+TEST_F(ContentTest, CourtWorldReadsBackAsBuilt) {
+    ASSERT_TRUE(kzContentMake(Folder().c_str(), nullptr));
+    RpWorld *built = kzCourtWorldCreate(Folder().c_str());
+    ASSERT_NE(nullptr, built);
+
+    const std::filesystem::path path = folder_ / "court.bsp";
+    RwStream *stream = openFile(path);
+    ASSERT_NE(nullptr, stream);
+    ASSERT_TRUE(RwStreamFindChunk(stream, rwCHUNK_WORLD, nullptr, nullptr));
+    ClearMessages();
+    RpWorld *world = RpWorldStreamRead(stream);
+    RwStreamClose(stream, nullptr);
+    ASSERT_NE(nullptr, world);
+    EXPECT_EQ(0, CountMessages("no collision"));
+
+    const RwBBox *box = RpWorldGetBBox(world);
+    const RwBBox *builtBox = RpWorldGetBBox(built);
+    EXPECT_EQ(0, std::memcmp(box, builtBox, sizeof *box));
+    // Stored coordinates lie well above zero, with room for what stands on
+    // the court.
+    EXPECT_GT(box->inf.x, 10.0f);
+    EXPECT_GT(box->inf.y, 10.0f);
+    EXPECT_GT(box->inf.z, 10.0f);
+
+    const kztest::TreeSummary summary = kztest::CheckTree(world);
+    EXPECT_TRUE(summary.sound);
+    EXPECT_GE(summary.sectors, 8);
+    EXPECT_EQ(summary.polygons, kztest::CheckTree(built).polygons);
+    EXPECT_GE(RpWorldGetNumMaterials(world), 2);
+    RwTexture *court = RpMaterialGetTexture(RpWorldGetMaterial(world, 0));
+    ASSERT_NE(nullptr, court);
+    EXPECT_STREQ("court", RwTextureGetName(court));
+    EXPECT_EQ(nullptr, RpMaterialGetTexture(RpWorldGetMaterial(world, 2)));  // the lines
+
+    kztest::StreamOut out;
+    ASSERT_NE(nullptr, RpWorldStreamWrite(world, out.Stream()));
+    EXPECT_TRUE(fileBytes(path) == out.Bytes());
+    RpWorldDestroy(world);
+    RpWorldDestroy(built);
+}
+
+TEST_F(ContentTest, PlayerClumpReadsBackAsWritten) {
+    ASSERT_TRUE(kzContentMake(Folder().c_str(), "player.dff"));
+    const std::filesystem::path path = folder_ / "player.dff";
+    RwStream *stream = openFile(path);
+    ASSERT_NE(nullptr, stream);
+    ASSERT_TRUE(RwStreamFindChunk(stream, rwCHUNK_CLUMP, nullptr, nullptr));
+    RpClump *clump = RpClumpStreamRead(stream);
+    RwStreamClose(stream, nullptr);
+    ASSERT_NE(nullptr, clump);
+    EXPECT_EQ(1, RpClumpGetNumAtomics(clump));
+    kztest::StreamOut out;
+    ASSERT_NE(nullptr, RpClumpStreamWrite(clump, out.Stream()));
+    EXPECT_TRUE(fileBytes(path) == out.Bytes());
+    RpClumpDestroy(clump);
+}
+
+}  // namespace

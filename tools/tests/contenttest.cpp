@@ -1,0 +1,103 @@
+#include "contenttest.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kztest {
+
+namespace {
+
+std::vector<std::string> messages;
+
+void keepMessage(RwDebugType, const RwChar *text) { messages.push_back(text); }
+
+// The box of the subtree's sector boxes, after checking the subtree.
+RwBBox checkNode(const RpWorld *world, const RpSector *node, int depth, TreeSummary *summary) {
+    summary->depth = std::max(summary->depth, depth);
+    if (node->type < 0) {
+        const RpWorldSector *sector = (const RpWorldSector *)node;
+        summary->sectors++;
+        summary->polygons += sector->numPolygons;
+        bool sound = sector->numPolygons <= 127 && sector->colSectorRoot != nullptr;
+        for (RwInt32 p = 0; p < sector->numPolygons; ++p) {
+            const RpPolygon &polygon = sector->polygons[p];
+            sound = sound && sector->matListWindowBase + polygon.matIndex < world->matList.numMaterials;
+            for (RwUInt8 v : polygon.vertIndex) sound = sound && v < sector->numVertices;
+        }
+        for (RwInt32 v = 0; v < sector->numVertices; ++v) {
+            const RwV3d &p = sector->vertices[v];
+            const RwBBox &b = sector->boundingBox;
+            sound = sound && p.x >= b.inf.x && p.y >= b.inf.y && p.z >= b.inf.z && p.x <= b.sup.x &&
+                    p.y <= b.sup.y && p.z <= b.sup.z;
+        }
+        EXPECT_TRUE(sound) << "sector " << summary->sectors;
+        summary->sound = summary->sound && sound;
+        return sector->boundingBox;
+    }
+    const RpPlaneSector *plane = (const RpPlaneSector *)node;
+    summary->planes++;
+    const RwBBox left = checkNode(world, plane->leftSubTree, depth + 1, summary);
+    const RwBBox right = checkNode(world, plane->rightSubTree, depth + 1, summary);
+    const bool sound = (plane->type == 0 || plane->type == 4 || plane->type == 8) &&
+                       rpSectorAxisValue(&left.sup, plane->type) <= plane->leftValue &&
+                       plane->rightValue <= rpSectorAxisValue(&right.inf, plane->type) &&
+                       depth < 64;
+    EXPECT_TRUE(sound) << "plane " << summary->planes;
+    summary->sound = summary->sound && sound;
+    RwBBox both = left;
+    RwBBoxAddPoint(&both, &right.inf);
+    RwBBoxAddPoint(&both, &right.sup);
+    return both;
+}
+
+}  // namespace
+
+void ContentTest::SetUp() {
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    folder_ = std::filesystem::temp_directory_path() /
+              (std::string("kzcontent_") + test->test_suite_name() + "_" + test->name());
+    std::filesystem::remove_all(folder_);
+    ASSERT_TRUE(std::filesystem::create_directories(folder_));
+    ASSERT_TRUE(kzContentEngineStart());
+    messages.clear();
+    oldHandler_ = RwDebugSetHandler(keepMessage);
+}
+
+void ContentTest::TearDown() {
+    RwDebugSetHandler(oldHandler_);
+    kzContentEngineStop();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+}
+
+int ContentTest::CountMessages(const std::string &text) const {
+    int count = 0;
+    for (const std::string &m : messages) count += m.find(text) != std::string::npos ? 1 : 0;
+    return count;
+}
+
+void ContentTest::ClearMessages() { messages.clear(); }
+
+RwError ContentTest::TakeError() {
+    RwError error;
+    RwErrorGet(&error);
+    return error;
+}
+
+std::string StreamOut::Bytes() {
+    if (stream_ == nullptr) return bytes_;
+    RwMemoryBlock result = {nullptr, 0};
+    RwStreamClose(stream_, &result);
+    stream_ = nullptr;
+    bytes_.assign((const char *)result.start, result.length);
+    if (result.start != nullptr) RwFree(result.start);
+    return bytes_;
+}
+
+TreeSummary CheckTree(const RpWorld *world) {
+    TreeSummary summary;
+    checkNode(world, world->rootSector, 0, &summary);
+    return summary;
+}
+
+}  // namespace kztest
