@@ -9,3 +9,4 @@
 #include "rpworldpipe.h"
 #include "rpclump.h"
 #include "rplight.h"
+#include "rpworldobj.h"
