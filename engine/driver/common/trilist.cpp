@@ -37,13 +37,13 @@ RpMeshHeader *_rpMeshHeaderCreate(const RpMeshModule *module, RwUInt32 numMeshes
 
 namespace {
 
-// TRUE when the texture's raster has a pixel format other than 565 (the
-// only one without alpha).
+// TRUE when the texture's raster has a pixel format other than 565, the
+// one format without alpha.
 bool textureBlends(const RwTexture *texture) {
-    // Textures do not yet expose their raster here; until they do every
-    // texture counts as opaque.
-    (void)texture;
-    return false;
+    if (texture == nullptr) return false;
+    const RwRaster *raster = RwTextureGetRaster(texture);
+    return raster != nullptr &&
+           (RwRasterGetFormat(raster) & rwRASTERPIXELFORMATMASK) != rwRASTERPIXEL565;
 }
 
 // Score of one side of the material order: 1 for the larger address, plus
