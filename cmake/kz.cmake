@@ -9,7 +9,8 @@
 #   tests/support/*  -> <name>_testsupport (helpers other test suites may link)
 #   fuzz/<t>.cpp     -> <t>_replay     (replays fuzz/corpus/<t>/ as a test),
 #                       and a libFuzzer binary when KZ_FUZZ is on
-#   bench/*.cpp      -> <name>_bench   (Google Benchmark, native only)
+#   bench/*.cpp      -> <name>_bench   (Google Benchmark, native only; the
+#                       library supplies main, files define none)
 
 function(kz_platform_filter out)
   set(kept)
@@ -94,7 +95,7 @@ function(kz_library)
     if(bsrcs)
       add_executable(${A_NAME}_bench ${bsrcs})
       target_include_directories(${A_NAME}_bench PRIVATE ${dir} ${dir}/tests)
-      target_link_libraries(${A_NAME}_bench PRIVATE ${A_NAME} ${support} ${A_BENCH_DEPS} benchmark::benchmark)
+      target_link_libraries(${A_NAME}_bench PRIVATE ${A_NAME} ${support} ${A_BENCH_DEPS} benchmark::benchmark_main)
     endif()
   endif()
 endfunction()

@@ -94,7 +94,7 @@ bool placeNode(Build *build, RwInt32 n, RwUInt8 first, const RwInt32 *polygons, 
 // Builds the subtree of node n over `polygons` (which it may reorder).
 bool buildNode(Build *build, RwInt32 n, RwInt32 *polygons, RwInt32 count) {
     const RpWorldSector *sector = build->sector;
-    Split split;
+    Split split{};
     if (count <= leafPolygons || n >= firstLastLevelNode ||
         !chooseSplit(sector, polygons, count, &split)) {
         if (count > rpCOLLTREEMAXLEAFPOLYGONS) return false;

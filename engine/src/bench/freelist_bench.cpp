@@ -68,4 +68,3 @@ BENCHMARK(BM_MallocBurst)->Arg(52)->Arg(160);
 
 }  // namespace
 
-BENCHMARK_MAIN();

@@ -71,4 +71,3 @@ BENCHMARK(BM_ClumpClone)->Arg(0)->Arg(1);
 }  // namespace
 
 // The one main of the world plugin's benchmark program.
-BENCHMARK_MAIN();

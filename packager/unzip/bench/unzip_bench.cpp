@@ -104,4 +104,3 @@ BENCHMARK(BM_Crc32Zlib)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();

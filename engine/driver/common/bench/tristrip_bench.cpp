@@ -102,4 +102,3 @@ BENCHMARK(BM_TriList20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
