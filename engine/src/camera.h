@@ -2,7 +2,7 @@
 #pragma once
 
 #include "rwcamera.h"
-#include "modcheck.h"
+#include "rwmodcheck.h"
 #include "rwengine.h"
 
 typedef struct rwCameraModuleInfo {

@@ -1,6 +1,6 @@
 #include "rwcolour.h"
 
-#include "modcheck.h"
+#include "rwmodcheck.h"
 #include "rwerror.h"
 
 namespace {

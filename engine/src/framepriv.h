@@ -2,7 +2,7 @@
 // frame module.
 #pragma once
 
-#include "modcheck.h"
+#include "rwmodcheck.h"
 #include "rwframe.h"
 
 // Process-wide: where the module's globals sit and how many instances have

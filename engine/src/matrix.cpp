@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "modcheck.h"
+#include "rwmodcheck.h"
 #include "realmath.h"
 #include "rwengine.h"
 #include "rwerror.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "modcheck.h"
+#include "rwmodcheck.h"
 #include "rwdevice.h"
 #include "rwengine.h"
 #include "rwerror.h"

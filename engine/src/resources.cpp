@@ -3,7 +3,7 @@
 // list first.
 #include "rwresources.h"
 
-#include "modcheck.h"
+#include "rwmodcheck.h"
 #include "rwengine.h"
 #include "rwerror.h"
 #include "rwmem.h"

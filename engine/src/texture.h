@@ -2,7 +2,7 @@
 // streams (texture.cpp, texdict.cpp, texstream.cpp).
 #pragma once
 
-#include "modcheck.h"
+#include "rwmodcheck.h"
 #include "rwengine.h"
 #include "rwtexture.h"
 

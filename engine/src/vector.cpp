@@ -3,7 +3,7 @@
 #include <bit>
 #include <cmath>
 
-#include "modcheck.h"
+#include "rwmodcheck.h"
 #include "rwengine.h"
 #include "rwerror.h"
 #include "rwmatrix.h"

@@ -5,22 +5,11 @@
 #pragma once
 
 #include "rpworlderror.h"
+#include "rwmodcheck.h"
 
-#define RPCHECKOPEN(numInstances, pluginID, failure)   \
-    do {                                               \
-        if ((numInstances) == 0) {                     \
-            RWERRORID((pluginID), E_RW_PLUGINNOTINIT); \
-            return failure;                            \
-        }                                              \
-    } while (0)
-
-#define RPCHECKNULL(isNull, pluginID, failure) \
-    do {                                       \
-        if (isNull) {                          \
-            RWERRORID((pluginID), E_RW_NULLP); \
-            return failure;                    \
-        }                                      \
-    } while (0)
+// The world plugin uses the engine's own module checks.
+#define RPCHECKOPEN RWCHECKOPEN
+#define RPCHECKNULL RWCHECKNULL
 
 // Raises E_RW_NOMEM for `bytes` under a module id, the count clamped to the
 // message's signed 32-bit field.

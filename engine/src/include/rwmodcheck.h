@@ -1,5 +1,5 @@
-// The opening checks shared by the public operations of the math and frame
-// modules: the module must be open in some instance and the pointers given
+// The opening checks shared by the public operations of engine modules and
+// plugins: the module must be open in some instance and the pointers given
 // must not be null. On failure they raise the error under the module's id
 // and return `failure` (leave it empty in functions returning nothing).
 #pragma once
