@@ -6,26 +6,13 @@
 #include <random>
 #include <vector>
 
+#include "benchengine.h"
 #include "camtest.h"
 #include "rwresources.h"
 
 namespace {
 
-// An engine with the camera and arena modules open, kept for the run.
-struct Engine {
-    kztest::TestEngine engine;
-    Engine() {
-        kztest::CoreInit();
-        engine.RegisterErrorModule();
-        kztest::RegisterCameraModules(engine);
-        engine.Start();
-    }
-};
-
-Engine &engine() {
-    static Engine once;
-    return once;
-}
+void engine() { kzbench::EnsureEngine(); }
 
 // Spheres spread around a camera looking down +z, so that the test answers
 // inside, boundary and outside in about equal shares.

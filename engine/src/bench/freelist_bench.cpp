@@ -5,15 +5,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "coretest.h"
+#include "benchengine.h"
 
 namespace {
 
-struct CoreOnce {
-    CoreOnce() { kztest::CoreInit(); }
-};
-
-void ensureCore() { static CoreOnce once; }
+void ensureCore() { kzbench::EnsureEngine(); }
 
 // One allocation and its release at a time: a pop and a push.
 void BM_FreeListAllocFree(benchmark::State &state) {

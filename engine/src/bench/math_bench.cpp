@@ -5,23 +5,12 @@
 #include <random>
 #include <vector>
 
+#include "benchengine.h"
 #include "mathtest.h"
 
 namespace {
 
-// The core with the error, vector, colour, matrix and frame modules open,
-// for the whole run.
-struct MathEngine {
-    kztest::TestEngine engine;
-    MathEngine() {
-        kztest::CoreInit();
-        engine.RegisterErrorModule();
-        kztest::RegisterMathModules(engine);
-        engine.Start();
-    }
-};
-
-void ensureEngine() { static MathEngine once; }
+void ensureEngine() { kzbench::EnsureEngine(); }
 
 RwMatrix rotation(RwReal angle) {
     RwMatrix m;
