@@ -31,7 +31,7 @@ TEST_F(WorldPipeTest, EachSetUpCallsItsSlot) {
     // The sector's light stage is the world module's to fill.
     EXPECT_EQ(sector.fpLight, nullptr);
     int object = 0;
-    EXPECT_EQ(atomic.fpInstance(&object), &object);
+    EXPECT_EQ(((RpAtomicPipeRecord *)atomic.fpInstance(&object))->atomic, (RpAtomic *)&object);
     atomic.fpLight(&object, atomic.fpApplyLight);
     sector.fpRender(&object);
     EXPECT_EQ(counts.stageRuns[kztest::worldPipeAtomic][kztest::worldPipeInstance], 1);

@@ -16,7 +16,11 @@ namespace {
 template <WorldPipeKind kind>
 void *recordInstance(void *object) {
     WorldPipeRecorder::counts.stageRuns[kind][worldPipeInstance]++;
-    return object;
+    if (kind != worldPipeAtomic) return object;
+    // Atomic lighting finds the atomic at the head of the record.
+    static RpAtomicPipeRecord record;
+    record.atomic = (RpAtomic *)object;
+    return &record;
 }
 
 template <WorldPipeKind kind, WorldPipeStage stage>

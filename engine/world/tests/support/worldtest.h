@@ -126,7 +126,8 @@ struct WorldPipeCounts {
 // The recording stand-in that rpGetWorldPipeInterface answers with in test
 // programs (which link it instead of the generic world pipelines). Set-ups
 // fill every stage they own with a counting stage (the atomic instance
-// stage hands the object on as its pipe data) and leave a sector
+// stage hands on an RpAtomicPipeRecord holding the atomic, as atomic
+// lighting expects; the sector one the object itself) and leave a sector
 // pipeline's light stage alone.
 class WorldPipeRecorder {
 public:
