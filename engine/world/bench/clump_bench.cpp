@@ -3,20 +3,20 @@
 // at the size of the test model and of a model of many triangles.
 #include <benchmark/benchmark.h>
 
+#include "worldbenchengine.h"
+
 #include "scenetest.h"
 
 namespace {
 
 void quietHandler(RwDebugType, const RwChar *) {}
 
-// The engine with the scene modules up, kept for the run, and the model
-// files the benchmarks read.
+// The model files the benchmarks read, made once on the shared engine.
 struct Scene {
-    kztest::WorldEngine engine;
     std::string small;
     std::string large;
     Scene() {
-        engine.Up(kztest::SceneModules());
+        kzbench::EnsureWorldEngine();
         RwDebugSetHandler(quietHandler);
         RpClump *model = kztest::MakeModel(nullptr);
         small = kztest::WriteClump(model);

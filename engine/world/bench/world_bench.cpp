@@ -3,6 +3,8 @@
 // game does, and re-tying 100 atomics that move every frame.
 #include <benchmark/benchmark.h>
 
+#include "worldbenchengine.h"
+
 #include "worldobjtest.h"
 
 namespace {
@@ -23,17 +25,16 @@ void *sectorEntry(void *object) {
 
 void ignoreLight(void *, const RpLight *, const RwMatrix *, RwReal, const RwSurfaceProperties *) {}
 
-// The engine with the world plugin, a world of 20 x 15 sectors over 60 x 45
+// On the shared engine: a world of 20 x 15 sectors over 60 x 45
 // units with 100 small atomics spread over it, and a camera above one end
 // that sees most of it.
 struct Court {
-    kztest::WorldEngine engine;
     RpWorld *world = nullptr;
     RwCamera *camera = nullptr;
     std::vector<RpClump *> clumps;
 
     Court() {
-        engine.Up({}, [](void *) { return RpWorldPluginAttach() != FALSE; });
+        kzbench::EnsureWorldEngine();
         RwDebugSetHandler(quietHandler);
         RpAtomicGetRenderPipeline()->fpInstance = countAtomic;
         RpAtomicGetRenderPipeline()->fpApplyLight = reinterpret_cast<RwPipeApplyLightFn>(

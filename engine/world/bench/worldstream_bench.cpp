@@ -3,6 +3,8 @@
 // file or built by the unlock, against merely reading the file's bytes.
 #include <benchmark/benchmark.h>
 
+#include "worldbenchengine.h"
+
 #include "worldstreamtest.h"
 
 namespace {
@@ -13,17 +15,13 @@ void quietHandler(RwDebugType, const RwChar *) {}
 const RwInt32 rowSectors = 200;
 const RwInt32 patchSide = 10;
 
-// The engine with the world plugin, kept for the run, and the world file
-// with and without its sectors' mesh data.
+// The world file with and without its sectors' mesh data, made once on the
+// shared engine.
 struct Court {
-    kztest::MemoryEngine engine;
     std::string withMeshes;
     std::string withoutMeshes;
     Court() {
-        engine.Init();
-        RpWorldPluginAttach();
-        engine.Open();
-        engine.Start();
+        kzbench::EnsureWorldEngine();
         RwDebugSetHandler(quietHandler);
         RpWorld *world = kztest::MakeRowWorld(rowSectors, patchSide);
         withMeshes = kztest::WriteWorld(world);
