@@ -59,12 +59,12 @@ void zinfoDown(const UNZIPZINFO *n, UNZIPZINFO168 *o) {
 }
 
 // A filespec that names exactly one member: one item, no wildcard.
-bool namesOneMember(const char *spec) {
-    if (spec == nullptr) return false;
+bool namesOneMember(const char *filespec) {
+    if (filespec == nullptr) return false;
     char plain[UNZIP_TEXT_MAX];
     bool quoted = false;
     size_t n = 0;
-    for (const char *s = spec; *s != '\0'; ++s) {
+    for (const char *s = filespec; *s != '\0'; ++s) {
         if (*s == '"') {
             quoted = !quoted;
             continue;
@@ -79,7 +79,7 @@ bool namesOneMember(const char *spec) {
     plain[n] = '\0';
     if (n == 0 || strpbrk(plain, "*?") != nullptr) return false;
     // Anything after the first item makes it a list.
-    const char *rest = spec + strspn(spec, " ");
+    const char *rest = filespec + strspn(filespec, " ");
     quoted = false;
     for (; *rest != '\0'; ++rest) {
         if (*rest == '"') quoted = !quoted;

@@ -56,12 +56,12 @@ BENCHMARK(BM_LoadDirectory)->Unit(benchmark::kMillisecond);
 // Match count over the loaded directory.
 void BM_MatchCount(benchmark::State &state) {
     std::string path = big().path;
-    std::string spec = state.range(0) == 0 ? "*.txt" : "dir7\\*.dat \"dir9\\member9.txt\" *1.*";
+    std::string filespec = state.range(0) == 0 ? "*.txt" : "dir7\\*.dat \"dir9\\member9.txt\" *1.*";
     UnzipProcessAttach(nullptr);
     UnzipThreadAttach();
     for (auto _ : state) {
         UNZIPCMDSTRUCT c = command(UNZIP_MATCHCOUNT, path);
-        c.lpszFilespec = &spec[0];
+        c.lpszFilespec = &filespec[0];
         if (UnzipCommand(&c) != 0) state.SkipWithError("match count failed");
         benchmark::DoNotOptimize(c.returnCount);
     }

@@ -48,8 +48,8 @@ TEST_F(UnzipTest, EmptyArchiveHasNoMembersAndNoMatches) {
     std::string zip = Write("empty.zip", bytes);
     EXPECT_EQ(Count(zip), 0);
     UNZIPCMDSTRUCT c = Cmd(UNZIP_MATCHCOUNT, zip);
-    char spec[] = "*.*";
-    c.lpszFilespec = spec;
+    char filespec[] = "*.*";
+    c.lpszFilespec = filespec;
     c.returnCount = 55;
     EXPECT_EQ(UnzipCommand(&c), 0);
     EXPECT_EQ(c.returnCount, 0);

@@ -27,8 +27,8 @@ protected:
     // An extraction of every member of archive into dest, folders kept.
     UNZIPCMDSTRUCT Extract(const std::string &archive) {
         UNZIPCMDSTRUCT c = Cmd(UNZIP_EXTRACTFILES, archive);
-        spec = "*.*";
-        c.lpszFilespec = &spec[0];
+        filespec = "*.*";
+        c.lpszFilespec = &filespec[0];
         c.lpszDestination = &dest[0];
         c.noDirectoryNamesFlag = 0;
         c.quietFlag = 1;
@@ -36,7 +36,7 @@ protected:
     }
     std::string Out(const std::string &name) { return ZipReadFile(dest + "/" + name); }
     std::string dest;
-    std::string spec;
+    std::string filespec;
     std::string password;
 };
 

@@ -154,9 +154,9 @@ protected:
                                        {"docs/sub/deep.txt", "d"},
                                        {"data/user.dat", "u"}}));
     }
-    int Matches(const char *spec, int recurse = 1, int noDirectoryItems = 1) {
+    int Matches(const char *filespec, int recurse = 1, int noDirectoryItems = 1) {
         UNZIPCMDSTRUCT c = Cmd(UNZIP_MATCHCOUNT, zip);
-        std::string s = spec;
+        std::string s = filespec;
         c.lpszFilespec = &s[0];
         c.recurseFlag = recurse;
         c.noDirectoryItemsFlag = noDirectoryItems;
@@ -168,7 +168,7 @@ protected:
 
 TEST_F(UnzipMatchTest, FilespecItems) {
     struct Case {
-        const char *spec;
+        const char *filespec;
         int recurse, noDirs, expect;
     } cases[] = {
         {"*.*", 1, 1, 6},
@@ -193,18 +193,18 @@ TEST_F(UnzipMatchTest, FilespecItems) {
         {"\"docs\\my notes.txt", 0, 1, -47},
     };
     for (const Case &k : cases)
-        EXPECT_EQ(Matches(k.spec, k.recurse, k.noDirs), k.expect) << k.spec << " recurse " << k.recurse
+        EXPECT_EQ(Matches(k.filespec, k.recurse, k.noDirs), k.expect) << k.filespec << " recurse " << k.recurse
                                                                   << " noDirs " << k.noDirs;
     EXPECT_TRUE(display.Showed("Double Quotes mismatched."));
 }
 
 TEST_F(UnzipMatchTest, AThousandItems) {
-    std::string spec;
-    for (int i = 0; i < 999; ++i) spec += "nope" + std::to_string(i) + ".txt ";
-    spec += "\"docs\\my notes.txt\"";
-    EXPECT_EQ(Matches(spec.c_str()), 1);
-    spec = "user.dat " + spec;
-    EXPECT_EQ(Matches(spec.c_str()), 2);
+    std::string filespec;
+    for (int i = 0; i < 999; ++i) filespec += "nope" + std::to_string(i) + ".txt ";
+    filespec += "\"docs\\my notes.txt\"";
+    EXPECT_EQ(Matches(filespec.c_str()), 1);
+    filespec = "user.dat " + filespec;
+    EXPECT_EQ(Matches(filespec.c_str()), 2);
 }
 
 TEST_F(UnzipMatchTest, EmptyOrMissingFilespec) {
@@ -220,9 +220,9 @@ TEST_F(UnzipMatchTest, NextMatchWalksTheMatches) {
     UNZIPCMDSTRUCT c = Cmd(UNZIP_MEMBERCOUNT, zip);
     ASSERT_EQ(UnzipCommand(&c), 0);
     UNZIPZINFO info;
-    char spec[] = "*.txt";
+    char filespec[] = "*.txt";
     c.Function = UNZIP_NEXTMATCHINFO;
-    c.lpszFilespec = spec;
+    c.lpszFilespec = filespec;
     c.zInfo = &info;
     std::vector<std::string> got;
     while (UnzipCommand(&c) == 0) got.push_back(info.szFileName);
@@ -240,7 +240,7 @@ TEST_F(UnzipMatchTest, FreshenAndUpdateLookAtTheTarget) {
     std::filesystem::last_write_time(dest + "/readme.txt", old);
     struct Case {
         int freshen, update;
-        const char *spec;
+        const char *filespec;
         int expect;
     } cases[] = {
         {1, 0, "readme.txt", 1},   // older file: freshened
@@ -251,17 +251,17 @@ TEST_F(UnzipMatchTest, FreshenAndUpdateLookAtTheTarget) {
     };
     for (const Case &k : cases) {
         UNZIPCMDSTRUCT c = Cmd(UNZIP_MATCHCOUNT, zip);
-        std::string s = k.spec, d = dest;
+        std::string s = k.filespec, d = dest;
         c.lpszFilespec = &s[0];
         c.lpszDestination = &d[0];
         c.freshenFlag = k.freshen;
         c.updateFlag = k.update;
-        ASSERT_EQ(UnzipCommand(&c), 0) << k.spec;
-        EXPECT_EQ(c.returnCount, k.expect) << k.spec << " freshen " << k.freshen;
+        ASSERT_EQ(UnzipCommand(&c), 0) << k.filespec;
+        EXPECT_EQ(c.returnCount, k.expect) << k.filespec << " freshen " << k.freshen;
     }
     UNZIPCMDSTRUCT c = Cmd(UNZIP_MATCHCOUNT, zip);
-    char spec[] = "*.*", rel[] = "out";
-    c.lpszFilespec = spec;
+    char filespec[] = "*.*", rel[] = "out";
+    c.lpszFilespec = filespec;
     c.updateFlag = 1;
     EXPECT_EQ(UnzipCommand(&c), 47);
     EXPECT_TRUE(display.Showed("Need destination path when updating or freshening"));

@@ -255,8 +255,8 @@ TEST_F(UnzipLogTest, DiagnosticLogHoldsTheRecordAndTheResult) {
     std::string zip = Write("a.zip", ZipBuild({{"a.txt", "a"}}));
     UNZIPCMDSTRUCT c = Cmd(UNZIP_MEMBERCOUNT, zip);
     c.dwDiagnostic = 1;
-    char spec[] = "*.txt";
-    c.lpszFilespec = spec;
+    char filespec[] = "*.txt";
+    c.lpszFilespec = filespec;
     ASSERT_EQ(UnzipCommand(&c), 0);
     c.Function = 12;
     c.quietFlag = 1;

@@ -26,7 +26,7 @@ struct ItemSpec {
 };
 
 // The compressed data of an item by its method (packed when given).
-Bytes ItemPack(const ItemSpec &spec);
+Bytes ItemPack(const ItemSpec &item);
 
 // The archive: local headers, data (and descriptors), directory, end record.
 Bytes ItemArchive(const std::vector<ItemSpec> &items);
