@@ -233,6 +233,9 @@ RwBool RpWorldDestroy(RpWorld *world) {
         RWMESSAGE("Clumps still exist in the world when world was destroyed");
         RpWorldForAllClumps(world, _rpWorldRemoveClump, world);
     }
+    // Cameras and lone atomics would otherwise keep pointing at the freed
+    // world and its sectors.
+    _rpWorldRemoveUnlisted(world);
     rpWorldUnregisterWorld(world);
     rpWorldLock(world);
     rpMaterialListDeinitialize(&world->matList);

@@ -6,6 +6,7 @@
 // geometry and world sectors in their extension chunks.
 #include <cmath>
 
+#include "clumpmod.h"
 #include "rpworldpipe.h"
 #include "worldmod.h"
 #include "worldobj.h"
@@ -456,6 +457,49 @@ void *_rpWorldObjectClose(void *instance, RwInt32, RwInt32) {
     destroyFreeList(&globals->tieFreeList);
     worldObjModule.numInstances--;
     return instance;
+}
+
+namespace {
+
+// The cameras and atomics of one world, found by walking every one alive.
+struct UnlistedWalk {
+    RpWorld *world;
+    RwInt32 found;
+};
+
+void removeCameraOfWorld(void *entry, void *data) {
+    UnlistedWalk *walk = (UnlistedWalk *)data;
+    RwCamera *camera = (RwCamera *)entry;
+    if (rpCameraGetExt(camera)->world != walk->world) return;
+    RpWorldRemoveCamera(walk->world, camera);
+    walk->found++;
+}
+
+void removeAtomicOfWorld(void *entry, void *data) {
+    UnlistedWalk *walk = (UnlistedWalk *)data;
+    RpAtomic *atomic = (RpAtomic *)entry;
+    if (rpAtomicGetExt(atomic)->world != walk->world) return;
+    RpWorldRemoveAtomic(walk->world, atomic);
+    walk->found++;
+}
+
+}  // namespace
+
+void _rpWorldRemoveUnlisted(RpWorld *world) {
+    if (!worldObjOpen()) return;
+    UnlistedWalk walk = {world, 0};
+    const RwInt32 cameraOffset = RwEngineGetPluginOffset(rwID_CAMERAMODULE);
+    if (cameraOffset >= 0) {
+        RwFreeList *cameras = RWENGINEGLOBALS(rwCameraGlobals, cameraOffset)->cameraFreeList;
+        if (cameras != nullptr) RwFreeListForAllUsed(cameras, removeCameraOfWorld, &walk);
+    }
+    if (_rpClumpModule.numInstances > 0) {
+        RwFreeList *atomics = _rpClumpGetGlobals()->atomicFreeList;
+        if (atomics != nullptr) RwFreeListForAllUsed(atomics, removeAtomicOfWorld, &walk);
+    }
+    if (walk.found > 0) {
+        RWMESSAGE("Cameras or atomics still exist in the world when world was destroyed");
+    }
 }
 
 RwBool _rpSectorsInFrustumAddSpace(rpCameraExt *cameraExt, RwInt32 count) {

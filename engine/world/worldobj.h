@@ -101,6 +101,11 @@ RwBool rpWorldObjRegisterExtensions(void);
 void *_rpWorldObjectOpen(void *instance, RwInt32 offset, RwInt32 size);
 void *_rpWorldObjectClose(void *instance, RwInt32 offset, RwInt32 size);
 
+// Takes out of a world that is being destroyed the objects it keeps no list
+// of: the cameras and the atomics placed on their own, found among every
+// camera and atomic alive (with a debug message when there are any).
+void _rpWorldRemoveUnlisted(RpWorld *world);
+
 // Grows the camera's frustum sector array by `count` entries. FALSE with
 // E_RW_NOMEM, the array unchanged.
 RwBool _rpSectorsInFrustumAddSpace(rpCameraExt *cameraExt, RwInt32 count);

@@ -194,6 +194,37 @@ TEST_F(ExtensionTests, NewAtomicsNeverCountAsDrawn) {
     RpAtomicDestroy(atomic);
 }
 
+// A world keeps no list of its cameras and of atomics placed on their own;
+// destroying it must still leave none of them pointing at it.
+TEST_F(ExtensionTests, DestroyingAWorldTakesOutItsCamerasAndLoneAtomics) {
+    RpWorld *world = RpWorldCreate(&world_->boundingBox);
+    ASSERT_NE(world, nullptr);
+    RwCamera *camera = MakeCamera(world, Stored(world, -3, 1, 1), {1, 0, 0}, {0, 1, 0}, 100.0f);
+    RwCamera *elsewhere = MakeCamera(world_, Stored(world_, -3, 1, 1), {1, 0, 0}, {0, 1, 0}, 100.0f);
+    RpClump *holder = MakeSphere(nullptr, Stored(world, 1, 1, 1), 0.5f);
+    RpAtomic *lone = AtomicOf(holder);
+    RpClumpRemoveAtomic(holder, lone);
+    RpWorldAddAtomic(world, lone);
+    Sync();
+    ASSERT_EQ(FrustumSectors(camera).size(), 1u);
+    ASSERT_EQ(TiedSectors(lone).size(), 1u);
+    DebugCapture capture;
+    EXPECT_TRUE(RpWorldDestroy(world));
+    EXPECT_TRUE(capture.Contains(rwDEBUGMESSAGE, "Cameras or atomics still exist in the world"));
+    EXPECT_EQ(RwCameraGetWorld(camera), nullptr);
+    EXPECT_EQ(rpCameraGetExt(camera)->frustumSectors, nullptr);
+    EXPECT_EQ(RwCameraGetWorld(elsewhere), world_);
+    EXPECT_EQ(RpAtomicGetWorld(lone), nullptr);
+    EXPECT_TRUE(TiedSectors(lone).empty());
+    // Its next update and sync reach no freed world.
+    MoveTo(RpAtomicGetFrame(lone), Stored(world_, 2, 1, 1));
+    ASSERT_NE(RwCameraBeginUpdate(camera), nullptr);
+    EXPECT_EQ(RWSRCGLOBAL(curWorld), nullptr);
+    EXPECT_TRUE(FrustumSectors(camera).empty());
+    RwCameraEndUpdate(camera);
+    RpAtomicDestroy(lone);
+}
+
 // The world-object module closes before the clump and light modules destroy
 // what was left placed in a world: their ties must be gone by then.
 TEST_F(ExtensionTests, ShuttingDownWithObjectsStillPlaced) {
