@@ -1,0 +1,17 @@
+# What both mingw-w64 toolchains share; the including file sets
+# CMAKE_SYSTEM_PROCESSOR and KZ_TRIPLE first.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_C_COMPILER ${KZ_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${KZ_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${KZ_TRIPLE}-windres)
+set(KZ_DEPS_PREFIX $ENV{HOME}/.cache/kelzamar/deps/${KZ_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH /usr/${KZ_TRIPLE} ${KZ_DEPS_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# Link the static archives, never the DLL import libraries.
+set(ZLIB_LIBRARY /usr/${KZ_TRIPLE}/lib/libz.a CACHE FILEPATH "")
+set(ZLIB_INCLUDE_DIR /usr/${KZ_TRIPLE}/include CACHE PATH "")
+set(PNG_LIBRARY ${KZ_DEPS_PREFIX}/lib/libpng16.a CACHE FILEPATH "")
+set(PNG_PNG_INCLUDE_DIR ${KZ_DEPS_PREFIX}/include CACHE PATH "")
