@@ -169,13 +169,7 @@ RwInt32 _rpCollSectorFindSize(const RwUInt8 *colSectorRoot) {
 
 // ---- Building sector trees ------------------------------------------------------
 
-RpWorldSector *_rpWorldSectorCreate(void) {
-    RWAPIFUNCTION();
-    RpWorldSector *sector = (RpWorldSector *)RwMalloc((size_t)_rpSectorRegistry.totalSize);
-    if (sector == nullptr) {
-        RPNOMEM(rpSECTORMODULEID, _rpSectorRegistry.totalSize);
-        return nullptr;
-    }
+void _rpWorldSectorInitialise(RpWorldSector *sector) {
     sector->type = rpWORLDSECTORTYPE;
     sector->matListWindowBase = 0;
     sector->numVertices = 0;
@@ -194,6 +188,16 @@ RpWorldSector *_rpWorldSectorCreate(void) {
     sector->boundingBox = RwBBox{{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}};
     sector->colSectorRoot = nullptr;
     sector->mesh = nullptr;
+}
+
+RpWorldSector *_rpWorldSectorCreate(void) {
+    RWAPIFUNCTION();
+    RpWorldSector *sector = (RpWorldSector *)RwMalloc((size_t)_rpSectorRegistry.totalSize);
+    if (sector == nullptr) {
+        RPNOMEM(rpSECTORMODULEID, _rpSectorRegistry.totalSize);
+        return nullptr;
+    }
+    _rpWorldSectorInitialise(sector);
     if (rwPluginRegistryInitObject(&_rpSectorRegistry, sector) == nullptr) {
         RwFree(sector);
         return nullptr;

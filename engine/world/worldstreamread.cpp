@@ -326,24 +326,11 @@ bool readCollisionTree(RwStream *stream, ReadContext *context, RpWorldSector *se
 }
 
 void initialiseSector(RpWorldSector *sector, const SectorStruct *stored) {
-    sector->type = rpWORLDSECTORTYPE;
+    _rpWorldSectorInitialise(sector);
     sector->matListWindowBase = (RwUInt16)stored->windowBase;
     sector->numVertices = (RwUInt16)stored->numVertices;
     sector->numPolygons = (RwUInt16)stored->numPolygons;
-    sector->state = 0;
-    sector->polygons = nullptr;
-    sector->vertices = nullptr;
-    sector->normals = nullptr;
-    sector->texCoords = nullptr;
-    sector->color = nullptr;
-    sector->preLitLum = nullptr;
-    sector->repEntry = nullptr;
-    rwLinkListInitialize(&sector->collAtomicsInWorldSector);
-    rwLinkListInitialize(&sector->noCollAtomicsInWorldSector);
-    rwLinkListInitialize(&sector->lightsInWorldSector);
     sector->boundingBox = stored->box;
-    sector->colSectorRoot = nullptr;
-    sector->mesh = nullptr;
 }
 
 RpWorldSector *readWorldSector(RwStream *stream, ReadContext *context) {

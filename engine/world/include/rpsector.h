@@ -177,6 +177,10 @@ RwInt32 _rpCollSectorFindSize(const RwUInt8 *colSectorRoot);
 
 // ---- Building sector trees ------------------------------------------------------
 
+// Sets a sector's own fields to those of an empty sector (no arrays, no
+// ties, zero box); its plugin data is left alone.
+void _rpWorldSectorInitialise(RpWorldSector *sector);
+
 // An empty world sector (no vertices, polygons, arrays, ties, collision
 // data or mesh header; box zeroed) of the sector registry's full size, its
 // plugin data constructed. Null: E_RW_NOMEM, or a failing constructor.
