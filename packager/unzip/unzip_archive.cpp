@@ -108,8 +108,12 @@ int loadSpannedDirectory(UnzipContext *ctx) {
     bool totalUnknown = arc->end.totalEntries == UNZIP_TOTAL_UNKNOWN;
     int64_t sum = 0;
     bool first = true;
+    int tries = 0;  // prompts for the disk now asked for
     for (int disk = arc->end.startDisk; disk <= 0xFFFF;) {
         UnzipCloseArchive(ctx);
+        // A disk that cannot be opened or read is asked for again, but not
+        // without end.
+        if (tries++ >= UNZIP_MAX_DISK_PROMPTS) return UNZIP_ERR_STRUCTURE;
         if (!(countUnknown && first)) {
             int answer = countUnknown
                              ? UnzipShowMessage(ctx, UNZIP_SHOW_DISK, UNZIP_MB_OKCANCEL, disk + 1, 0, nullptr)
@@ -136,6 +140,7 @@ int loadSpannedDirectory(UnzipContext *ctx) {
         }
         if ((int64_t)arc->held >= arc->end.totalEntries) break;
         ++disk;
+        tries = 0;
     }
     if (totalUnknown && arc->end.totalEntries == UNZIP_TOTAL_UNKNOWN) arc->end.totalEntries = (int32_t)sum;
     if ((int64_t)arc->held < arc->end.totalEntries) return UNZIP_ERR_STRUCTURE;
@@ -250,7 +255,7 @@ int UnzipReadEndRecord(UnzipContext *ctx, int secondTry) {
     arc->endOffset = -1;
     arc->multiVolume = 0;
     int64_t at;
-    for (;;) {
+    for (int prompts = 0;; ++prompts) {
         at = UnzipFindEndRecord(ctx, secondTry);
         if (at >= 0) break;
         if (at == -4) return UNZIP_ERR_GLOBALMEM;
@@ -271,6 +276,7 @@ int UnzipReadEndRecord(UnzipContext *ctx, int secondTry) {
             return code;
         }
         UnzipCloseArchive(ctx);
+        if (prompts >= UNZIP_MAX_DISK_PROMPTS) return UNZIP_ERR_STRUCTURE;
         if (UnzipShowMessage(ctx, UNZIP_SHOW_DISK, UNZIP_MB_OKCANCEL, 0, -1, nullptr) != UNZIP_ID_OK)
             return UNZIP_ERR_USERCANCEL;
         secondTry = 1;
@@ -279,6 +285,7 @@ int UnzipReadEndRecord(UnzipContext *ctx, int secondTry) {
     if (UnzipReadAt(ctx, at + 4, r, sizeof r) != 0) return UNZIP_ERR_STRUCTURE;
     UnzipEndRecord *e = &arc->end;
     e->thisDisk = rd16(r);
+    e->storedDisk = e->thisDisk;
     e->startDisk = rd16(r + 2);
     e->entriesHere = rd16(r + 4);
     e->totalEntries = rd16(r + 6);

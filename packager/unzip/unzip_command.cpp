@@ -230,7 +230,9 @@ int runCommand(UnzipContext *ctx, UNZIPCMDSTRUCT *cmd) {
         if (ctx->work.Function != UNZIP_MEMORYTOMEMORY) {
             char name[UNZIP_TEXT_MAX];
             UnzipStripQuotes(ctx->work.lpszZIPFile, name, sizeof name);
-            if (UnzipOsFullPath(name, ctx->cmdPath, sizeof ctx->cmdPath) != 0)
+            UnzipFileInfo info;
+            if (UnzipOsFullPath(name, ctx->cmdPath, sizeof ctx->cmdPath) != 0 ||
+                UnzipOsFileInfoOf(ctx->cmdPath, &info) != 0 || info.mode != UNZIP_MODE_FILE)
                 code = UnzipReportError(ctx, UNZIP_ERR_NOTFOUND, UNZIP_MSG_READING);
         }
     }

@@ -28,6 +28,9 @@
 #define UNZIP_LOCAL_HEADER 30      // fixed part of a local header
 #define UNZIP_END_RECORD 22        // end record with its signature, without comment
 #define UNZIP_TOTAL_UNKNOWN 0x7FFF // total entries before a spanned set is counted
+// A disk prompt answered OK is repeated at most this often for one disk:
+// a caller's display that always answers OK must not keep a command alive.
+#define UNZIP_MAX_DISK_PROMPTS 50
 
 // Layout levels of the current command (from the record's tag).
 #define UNZIP_LEVEL_100 100
@@ -43,6 +46,7 @@
 // End record as read after its signature.
 typedef struct UnzipEndRecord {
     int32_t thisDisk;       // -1 when unknown (a middle disk was inserted)
+    int32_t storedDisk;     // this disk number as the record states it
     int32_t startDisk;      // disk on which the central directory starts
     int32_t entriesHere;    // entries on this disk
     int32_t totalEntries;   // UNZIP_TOTAL_UNKNOWN until a spanned set is counted

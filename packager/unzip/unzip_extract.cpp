@@ -13,7 +13,8 @@
 
 namespace {
 
-enum { kLocalSignature = 0x04034B50u, kOverrunMargin = 1000, kWriteTries = 20, kMaxDiskPrompts = 50 };
+enum { kLocalSignature = 0x04034B50u, kOverrunMargin = 1000, kWriteTries = 20 };
+const uint32_t kSizeInExtra = 0xFFFFFFFFu;  // a local size kept in the 64-bit extra field
 
 uint16_t get16(const uint8_t *p) {
     return static_cast<uint16_t>(p[0] | p[1] << 8);
@@ -45,7 +46,10 @@ void warnItem(UnzipContext *ctx, const UNZIPCMDSTRUCT *cmd, int code, const char
     char line[3 * UNZIP_TEXT_MAX];
     snprintf(line, sizeof line, "%s %s (%s)\n", UnzipMessageRaw(UNZIP_MSG_ERROR), UnzipErrorText(code), text);
     UnzipLogError(ctx, line);
-    if (!cmd->quietFlag) UnzipShowMessage(ctx, UNZIP_SHOW_ERROR, UNZIP_MB_OK, code, 0, line);
+    // The error display shows only some codes' texts; the others go out as
+    // a warning so that the user still reads why the item failed.
+    int type = code == UNZIP_ERR_MULTIDISK ? UNZIP_SHOW_WARNING : UNZIP_SHOW_ERROR;
+    if (!cmd->quietFlag) UnzipShowMessage(ctx, type, UNZIP_MB_OK, code, 0, line);
 }
 
 // Creates every missing folder of path (up to its last backslash): the
@@ -111,7 +115,7 @@ bool nextDisk(UnzipContext *ctx, UnzipItemState *st) {
     for (int prompts = 0;; ++prompts) {
         int answer = UnzipShowMessage(ctx, UNZIP_SHOW_DISK, UNZIP_MB_OKCANCEL, disk + 1, 0, "");
         if (answer == UNZIP_ID_CANCEL) ctx->io.abort = 1;
-        if (answer != UNZIP_ID_OK || prompts >= kMaxDiskPrompts) return false;
+        if (answer != UNZIP_ID_OK || prompts >= UNZIP_MAX_DISK_PROMPTS) return false;
         if (checkVolume(ctx, disk + 1)) break;
     }
     st->data = UnzipOsOpenRead(ctx->arc.path);
@@ -227,6 +231,33 @@ bool writeFile(UnzipItemState *st, const uint8_t *data, size_t n) {
     return true;
 }
 
+// File output goes out in loads of UNZIP_OUTBUF_SIZE bytes gathered in the
+// output buffer. False when a write fails.
+bool bufferToFile(UnzipContext *ctx, UnzipItemState *st, const uint8_t *data, size_t n) {
+    uint8_t *buf = ctx->io.outBuf;
+    if (buf == nullptr) return writeFile(st, data, n);
+    while (n > 0) {
+        size_t take = UNZIP_OUTBUF_SIZE - st->outFill;
+        if (take > n) take = n;
+        memcpy(buf + st->outFill, data, take);
+        st->outFill += take;
+        data += take;
+        n -= take;
+        if (st->outFill == UNZIP_OUTBUF_SIZE) {
+            st->outFill = 0;
+            if (!writeFile(st, buf, UNZIP_OUTBUF_SIZE)) return false;
+        }
+    }
+    return true;
+}
+
+// Writes what the output buffer still holds.
+bool flushFileBuffer(UnzipContext *ctx, UnzipItemState *st) {
+    size_t n = st->outFill;
+    st->outFill = 0;
+    return n == 0 || writeFile(st, ctx->io.outBuf, n);
+}
+
 void toMemoryBlock(UnzipContext *ctx, UnzipItemState *st, const uint8_t *data, size_t n) {
     // Bytes before the starting offset are counted and dropped.
     if (st->dropped < ctx->memStart) {
@@ -304,7 +335,7 @@ int UnzipWriteOutput(void *user, const uint8_t *data, size_t count) {
     }
     st->runningCrc = UnzipCrcUpdate(st->runningCrc, data, take);
     if (writesFile(ctx, cmd)) {
-        if (take > 0 && !writeFile(st, data, take)) st->writeState = UNZIP_WRITE_NO_ROOM;
+        if (take > 0 && !bufferToFile(ctx, st, data, take)) st->writeState = UNZIP_WRITE_NO_ROOM;
     } else if (ctx->memMode == UNZIP_MEM_FILETOMEM) {
         toMemoryBlock(ctx, st, data, take);
     } else if (ctx->memMode != UNZIP_MEM_NONE) {
@@ -354,6 +385,7 @@ int UnzipDecompressItem(UnzipContext *ctx, UnzipItemState *st, int checkCrc) {
     st->handed = st->kept = 0;
     st->writeState = UNZIP_WRITE_OK;
     st->memPos = st->dropped = 0;
+    st->outFill = 0;
     ctx->io.abort = 0;
     ctx->io.overrun = 0;
     if (ctx->io.outBuf != nullptr) memset(ctx->io.outBuf, 0xAA, UNZIP_OUTBUF_SIZE);
@@ -392,7 +424,13 @@ int UnzipDecompressItem(UnzipContext *ctx, UnzipItemState *st, int checkCrc) {
     }
     default: return UNZIP_ERR_METHOD;
     }
-    if (ctx->io.overrun) return UNZIP_ERR_STRUCTURE;
+    if (ctx->io.overrun) {
+        // The overrun stopped this member through the abort flag; the
+        // command itself goes on with its next member.
+        ctx->io.overrun = 0;
+        ctx->io.abort = 0;
+        return UNZIP_ERR_STRUCTURE;
+    }
     if (ctx->io.abort) return memoryMode(ctx) && st->writeState == UNZIP_WRITE_NO_ROOM ? 0 : UNZIP_ERR_USERCANCEL;
     if (memoryMode(ctx)) {
         if (st->writeState == UNZIP_WRITE_TOO_MUCH) return UNZIP_ERR_EOF;
@@ -405,8 +443,14 @@ int UnzipDecompressItem(UnzipContext *ctx, UnzipItemState *st, int checkCrc) {
     // A stored member whose data runs past its size by more than the margin.
     if (st->method == 0 && st->compressedSize > static_cast<uint64_t>(st->size) + kOverrunMargin)
         return UNZIP_ERR_STRUCTURE;
+    // Data that ends before the stated size, even with a matching CRC, is
+    // not the member the directory announced. Memory-to-memory has no size
+    // to compare with, and a full memory block stops the method early.
+    if (ctx->memMode != UNZIP_MEM_MEMTOMEM && st->writeState == UNZIP_WRITE_OK && st->handed < st->size)
+        return UNZIP_ERR_EOF;
 
     if (writesFile(ctx, cmd)) {
+        if (!flushFileBuffer(ctx, st)) return UNZIP_ERR_DISKFULL;
         UnzipOsCloseOutput(st->out, st->dosDateTime);
         st->out = nullptr;
         UnzipOsSetAttributes(st->outName, st->keepAttributes | UNZIP_ATTRIB_ARCHIVE);
@@ -449,19 +493,49 @@ int extractData(UnzipContext *ctx, UNZIPCMDSTRUCT *cmd, UnzipItemState *st, int6
     return code;
 }
 
+// Replaces the sizes marked 0xFFFFFFFF by those of the 64-bit extra field
+// (id 1: the uncompressed size first, then the compressed one, each present
+// only when marked) when they fit in 32 bits.
+void sizesFromExtra(const uint8_t *extra, size_t length, uint32_t *size, uint32_t *compressed) {
+    size_t at = 0;
+    while (at + 4 <= length) {
+        unsigned id = get16(extra + at), len = get16(extra + at + 2);
+        const uint8_t *field = extra + at + 4;
+        if (at + 4 + len > length) return;
+        at += 4 + len;
+        if (id != 1) continue;
+        size_t pos = 0;
+        uint32_t *values[2] = {size, compressed};
+        for (uint32_t *value : values) {
+            if (*value != kSizeInExtra) continue;
+            if (pos + 8 > len) return;
+            if (get32(field + pos + 4) == 0) *value = get32(field + pos);
+            pos += 8;
+        }
+        return;
+    }
+}
+
 // Reads the local header of the current entry; for a spanned archive asks
-// for the member's first disk. Answers 0, 3, 29 or 48.
+// for the member's first disk. Answers 0, 3, 26, 29 or 48.
 int readLocalHeader(UnzipContext *ctx, UnzipItemState *st, int64_t *dataStart) {
     const UnzipEntry *e = &ctx->arc.entry;
     uint8_t h[UNZIP_LOCAL_HEADER];
     bool spannedElsewhere = ctx->arc.multiVolume && e->diskStart != ctx->arc.curDisk;
+    // The last segment of a split set (its other segments are files beside
+    // it) reads as one archive, but a member on another segment is out of
+    // reach; so is any other disk of a set on a drive that cannot change
+    // disks.
+    if (!ctx->arc.multiVolume && ctx->arc.end.storedDisk > 0 && e->diskStart != ctx->arc.end.storedDisk)
+        return UNZIP_ERR_MULTIDISK;
+    if (spannedElsewhere && !UnzipIsRemovable(ctx, UnzipDriveOf(ctx->arc.path))) return UNZIP_ERR_MULTIDISK;
     for (int prompts = 0;; ++prompts) {
         if (spannedElsewhere) {
             UnzipCloseArchive(ctx);
             int total = ctx->arc.end.thisDisk >= 0 ? ctx->arc.end.thisDisk + 1 : -1;
             int answer = total > 0 ? UnzipShowMessage(ctx, UNZIP_SHOW_DISK_OF, UNZIP_MB_OKCANCEL, e->diskStart + 1, total, "")
                                    : UnzipShowMessage(ctx, UNZIP_SHOW_DISK, UNZIP_MB_OKCANCEL, e->diskStart + 1, 0, "");
-            if (answer != UNZIP_ID_OK || prompts >= kMaxDiskPrompts) return UNZIP_ERR_USERCANCEL;
+            if (answer != UNZIP_ID_OK || prompts >= UNZIP_MAX_DISK_PROMPTS) return UNZIP_ERR_USERCANCEL;
             if (UnzipOpenArchive(ctx) != 0) return UNZIP_ERR_OPEN;
         }
         bool ok = UnzipReadAt(ctx, e->localOffset, h, sizeof h) == 0 && get32(h) == kLocalSignature;
@@ -489,6 +563,17 @@ int readLocalHeader(UnzipContext *ctx, UnzipItemState *st, int64_t *dataStart) {
         st->crc = e->crc;
         st->compressedSize = e->compressedSize;
         st->size = e->size;
+    }
+    // A member written from a stream marks its local sizes 0xFFFFFFFF and
+    // keeps them in its 64-bit extra field; the directory holds them too.
+    if (st->compressedSize == kSizeInExtra || st->size == kSizeInExtra) {
+        uint32_t size = e->size, compressed = e->compressedSize;
+        uint16_t nameLength = 0;
+        const uint8_t *name = UnzipEntryRawName(ctx, &nameLength);
+        if (name != nullptr) sizesFromExtra(name + nameLength, e->extraLength, &size, &compressed);
+        if (size == kSizeInExtra || compressed == kSizeInExtra) return UNZIP_ERR_STRUCTURE;
+        st->size = size;
+        st->compressedSize = compressed;
     }
     *dataStart = static_cast<int64_t>(e->localOffset) + UNZIP_LOCAL_HEADER + get16(h + 26) + get16(h + 28);
     return 0;
@@ -610,8 +695,12 @@ int UnzipExtractItem(UnzipContext *ctx, UNZIPCMDSTRUCT *cmd, int chosen) {
     if (cmd->noDirectoryNamesFlag) memmove(name, UnzipFilePart(name), strlen(UnzipFilePart(name)) + 1);
 
     // A name that would lead out of the destination is refused; the other
-    // members still extract.
-    if (writesFile(ctx, cmd) && !UnzipExtractNameIsSafe(name)) {
+    // members still extract. A NUL inside the stored name would cut it to
+    // another name than the one listed, so such a name is refused too.
+    uint16_t rawLength = 0;
+    const uint8_t *raw = UnzipEntryRawName(ctx, &rawLength);
+    bool cutByNul = raw != nullptr && memchr(raw, '\0', rawLength) != nullptr;
+    if (writesFile(ctx, cmd) && (cutByNul || !UnzipExtractNameIsSafe(name))) {
         warnItem(ctx, cmd, UNZIP_ERR_STRUCTURE, ctx->arc.name);
         return UNZIP_ERR_STRUCTURE;
     }
@@ -634,6 +723,7 @@ int UnzipExtractItem(UnzipContext *ctx, UNZIPCMDSTRUCT *cmd, int chosen) {
     // 7. Local header; 8. the data handle.
     int64_t dataStart = 0;
     code = readLocalHeader(ctx, st, &dataStart);
+    if (code == UNZIP_ERR_MULTIDISK) warnItem(ctx, cmd, code, ctx->arc.name);
     if (code != 0) return code;
     UnzipOsClose(st->data);
     st->data = UnzipOsOpenRead(ctx->arc.path);

@@ -64,6 +64,7 @@ struct UnzipItemState {
     uint64_t handed;           // bytes the method produced
     uint64_t kept;             // bytes written, tested or stored
     int writeState;
+    size_t outFill;            // file output gathered in the context's output buffer
     int64_t memPos;            // file-to-memory: bytes stored in the block
     int64_t dropped;           // bytes dropped before lStartingOffset
 };

@@ -31,6 +31,23 @@ bool endsTheLoop(int code) {
     }
 }
 
+// A spanned set is read disk by disk from its drive: output on the same
+// volume would be swapped out with the next disk. Answers 0, or 47 after
+// telling the user.
+int refuseSameVolume(UnzipContext *ctx, const UNZIPCMDSTRUCT *cmd) {
+    if (cmd->testFlag || ctx->memMode != UNZIP_MEM_NONE) return 0;
+    if (UnzipPrepareArchive(ctx, ctx->cmdPath) != 0) return 0;  // reported by the extraction itself
+    int code = UnzipReadEndRecord(ctx, 0);
+    if (code == UNZIP_ERR_USERCANCEL) return UnzipReportError(ctx, code, UNZIP_MSG_READING);
+    if (code != 0 || !ctx->arc.multiVolume) return 0;
+    char dest[UNZIP_TEXT_MAX];
+    UnzipStripQuotes(cmd->lpszDestination != nullptr ? cmd->lpszDestination : "", dest, sizeof dest);
+    if (!UnzipSameVolume(ctx->arc.path, dest)) return 0;
+    UnzipLogError(ctx, UnzipMessageText(ctx, UNZIP_MSG_SAME_VOLUME, 0));
+    if (!cmd->quietFlag) UnzipShowMessage(ctx, UNZIP_SHOW_SAME_VOLUME, UNZIP_MB_OK, 0, 0, nullptr);
+    return UNZIP_ERR_SYNTAX;
+}
+
 // Members matching the filespec, for the "Item %d of %d" progress; the walk
 // is restarted afterwards.
 int countMatches(UnzipContext *ctx, UNZIPCMDSTRUCT *cmd) {
@@ -152,8 +169,10 @@ int UnzipRunExtraction(UnzipContext *ctx, UNZIPCMDSTRUCT *cmd) {
     bool program = (cmd->wUnzipSubOptions & UNZIP_OPT_PROGRAM) != 0 && ctx->memMode == UNZIP_MEM_NONE;
     if (program) UnzipStartProgressProgram(ctx, (cmd->wUnzipSubOptions & UNZIP_OPT_PROGRAMCLOSE) != 0);
 
-    int code;
-    if (ctx->memMode == UNZIP_MEM_MEMTOMEM) {
+    int code = refuseSameVolume(ctx, cmd);
+    if (code != 0) {
+        cmd->returnCount = 0;
+    } else if (ctx->memMode == UNZIP_MEM_MEMTOMEM) {
         code = memoryToMemory(ctx, cmd, st);
     } else if (!hasFilespec(cmd)) {
         // One member by its index.

@@ -139,7 +139,7 @@ int UnzipShowMessage(UnzipContext *ctx, int type, int style, int a, int b, const
     case UNZIP_SHOW_READ_ERROR: textId = UNZIP_MSG_READ_ERROR; break;
     case UNZIP_SHOW_WRITE_ERROR: textId = UNZIP_MSG_WRITE_ERROR; break;
     case UNZIP_SHOW_NOT_REMOVABLE: textId = 8; break;
-    case UNZIP_SHOW_SAME_VOLUME: textId = 9; break;
+    case UNZIP_SHOW_SAME_VOLUME: textId = UNZIP_MSG_SAME_VOLUME; break;
     case UNZIP_SHOW_CONFIRM: captionId = UNZIP_MSG_WARNING; given = true; break;
     case UNZIP_SHOW_QUESTION: given = true; break;
     case UNZIP_SHOW_FIRST_DISK: captionId = UNZIP_MSG_ALERT; textId = 6; break;

@@ -90,6 +90,8 @@ int UnzipMatchCount(UnzipContext *ctx, UNZIPCMDSTRUCT *cmd) {
     if (code != UNZIP_ERR_USERCANCEL) {
         // Leaves the walk at the first member again for what comes next.
         int recount = UnzipMemberCount(ctx, cmd);
+        ctx->arc.cursor = 0;
+        ctx->arc.current = -1;
         if (code == UNZIP_ERR_EOF) code = recount;
     }
     cmd->returnCount = matches;

@@ -5,6 +5,7 @@
 
 #include "unzip_test_util.h"
 #include "unzip_archive.h"
+#include "unzip_context.h"
 #include "unzip_text.h"
 
 namespace {
@@ -207,6 +208,48 @@ TEST_F(UnzipTest, SpannedDirectoryAsksForItsDisks) {
     EXPECT_GE(display.shown.size(), 1u);
 }
 
+TEST_F(UnzipTest, UnreadableSpannedDirectoryIsNotAskedForWithoutEnd) {
+    // A spanned set whose directory is not where its end record says, and a
+    // display that answers OK to every prompt, quiet or not.
+    ZipLayout layout;
+    layout.thisDisk = 1;
+    layout.entriesHere = 1;
+    std::vector<uint8_t> bytes = ZipBuild(members(2), layout);
+    for (size_t i = 0; i + 4 <= bytes.size(); ++i)
+        if (bytes[i] == 'P' && bytes[i + 1] == 'K' && bytes[i + 2] == 1 && bytes[i + 3] == 2) bytes[i] = 'X';
+    std::string zip = Write("lost.zip", bytes);
+    for (int quiet : {0, 1}) {
+        SCOPED_TRACE(quiet);
+        display.shown.clear();
+        UNZIPZINFO info;
+        UNZIPCMDSTRUCT c = Cmd(UNZIP_NEXTMEMBERINFO, zip);
+        c.zInfo = &info;
+        c.quietFlag = quiet;
+        EXPECT_EQ(UnzipCommand(&c), UNZIP_ERR_STRUCTURE);
+        EXPECT_TRUE(display.Showed("Please insert Disk Volume 1 of 2"));
+        EXPECT_LE(display.shown.size(), 2u * UNZIP_MAX_DISK_PROMPTS + 2);
+    }
+}
+
+TEST_F(UnzipTest, WalkStartsAtTheFirstMemberAfterAMatchCount) {
+    std::string zip = Write("walk.zip", ZipBuild(members(3)));
+    char filespec[] = "*.txt";
+    UNZIPCMDSTRUCT c = Cmd(UNZIP_MATCHCOUNT, zip);
+    c.lpszFilespec = filespec;
+    ASSERT_EQ(UnzipCommand(&c), 0);
+    EXPECT_EQ(c.returnCount, 3);
+    for (int function : {UNZIP_NEXTMEMBERINFO, UNZIP_NEXTMATCHINFO}) {
+        SCOPED_TRACE(function);
+        UNZIPZINFO info;
+        c.Function = function;
+        c.zInfo = &info;
+        ASSERT_EQ(UnzipCommand(&c), 0);
+        EXPECT_STREQ(info.szFileName, "file0.txt");
+        c.Function = UNZIP_MATCHCOUNT;
+        ASSERT_EQ(UnzipCommand(&c), 0);
+    }
+}
+
 TEST_F(UnzipTest, OverlongNamesAreCutForDisplayOnly) {
     std::string longName = std::string(150, 'a') + "/" + std::string(149, 'b');
     ASSERT_EQ(longName.size(), 300u);
@@ -317,7 +360,7 @@ TEST_F(UnzipTest, DamagedDirectories) {
         {"cut end record", truncated, -3, 3},
         {"no end record", ZipBuild(members(2), tiny), -3, 3},
         {"plain bytes", garbage, -3, 3},
-        {"missing file", {}, -9, 3},
+        {"missing file", {}, -9, 9},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
@@ -328,6 +371,14 @@ TEST_F(UnzipTest, DamagedDirectories) {
         c.zInfo = &info;
         EXPECT_EQ(UnzipCommand(&c), k.firstInfo);
     }
+    // A missing archive is a problem reading it, not a bad archive name.
+    display.shown.clear();
+    UNZIPZINFO info;
+    UNZIPCMDSTRUCT c = Cmd(UNZIP_MEMBERINFOBYINDEX, folder + "/none.zip");
+    c.zInfo = &info;
+    c.index = 0;
+    EXPECT_EQ(UnzipCommand(&c), UNZIP_ERR_NOTFOUND);
+    EXPECT_TRUE(display.Showed("File not found (Problem reading ZIP file)"));
 }
 
 TEST_F(UnzipTest, ChangedArchiveIsReadAgain) {

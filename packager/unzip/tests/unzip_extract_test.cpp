@@ -274,6 +274,61 @@ TEST_F(UnzipExtractTest, UnknownMethodsAndOverrunsAreRefused) {
     }
 }
 
+TEST_F(UnzipExtractTest, SizeMismatchesFailTheMemberAndTheCommandGoesOn) {
+    Bytes mib = TextData(1 << 20, 20);
+    Bytes text = TextData(4000, 21);
+    Bytes big = TextData(20000, 22);
+    ItemSpec good{.name = "good.txt", .plain = text};
+    struct Case {
+        const char *what;
+        ItemSpec bad;
+        int code;
+    } cases[] = {
+        // Fewer bytes than stated, with the CRC of the bytes there are.
+        {"deflate short of 4,000,000,000", {.name = "x", .plain = mib, .statedSize = 4000000000}, UNZIP_ERR_EOF},
+        {"stored short by one", {.name = "x", .plain = text, .method = 0, .statedSize = 4001, .statedCompressed = 4000},
+         UNZIP_ERR_EOF},
+        // An overrun stops its member only: the next one still extracts.
+        {"deflate overrun", {.name = "x", .plain = big, .statedSize = 100}, UNZIP_ERR_STRUCTURE},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        fs::remove_all(dest);
+        fs::create_directory(dest);
+        std::string archive = Write("sizes.zip", ItemArchive({k.bad, good}));
+        UNZIPCMDSTRUCT c = Extract(archive);
+        EXPECT_EQ(UnzipCommand(&c), k.code);
+        EXPECT_EQ(c.returnCount, 1);
+        EXPECT_FALSE(fs::exists(dest + "/x"));
+        EXPECT_EQ(Out("good.txt"), str(text));
+        // Testing finds the same fault.
+        c = Extract(archive);
+        c.testFlag = 1;
+        EXPECT_EQ(UnzipCommand(&c), k.code);
+    }
+}
+
+TEST_F(UnzipExtractTest, MembersOfDebiansZipExtract) {
+    // A stored member piped into zip: its local header marks both sizes as
+    // kept in the 64-bit extra field.
+    std::string lines;
+    for (int i = 0; i < 200; ++i) lines += "Line " + std::to_string(i) + " of a member written from a stream.\n";
+    UNZIPCMDSTRUCT c = Extract(ZipFixture("stream-stored.zip"));
+    ASSERT_EQ(UnzipCommand(&c), 0);
+    EXPECT_EQ(Out("-"), lines);
+
+    // The last segment of a split set: the member on this segment extracts,
+    // the one on split.z01 is out of reach.
+    display.shown.clear();
+    c = Extract(ZipFixture("split.zip"));
+    c.quietFlag = 0;
+    EXPECT_EQ(UnzipCommand(&c), UNZIP_ERR_MULTIDISK);
+    EXPECT_EQ(c.returnCount, 1);
+    EXPECT_EQ(Out("small.txt").size(), 2u);
+    EXPECT_FALSE(fs::exists(dest + "/big.bin"));
+    EXPECT_TRUE(display.Showed("Multi-disk archive, not supported"));
+}
+
 TEST_F(UnzipExtractTest, FolderMembersCreateOnlyFolders) {
     std::string archive = Write("d.zip", ItemArchive({{.name = "docs/", .plain = {}, .method = 0, .externalAttr = 0x10},
                                                       {.name = "docs/deep/more/", .plain = {}, .method = 0, .externalAttr = 0x10}}));
@@ -294,6 +349,8 @@ TEST_F(UnzipExtractTest, NamesLeadingOutOfTheDestinationAreRefused) {
         {.name = "C:\\x", .plain = good},       {.name = "\\\\host\\x", .plain = good},
         {.name = "a/../../x", .plain = good},   {.name = "a/.. /x", .plain = good},
         {.name = "keep/ok.txt", .plain = good}, {.name = "ok2.txt", .plain = good},
+        // A NUL inside the stored name would cut it to "ok.txt".
+        {.name = std::string("ok.txt\0../../x", 14), .plain = good},
     };
     std::string archive = Write("evil.zip", ItemArchive(items));
     UNZIPCMDSTRUCT c = Extract(archive);
@@ -301,6 +358,7 @@ TEST_F(UnzipExtractTest, NamesLeadingOutOfTheDestinationAreRefused) {
     EXPECT_EQ(c.returnCount, 2);
     EXPECT_EQ(Out("keep/ok.txt"), str(good));
     EXPECT_EQ(Out("ok2.txt"), str(good));
+    EXPECT_FALSE(fs::exists(dest + "/ok.txt"));
     // Nothing was written beside or above the destination: the test folder
     // holds the archive, the destination and the two good members only.
     int entries = 0;
@@ -370,8 +428,10 @@ TEST_F(UnzipExtractTest, SpannedDataAsksForItsDisks) {
         if (m.type != UNZIP_SHOW_DISK) return UNZIP_ID_OK;
         return ++diskPrompts < 3 ? UNZIP_ID_OK : UNZIP_ID_CANCEL;
     };
+    // Tested rather than extracted: output on the set's own drive is refused.
     UNZIPCMDSTRUCT c = Extract(archive);
     c.quietFlag = 0;
+    c.testFlag = 1;
     c.wUnzipSubOptions = UNZIP_OPT_REMOVABLE;
     EXPECT_EQ(UnzipCommand(&c), UNZIP_ERR_USERCANCEL);
     EXPECT_TRUE(display.Showed("Please insert Disk Volume 1 of 2"));

@@ -98,6 +98,27 @@ TEST_F(UnzipTest, Win32PromptsGoThroughTheCallersDisplay) {
     EXPECT_EQ(prompts, 2) << "OK asks again after a second look finds no end record";
 }
 
+TEST_F(UnzipTest, Win32SpannedSetIsNotExtractedOntoItsOwnVolume) {
+    // Disk 2 of a set on a drive treated as removable, with the destination
+    // on that same drive.
+    ZipLayout layout;
+    layout.thisDisk = 1;
+    layout.startDisk = 1;
+    std::string zip = Write("span.zip", ZipBuild({{"a.txt", "a"}}, layout));
+    std::string dest = folder + "\\out";
+    UNZIPCMDSTRUCT c = Cmd(UNZIP_EXTRACTFILES, zip);
+    char filespec[] = "*.*";
+    c.lpszFilespec = filespec;
+    c.lpszDestination = &dest[0];
+    c.wUnzipSubOptions = UNZIP_OPT_REMOVABLE;
+    EXPECT_EQ(UnzipCommand(&c), UNZIP_ERR_SYNTAX);
+    EXPECT_EQ(c.returnCount, 0);
+    ASSERT_FALSE(display.shown.empty());
+    EXPECT_EQ(display.shown.back().type, UNZIP_SHOW_SAME_VOLUME);
+    EXPECT_EQ(display.shown.back().text, "The same disk volume can not be used as both the source and destination");
+    EXPECT_EQ(GetFileAttributesA((dest + "\\a.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 TEST_F(UnzipTest, Win32AnswerThatDoesNotFitShowsTheEnginesBox) {
     UnzipContext *ctx = UnzipContextGet();
     ctx->work = Cmd(UNZIP_MEMBERCOUNT, "x.zip");
