@@ -1,6 +1,7 @@
 # Build conventions shared by every library of the tree.
 #
-# kz_library(NAME <name> [PUBLIC_DEPS ...] [TEST_DEPS ...] [BENCH_DEPS ...])
+# kz_library(NAME <name> [PUBLIC_DEPS ...] [TEST_DEPS ...] [BENCH_DEPS ...]
+#            [FUZZ_DEPS ...] [TEST_DRIVER <driver>] [TEST_PIPES <set>])
 #   Builds a static library from the *.cpp files of the calling folder.
 #   Files ending in _win32.cpp build only for Windows, files ending in
 #   _posix.cpp only elsewhere. The folder's include/ holds the public
@@ -11,6 +12,71 @@
 #                       and a libFuzzer binary when KZ_FUZZ is on
 #   bench/*.cpp      -> <name>_bench   (Google Benchmark, native only; the
 #                       library supplies main, files define none)
+#   Every test, fuzz and benchmark program runs the engine on TEST_DRIVER
+#   (default: the memory driver) and TEST_PIPES (default: the recording
+#   pipeline set); see "Drivers and pipeline sets" below.
+
+# ---- Drivers and pipeline sets ---------------------------------------------
+#
+# The engine core calls into a display driver (_rwDeviceGetHandle) and into
+# the driver side's polygon pipe (rwGetCorePipeInterface); the world plugin
+# calls into world pipelines (rpGetWorldPipeInterface). None of the engine's
+# libraries names which: every program picks one driver and one pipeline
+# set, and the core and the world plugin bring the chosen libraries onto the
+# program's link line after themselves. That is the one place the link
+# order is declared; programs list only the libraries they call.
+#
+#   kz_program(NAME game SOURCES main.cpp DEPS rpworld
+#              DRIVER rwdrvmem PIPES recording)
+#   kz_engine_link(<target> DRIVER <driver target> PIPES <set>|NONE)
+#
+# Drivers: rwdrvmem, the memory driver (rasters in main memory, no display);
+# the Direct3D driver joins as a further library target.
+# Pipeline sets, each a core half (the polygon pipe) and a world half:
+#   recording  the stand-ins that count what they are asked to set up and
+#              draw nothing: the memory driver carries the core half for
+#              now, rpworldpiperec is the world half.
+# PIPES NONE: the program defines the pipe interfaces itself (the content
+# tool, which never draws, sets up pipelines that do nothing).
+# A further set is declared with kz_pipeline_set below.
+
+# kz_pipeline_set(NAME <set> [CORE <target>] [WORLD <target>])
+function(kz_pipeline_set)
+  cmake_parse_arguments(A "" "NAME;CORE;WORLD" "" ${ARGN})
+  set_property(GLOBAL PROPERTY KZ_PIPES_${A_NAME}_CORE "${A_CORE}")
+  set_property(GLOBAL PROPERTY KZ_PIPES_${A_NAME}_WORLD "${A_WORLD}")
+  set_property(GLOBAL PROPERTY KZ_PIPES_${A_NAME}_DEFINED TRUE)
+endfunction()
+
+kz_pipeline_set(NAME recording WORLD rpworldpiperec)
+
+# The driver and pipeline set that test, fuzz and benchmark programs use.
+set(KZ_TEST_DRIVER rwdrvmem)
+set(KZ_TEST_PIPES recording)
+
+# What the core's and the world plugin's link interfaces pull in: the
+# program's choice, read from the program being linked.
+set(KZ_DRIVER_LINK $<TARGET_PROPERTY:KZ_DRIVER> $<TARGET_PROPERTY:KZ_CORE_PIPES>)
+set(KZ_WORLD_PIPES_LINK $<TARGET_PROPERTY:KZ_WORLD_PIPES>)
+
+# kz_engine_link(<target> [DRIVER <driver target>] [PIPES <set>|NONE])
+function(kz_engine_link target)
+  cmake_parse_arguments(A "" "DRIVER;PIPES" "" ${ARGN})
+  if(A_DRIVER)
+    set_target_properties(${target} PROPERTIES KZ_DRIVER ${A_DRIVER})
+  endif()
+  if(A_PIPES STREQUAL "NONE")
+    set_target_properties(${target} PROPERTIES KZ_CORE_PIPES "" KZ_WORLD_PIPES "")
+  elseif(A_PIPES)
+    get_property(known GLOBAL PROPERTY KZ_PIPES_${A_PIPES}_DEFINED)
+    if(NOT known)
+      message(FATAL_ERROR "${target}: no pipeline set named ${A_PIPES}")
+    endif()
+    get_property(core GLOBAL PROPERTY KZ_PIPES_${A_PIPES}_CORE)
+    get_property(world GLOBAL PROPERTY KZ_PIPES_${A_PIPES}_WORLD)
+    set_target_properties(${target} PROPERTIES KZ_CORE_PIPES "${core}" KZ_WORLD_PIPES "${world}")
+  endif()
+endfunction()
 
 function(kz_platform_filter out)
   set(kept)
@@ -27,7 +93,13 @@ function(kz_platform_filter out)
 endfunction()
 
 function(kz_library)
-  cmake_parse_arguments(A "" "NAME" "PUBLIC_DEPS;TEST_DEPS;BENCH_DEPS;FUZZ_DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "NAME;TEST_DRIVER;TEST_PIPES" "PUBLIC_DEPS;TEST_DEPS;BENCH_DEPS;FUZZ_DEPS" ${ARGN})
+  if(NOT A_TEST_DRIVER)
+    set(A_TEST_DRIVER ${KZ_TEST_DRIVER})
+  endif()
+  if(NOT A_TEST_PIPES)
+    set(A_TEST_PIPES ${KZ_TEST_PIPES})
+  endif()
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
   kz_platform_filter(srcs ${srcs})
@@ -69,6 +141,7 @@ function(kz_library)
     target_include_directories(${A_NAME}_tests PRIVATE ${dir} ${dir}/tests)
     target_link_libraries(${A_NAME}_tests PRIVATE ${A_NAME} ${support} ${A_TEST_DEPS} GTest::gtest_main)
     target_compile_definitions(${A_NAME}_tests PRIVATE KZ_SOURCE_DIR="${dir}")
+    kz_engine_link(${A_NAME}_tests DRIVER ${A_TEST_DRIVER} PIPES ${A_TEST_PIPES})
     kz_add_gtest(${A_NAME}_tests)
   endif()
 
@@ -80,6 +153,7 @@ function(kz_library)
     target_link_libraries(${t}_replay PRIVATE ${A_NAME} ${support} ${A_FUZZ_DEPS} GTest::gtest_main)
     file(TO_CMAKE_PATH "${dir}/fuzz/corpus/${t}" corpus)
     target_compile_definitions(${t}_replay PRIVATE KZ_FUZZ_CORPUS="${corpus}")
+    kz_engine_link(${t}_replay DRIVER ${A_TEST_DRIVER} PIPES ${A_TEST_PIPES})
     kz_add_gtest(${t}_replay)
     if(KZ_FUZZ)
       add_executable(${t}_fuzz ${f})
@@ -87,6 +161,7 @@ function(kz_library)
       target_link_libraries(${t}_fuzz PRIVATE ${A_NAME} ${A_FUZZ_DEPS})
       target_compile_options(${t}_fuzz PRIVATE -fsanitize=fuzzer)
       target_link_options(${t}_fuzz PRIVATE -fsanitize=fuzzer)
+      kz_engine_link(${t}_fuzz DRIVER ${A_TEST_DRIVER} PIPES ${A_TEST_PIPES})
     endif()
   endforeach()
 
@@ -96,6 +171,7 @@ function(kz_library)
       add_executable(${A_NAME}_bench ${bsrcs})
       target_include_directories(${A_NAME}_bench PRIVATE ${dir} ${dir}/tests)
       target_link_libraries(${A_NAME}_bench PRIVATE ${A_NAME} ${support} ${A_BENCH_DEPS} benchmark::benchmark_main)
+      kz_engine_link(${A_NAME}_bench DRIVER ${A_TEST_DRIVER} PIPES ${A_TEST_PIPES})
     endif()
   endif()
 endfunction()
@@ -113,12 +189,16 @@ function(kz_add_gtest target)
   set_tests_properties(${target} PROPERTIES TIMEOUT 600)
 endfunction()
 
-# kz_program(NAME <name> SOURCES ... [DEPS ...] [GUI])
+# kz_program(NAME <name> SOURCES ... [DEPS ...] [DRIVER <driver>] [PIPES <set>|NONE] [GUI])
+#   A program on the engine names its driver and pipeline set (see "Drivers
+#   and pipeline sets" above); a program that does not use the engine names
+#   neither.
 function(kz_program)
-  cmake_parse_arguments(A "GUI" "NAME" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "GUI" "NAME;DRIVER;PIPES" "SOURCES;DEPS" ${ARGN})
   add_executable(${A_NAME} ${A_SOURCES})
   if(A_GUI AND WIN32)
     set_target_properties(${A_NAME} PROPERTIES WIN32_EXECUTABLE ON)
   endif()
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPS})
+  kz_engine_link(${A_NAME} DRIVER "${A_DRIVER}" PIPES "${A_PIPES}")
 endfunction()

@@ -1,25 +1,16 @@
-// The engine as the content tool runs it: on the memory driver, with the
-// world plugin and the BMP image format, drawing nothing.
+// The engine as the content tool runs it: on the driver and pipelines the
+// program links, with the world plugin and the BMP image format.
 #include <string>
 
 #include "kzcontent.h"
 
 namespace {
 
-// The tool only writes files: the world pipelines it links set up stages
-// that are never run.
-RwBool attachPipes(void) { return TRUE; }
-void setupNoPipe(RwRenderPipeline *) {}
-void setupNoLight(RpLight *) {}
-const RpWorldPipeInterface contentPipes = {attachPipes, setupNoPipe, setupNoPipe, setupNoLight};
-
 // How far kzContentEngineStart got, for the stop.
 enum EngineStage { engineDown, engineInitialised, engineOpen, engineStarted };
 EngineStage engineStage = engineDown;
 
 }  // namespace
-
-const RpWorldPipeInterface *rpGetWorldPipeInterface(void) { return &contentPipes; }
 
 RwBool kzContentEngineStart(void) {
     static RwEngineOpenParams params = {nullptr};

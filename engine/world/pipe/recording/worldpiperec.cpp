@@ -1,5 +1,6 @@
-// The recording world pipelines: rpGetWorldPipeInterface for test programs.
-#include "worldtest.h"
+// The recording world pipelines: rpGetWorldPipeInterface for the programs
+// that pick the recording pipeline set.
+#include "rpworldpiperec.h"
 
 namespace kztest {
 
