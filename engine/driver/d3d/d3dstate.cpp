@@ -1,0 +1,38 @@
+// The driver state its parts share, and the camera extension's life.
+#include "d3ddrv.h"
+
+RwInt32 d3dNumSubSystems = 0;
+RwInt32 d3dCurSubSystem = 0;
+RwD3DSubSystem *d3dCurSubSystemEntry = nullptr;
+RwVideoMode *d3dVideoModes = nullptr;
+RwInt32 d3dNumVideoModes = 0;
+RwInt32 d3dCurVideoMode = -1;
+RwVideoMode *d3dCurVideoModeEntry = nullptr;
+IDirectDraw4 *d3dDirectDraw4 = nullptr;
+IDirect3D3 *d3dDirect3D3 = nullptr;
+RwInt32 d3dRasterExtOffset = -1;
+RwInt32 d3dCameraExtOffset = -1;
+RwDevice *d3dEngineDevice = nullptr;
+RwOsMemoryInterface *d3dMemoryFuncs = nullptr;
+
+namespace {
+
+// No Direct3D objects yet: the camera gets them at its first update.
+void *emptyCameraExt(void *object, RwInt32 offset) {
+    RWASSERT(object);
+    if (object == nullptr) return nullptr;
+    rwD3DCameraExt *ext = (rwD3DCameraExt *)((RwUInt8 *)object + offset);
+    *ext = rwD3DCameraExt{};
+    ext->next = ext;
+    return object;
+}
+
+}  // namespace
+
+void *_rwD3DCameraCtor(void *object, RwInt32 offset, RwInt32) {
+    return emptyCameraExt(object, offset);
+}
+
+void *_rwD3DCameraDtor(void *object, RwInt32 offset, RwInt32) {
+    return emptyCameraExt(object, offset);
+}

@@ -1,0 +1,71 @@
+// The Direct3D driver's Win32 side: the DirectX records and objects its
+// parts share, and the conversions between them and the driver's portable
+// records. Included by *_win32.cpp files only.
+#pragma once
+
+#include <windows.h>
+
+#include <ddraw.h>
+#include <d3d.h>
+
+#include "d3ddrv.h"
+
+// One device entry: a DirectDraw driver with the Direct3D renderer chosen
+// for it.
+struct RwD3DSubSystem {
+    GUID *guidPtr;  // null for the primary display driver, else &guid
+    GUID guid;
+    DWORD ddCaps;    // caps of the driver (hardware) or of the emulation (software)
+    DWORD ddFXCaps;
+    char name[rwSUBSYSTEMNAMESIZE];
+    DDPIXELFORMAT zBufferFormat;  // z-buffer format chosen for the renderer
+    BOOL zBufferless;             // the renderer needs no z-buffer
+    BOOL hardware;                // HAL renderer; else the RGB software one
+    D3DDEVICEDESC d3dDesc;        // the chosen renderer
+    DWORD videoMemory;            // total video memory in bytes
+};
+
+static_assert(!rwPOINTER32 || sizeof(RwD3DSubSystem) == 404, "device entry is 404 bytes");
+
+extern RwD3DSubSystem d3dSubSystems[rwD3DMAXSUBSYSTEMS];
+extern HWND d3dWindow;                           // the output window given at open
+extern BOOL d3dExclusiveLevel;                   // full-screen co-operative level in force
+extern BOOL d3dDisplayModeSet;                   // the display mode was changed
+extern IDirectDrawSurface4 *d3dPrimarySurface;   // the visible surface
+extern IDirectDrawClipper *d3dClipper;           // the primary surface's clipper (windowed)
+extern DDSURFACEDESC2 d3dPrimaryDesc;            // the display's size and pixel format
+extern rwD3DCameraExt d3dFullScreenCameraExt;    // every camera's extension in full screen
+extern rwD3DCameraExt *curCamExt;                // the camera in update, else null
+extern DDSURFACEDESC2 d3dZBufferDesc;            // the full-screen z-buffer
+extern DDSURFACEDESC2 d3dZBufferTemplate;        // z-buffer rasters are made from it
+extern RwInt32 d3dZBufferRasterFormat;
+extern DDSURFACEDESC2 d3dOffscreenTemplate;      // camera and off-screen rasters
+extern RwInt32 d3dDisplayRasterFormat;
+extern DDSURFACEDESC2 d3dTextureTemplate;        // system-memory surface in the display format
+extern DWORD d3dTexture16Caps;                   // surface caps of the preferred 16-bit texture format
+
+// The driver's record of a DirectDraw pixel format.
+RwD3DPixelFormat rwD3DPixelFormatFromDD(const DDPIXELFORMAT &pixelFormat);
+
+// Reports a failed DirectX result at the calling position; the result.
+#define RWD3DCHECK(result) _rwRePrintErrorDDD3D((RwInt32)(result), RWFILENAME, __LINE__)
+
+// ---- Surface utilities ----------------------------------------------------------
+
+// Locks the whole surface for reading, for writing, or for both, filling
+// `lpDDSD2`; FALSE when the lock fails (reported).
+BOOL D3DLockSurfaceForRead(IDirectDrawSurface4 *ddSurface, DDSURFACEDESC2 *lpDDSD2);
+BOOL D3DLockSurfaceForWrite(IDirectDrawSurface4 *ddSurface, DDSURFACEDESC2 *lpDDSD2);
+BOOL D3DLockSurfaceForReadWrite(IDirectDrawSurface4 *ddSurface, DDSURFACEDESC2 *lpDDSD2);
+
+// Unlocks the whole surface; FALSE with E_RW_NULLP for no surface, or when
+// the unlock fails (reported).
+BOOL D3DUnlockSurface(IDirectDrawSurface4 *ddSurface);
+
+// The next level of a mip-mapped texture with a reference held, or null
+// after the last level.
+IDirectDrawSurface4 *getNextMipmap(IDirectDrawSurface4 *surface);
+
+// Copies `source`'s pixels into `destination` row by row, the row length
+// and row count taken from the destination. FALSE when either lock fails.
+BOOL _D3DCopySurface(IDirectDrawSurface4 *destination, IDirectDrawSurface4 *source);
