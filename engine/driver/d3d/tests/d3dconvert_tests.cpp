@@ -38,7 +38,8 @@ TEST(D3DConvert, TopBitOfTheLowestRun) {
     for (const Case &c : cases) EXPECT_EQ(_TopBitPos(c.mask), c.top) << std::hex << c.mask;
 }
 
-struct ConvertCase {
+// A colour and a pixel of a destination format that belong together.
+struct PixelCase {
     const char *what;
     const RwD3DPixelFormat *format;
     Colour colour;
@@ -46,7 +47,7 @@ struct ConvertCase {
 };
 
 // Pixels at the thresholds every program starts with.
-const ConvertCase convertCases[] = {
+const PixelCase convertCases[] = {
     // 565: red moves left by 8, green left by 3, blue right by 3.
     {"565 red", &format565, {0x80, 0, 0, 255}, 0x8000},
     {"565 green", &format565, {0, 0x80, 0, 255}, 0x0400},
@@ -66,31 +67,24 @@ const ConvertCase convertCases[] = {
 };
 
 TEST(D3DConvert, ConvertsWithTheColourKeyRules) {
-    for (const ConvertCase &c : convertCases) {
+    for (const PixelCase &c : convertCases) {
         D3DSetUpForDepthConversion(c.format);
         EXPECT_EQ(D3DConvertPixel(c.colour.r, c.colour.g, c.colour.b, c.colour.a), c.pixel)
             << c.what;
     }
 }
 
-struct UnconvertCase {
-    const char *what;
-    const RwD3DPixelFormat *format;
-    RwUInt32 pixel;
-    Colour colour;
-};
-
-const UnconvertCase unconvertCases[] = {
-    {"565 key colour", &format565, 0, {0, 0, 0, 0}},
-    {"565 red", &format565, 0xF800, {0xF8, 0, 0, 255}},
-    {"565 all", &format565, 0xFFFF, {0xF8, 0xFC, 0xF8, 255}},
-    {"1555 without bit 15", &format1555, 0x7FFF, {0, 0, 0, 0}},
-    {"1555 with bit 15", &format1555, 0xFC00, {0xF8, 0, 0, 255}},
-    {"8888 alpha only", &format8888, 0x01000000, {0, 0, 0, 255}},
+const PixelCase unconvertCases[] = {
+    {"565 key colour", &format565, {0, 0, 0, 0}, 0},
+    {"565 red", &format565, {0xF8, 0, 0, 255}, 0xF800},
+    {"565 all", &format565, {0xF8, 0xFC, 0xF8, 255}, 0xFFFF},
+    {"1555 without bit 15", &format1555, {0, 0, 0, 0}, 0x7FFF},
+    {"1555 with bit 15", &format1555, {0xF8, 0, 0, 255}, 0xFC00},
+    {"8888 alpha only", &format8888, {0, 0, 0, 255}, 0x01000000},
 };
 
 TEST(D3DConvert, UnconvertsOpaqueAndTransparentPixels) {
-    for (const UnconvertCase &c : unconvertCases) {
+    for (const PixelCase &c : unconvertCases) {
         D3DSetUpForDepthConversion(c.format);
         EXPECT_EQ(unconvert(c.pixel), c.colour) << c.what;
     }
