@@ -7,12 +7,14 @@
 
 #include "unzip_message.h"
 #include "unzip_text.h"
+#include "unzip_sys.h"
 
 namespace {
 
 const uint32_t kSigLocal = 0x04034B50;    // 'P','K',3,4
 const uint32_t kSigCentral = 0x02014B50;  // 'P','K',1,2
 const int64_t kSearchWindow = UNZIP_END_RECORD + 65535 + UNZIP_END_RECORD;
+const int kNoMemory = -2;  // UnzipLoadCentralDir: the item list could not grow
 
 uint16_t rd16(const uint8_t *p) { return (uint16_t)(p[0] | p[1] << 8); }
 uint32_t rd32(const uint8_t *p) {
@@ -37,7 +39,7 @@ size_t readerGet(DirReader *r, uint8_t *out, size_t n) {
     size_t got = 0;
     while (got < n) {
         if (r->pos == r->len) {
-            int64_t k = UnzipOsRead(r->f, r->buf, kReaderSize);
+            int64_t k = UnzipSys()->read(r->f, r->buf, kReaderSize);
             if (k <= 0) {
                 if (k < 0) r->failed = true;
                 break;
@@ -58,7 +60,7 @@ bool growItems(UnzipArchive *arc, size_t need) {
     if (need <= arc->itemsCap) return true;
     size_t cap = arc->itemsCap ? arc->itemsCap : 64 * 1024;
     while (cap < need) cap *= 2;
-    uint8_t *p = static_cast<uint8_t *>(realloc(arc->items, cap));
+    uint8_t *p = static_cast<uint8_t *>(UnzipMemResize(arc->items, cap));
     if (p == nullptr) return false;
     arc->items = p;
     arc->itemsCap = cap;
@@ -69,7 +71,7 @@ bool growOffsets(UnzipArchive *arc, uint32_t slots) {
     if (slots <= arc->offsetsCap) return true;
     uint32_t cap = arc->offsetsCap ? arc->offsetsCap : 256;
     while (cap < slots) cap *= 2;
-    uint32_t *p = static_cast<uint32_t *>(realloc(arc->offsets, (size_t)cap * sizeof *p));
+    uint32_t *p = static_cast<uint32_t *>(UnzipMemResize(arc->offsets, (size_t)cap * sizeof *p));
     if (p == nullptr) return false;
     memset(p + arc->offsetsCap, 0, (size_t)(cap - arc->offsetsCap) * sizeof *p);
     arc->offsets = p;
@@ -128,6 +130,7 @@ int loadSpannedDirectory(UnzipContext *ctx) {
             return UNZIP_ERR_USERCANCEL;
         }
         int n = UnzipLoadCentralDir(ctx, disk == arc->end.startDisk);
+        if (n == kNoMemory) return UNZIP_ERR_GLOBALMEM;
         if (n <= 0) {
             UnzipShowMessage(ctx, UNZIP_SHOW_READ_ERROR, UNZIP_MB_OK, 0, 0, nullptr);
             continue;
@@ -174,8 +177,8 @@ int UnzipPrepareArchive(UnzipContext *ctx, const char *name) {
             UnzipDropDirectory(ctx);
         }
     }
-    if (ctx->io.inBuf == nullptr) ctx->io.inBuf = static_cast<uint8_t *>(calloc(1, UNZIP_INBUF_ALLOC));
-    if (ctx->io.outBuf == nullptr) ctx->io.outBuf = static_cast<uint8_t *>(calloc(1, UNZIP_OUTBUF_ALLOC));
+    if (ctx->io.inBuf == nullptr) ctx->io.inBuf = static_cast<uint8_t *>(UnzipMemZero(UNZIP_INBUF_ALLOC));
+    if (ctx->io.outBuf == nullptr) ctx->io.outBuf = static_cast<uint8_t *>(UnzipMemZero(UNZIP_OUTBUF_ALLOC));
     if (ctx->io.inBuf == nullptr || ctx->io.outBuf == nullptr) {
         UnzipFreeBuffers(ctx);
         return UNZIP_ERR_LOCALMEM;
@@ -185,7 +188,7 @@ int UnzipPrepareArchive(UnzipContext *ctx, const char *name) {
 
 int UnzipOpenArchive(UnzipContext *ctx) {
     if (ctx->arc.handle != nullptr) return 0;
-    ctx->arc.handle = UnzipOsOpenRead(ctx->arc.path);
+    ctx->arc.handle = UnzipSys()->openRead(ctx->arc.path);
     return ctx->arc.handle != nullptr ? 0 : UNZIP_ERR_OPEN;
 }
 
@@ -196,12 +199,12 @@ void UnzipCloseArchive(UnzipContext *ctx) {
 
 int UnzipReadByte(UnzipContext *ctx) {
     uint8_t b;
-    return UnzipOsRead(ctx->arc.handle, &b, 1) == 1 ? b : -1;
+    return UnzipSys()->read(ctx->arc.handle, &b, 1) == 1 ? b : -1;
 }
 
 int UnzipReadAt(UnzipContext *ctx, int64_t offset, void *buffer, size_t n) {
     if (UnzipOsSeek(ctx->arc.handle, offset) != offset) return -1;
-    return UnzipOsRead(ctx->arc.handle, buffer, n) == (int64_t)n ? 0 : -1;
+    return UnzipSys()->read(ctx->arc.handle, buffer, n) == (int64_t)n ? 0 : -1;
 }
 
 // The window holds the last 65,579 bytes: room for the longest comment
@@ -214,10 +217,10 @@ int64_t UnzipFindEndRecord(UnzipContext *ctx, int secondTry) {
     if (size < 0) return -1;
     int64_t window = size < kSearchWindow ? size : kSearchWindow;
     int64_t base = size - window;
-    uint8_t *buf = static_cast<uint8_t *>(malloc(window > 0 ? (size_t)window : 1));
+    uint8_t *buf = static_cast<uint8_t *>(UnzipMemAlloc(window > 0 ? (size_t)window : 1));
     if (buf == nullptr) return -4;
     if (window > 0 && UnzipReadAt(ctx, base, buf, (size_t)window) != 0) {
-        free(buf);
+        UnzipMemFree(buf);
         return -1;
     }
     int64_t found = -1;
@@ -236,7 +239,7 @@ int64_t UnzipFindEndRecord(UnzipContext *ctx, int secondTry) {
         start -= 18;
     }
     if (found >= 0) {
-        free(buf);
+        UnzipMemFree(buf);
         return found;
     }
     bool centralFirst = size >= 4 && window == size && rd32(buf) == kSigCentral;
@@ -244,7 +247,7 @@ int64_t UnzipFindEndRecord(UnzipContext *ctx, int secondTry) {
         uint8_t head[4];
         centralFirst = UnzipReadAt(ctx, 0, head, 4) == 0 && rd32(head) == kSigCentral;
     }
-    free(buf);
+    UnzipMemFree(buf);
     if (!UnzipIsRemovable(ctx, UnzipDriveOf(ctx->arc.path))) return -1;
     return (!secondTry && centralFirst) ? -3 : -2;
 }
@@ -254,6 +257,7 @@ int UnzipReadEndRecord(UnzipContext *ctx, int secondTry) {
     if (arc->loaded) return 0;
     arc->endOffset = -1;
     arc->multiVolume = 0;
+    if (UnzipOpenArchive(ctx) != 0) return UNZIP_ERR_OPEN;
     int64_t at;
     for (int prompts = 0;; ++prompts) {
         at = UnzipFindEndRecord(ctx, secondTry);
@@ -319,7 +323,7 @@ int UnzipLoadCentralDir(UnzipContext *ctx, int firstDisk) {
         arc->cursor = 0;
         arc->current = -1;
         arc->dirLoaded = 0;
-        if (!growOffsets(arc, 1)) return -1;
+        if (!growOffsets(arc, 1)) return kNoMemory;
         arc->offsets[0] = 0;
         if (UnzipOsSeek(arc->handle, arc->end.dirOffset) != (int64_t)arc->end.dirOffset) return 0;
     } else if (UnzipOsSeek(arc->handle, 0) != 0) {
@@ -327,8 +331,8 @@ int UnzipLoadCentralDir(UnzipContext *ctx, int firstDisk) {
     }
     uint32_t heldBefore = arc->held;
     size_t usedBefore = arc->itemsUsed;
-    DirReader r = {arc->handle, static_cast<uint8_t *>(malloc(kReaderSize)), 0, 0, false};
-    if (r.buf == nullptr) return -1;
+    DirReader r = {arc->handle, static_cast<uint8_t *>(UnzipMemAlloc(kReaderSize)), 0, 0, false};
+    if (r.buf == nullptr) return kNoMemory;
     int result = 0;
     while ((int64_t)arc->held < arc->end.totalEntries) {
         uint8_t h[UNZIP_CENTRAL_HEADER];
@@ -341,8 +345,12 @@ int UnzipLoadCentralDir(UnzipContext *ctx, int firstDisk) {
         if (sig != kSigCentral) break;
         size_t var = (size_t)rd16(h + 28) + rd16(h + 30) + rd16(h + 32);
         size_t need = arc->itemsUsed + sizeof h + var;
-        if (need > UINT32_MAX || !growItems(arc, need) || !growOffsets(arc, arc->held + 2)) {
+        if (need > UINT32_MAX) {
             result = -1;
+            break;
+        }
+        if (!growItems(arc, need) || !growOffsets(arc, arc->held + 2)) {
+            result = kNoMemory;
             break;
         }
         memcpy(arc->items + arc->itemsUsed, h, sizeof h);
@@ -354,12 +362,12 @@ int UnzipLoadCentralDir(UnzipContext *ctx, int firstDisk) {
         ++arc->held;
         arc->offsets[arc->held] = (uint32_t)need;
     }
-    free(r.buf);
+    UnzipMemFree(r.buf);
     if (result < 0) {
         // Keep what earlier disks delivered, so that a retried disk is not counted twice.
         arc->held = heldBefore;
         arc->itemsUsed = usedBefore;
-        return -1;
+        return result;
     }
     return (int)(arc->held - heldBefore);
 }
@@ -371,6 +379,7 @@ int UnzipNextEntry(UnzipContext *ctx) {
         int64_t wanted = arc->cursor;
         if (arc->end.thisDisk == arc->end.startDisk) {
             int n = UnzipLoadCentralDir(ctx, 1);
+            if (n == kNoMemory) return UNZIP_ERR_GLOBALMEM;
             if (n != arc->end.totalEntries) {
                 UnzipShowMessage(ctx, UNZIP_SHOW_READ_ERROR, UNZIP_MB_OK, 0, 0, nullptr);
                 return UNZIP_ERR_STRUCTURE;
@@ -407,8 +416,8 @@ int UnzipEntryNameCheck(const UnzipContext *ctx) {
 }
 
 void UnzipFreeBuffers(UnzipContext *ctx) {
-    free(ctx->io.inBuf);
-    free(ctx->io.outBuf);
+    UnzipMemFree(ctx->io.inBuf);
+    UnzipMemFree(ctx->io.outBuf);
     ctx->io.inBuf = nullptr;
     ctx->io.outBuf = nullptr;
 }
@@ -422,8 +431,8 @@ void UnzipWalkReset(UnzipContext *ctx) {
 
 void UnzipDropDirectory(UnzipContext *ctx) {
     UnzipArchive *arc = &ctx->arc;
-    free(arc->items);
-    free(arc->offsets);
+    UnzipMemFree(arc->items);
+    UnzipMemFree(arc->offsets);
     arc->items = nullptr;
     arc->offsets = nullptr;
     arc->itemsUsed = arc->itemsCap = 0;

@@ -33,12 +33,14 @@ int UnzipReadEndRecord(UnzipContext *ctx, int secondTry);
 
 // Reads the central directory entries stored in the open archive file into
 // the item list (replacing it for the first disk, appending for later
-// disks). Answers how many were read, or -1 on a read or memory failure.
+// disks). Answers how many were read, -1 on a read failure, or -2 when the
+// item list cannot grow (out of memory).
 int UnzipLoadCentralDir(UnzipContext *ctx, int firstDisk);
 
 // Makes entry arc.cursor current and advances the cursor, loading the
 // directory first when needed. 0, UNZIP_ERR_EOF at the end,
 // UNZIP_ERR_STRUCTURE when the directory cannot be read,
+// UNZIP_ERR_GLOBALMEM when it does not fit in memory,
 // UNZIP_ERR_USERCANCEL when a disk prompt is cancelled.
 int UnzipNextEntry(UnzipContext *ctx);
 

@@ -7,6 +7,7 @@
 #include "unzip_archive.h"
 #include "unzip_message.h"
 #include "unzip_text.h"
+#include "unzip_sys.h"
 
 namespace {
 
@@ -55,11 +56,11 @@ void UnzipContextCleanup(UnzipContext *ctx) {
 int UnzipThreadAttach(void) {
     if (!gAttached) return 0;
     if (UnzipOsTlsGet() != nullptr) return 1;
-    UnzipContext *ctx = static_cast<UnzipContext *>(malloc(sizeof *ctx));
+    UnzipContext *ctx = static_cast<UnzipContext *>(UnzipMemAlloc(sizeof *ctx));
     if (ctx == nullptr) return 0;
     UnzipContextInit(ctx);
     if (UnzipOsTlsSet(ctx) != 0) {
-        free(ctx);
+        UnzipMemFree(ctx);
         return 0;
     }
     return 1;
@@ -69,6 +70,6 @@ void UnzipThreadDetach(void) {
     UnzipContext *ctx = UnzipContextGet();
     if (ctx == nullptr) return;
     UnzipContextCleanup(ctx);
-    free(ctx);
+    UnzipMemFree(ctx);
     UnzipOsTlsSet(nullptr);
 }

@@ -10,6 +10,7 @@
 #include "unzip_archive.h"
 #include "unzip_message.h"
 #include "unzip_text.h"
+#include "unzip_sys.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ void freeItemState(void *p) {
     UnzipItemState *st = static_cast<UnzipItemState *>(p);
     UnzipOsClose(st->data);
     UnzipOsCloseOutput(st->out, 0);
-    free(st);
+    UnzipMemFree(st);
 }
 
 bool memoryMode(const UnzipContext *ctx) {
@@ -118,7 +119,7 @@ bool nextDisk(UnzipContext *ctx, UnzipItemState *st) {
         if (answer != UNZIP_ID_OK || prompts >= UNZIP_MAX_DISK_PROMPTS) return false;
         if (checkVolume(ctx, disk + 1)) break;
     }
-    st->data = UnzipOsOpenRead(ctx->arc.path);
+    st->data = UnzipSys()->openRead(ctx->arc.path);
     if (st->data == nullptr) return false;
     ctx->arc.curDisk = disk;
     return true;
@@ -128,12 +129,12 @@ int refillFromArchive(UnzipInput *in) {
     UnzipItemState *st = static_cast<UnzipItemState *>(in->user);
     UnzipContext *ctx = UnzipContextGet();
     if (st->remaining == 0 || ctx == nullptr || ctx->io.abort) return 0;
-    int64_t n = st->data != nullptr ? UnzipOsRead(st->data, ctx->io.inBuf, UNZIP_INBUF_SIZE) : -1;
+    int64_t n = st->data != nullptr ? UnzipSys()->read(st->data, ctx->io.inBuf, UNZIP_INBUF_SIZE) : -1;
     // In a spanned set the data may go on on the next disk, unless this is
     // the last one.
     while (n == 0 && ctx->arc.multiVolume && !(ctx->arc.end.thisDisk >= 0 && ctx->arc.curDisk >= ctx->arc.end.thisDisk)) {
         if (!nextDisk(ctx, st)) break;
-        n = UnzipOsRead(st->data, ctx->io.inBuf, UNZIP_INBUF_SIZE);
+        n = UnzipSys()->read(st->data, ctx->io.inBuf, UNZIP_INBUF_SIZE);
     }
     if (n <= 0) {
         // The archive ended inside the item's data.
@@ -161,7 +162,7 @@ int openItemData(UnzipContext *ctx, UnzipItemState *st, int64_t dataStart) {
     int64_t base = dataStart - dataStart % UNZIP_INBUF_SIZE;
     size_t skip = static_cast<size_t>(dataStart - base);
     if (UnzipOsSeek(st->data, base) != base) return UNZIP_ERR_EOF;
-    int64_t n = UnzipOsRead(st->data, ctx->io.inBuf, UNZIP_INBUF_SIZE);
+    int64_t n = UnzipSys()->read(st->data, ctx->io.inBuf, UNZIP_INBUF_SIZE);
     // A load that ends at or before the data start holds none of the item:
     // the buffer beyond it is stale.
     if (n <= 0 || static_cast<size_t>(n) <= skip) return UNZIP_ERR_EOF;
@@ -218,7 +219,7 @@ int checkPassword(UnzipContext *ctx, const UNZIPCMDSTRUCT *cmd, UnzipItemState *
 bool writeFile(UnzipItemState *st, const uint8_t *data, size_t n) {
     int tries = 0;
     while (n > 0) {
-        int64_t w = UnzipOsWriteOutput(st->out, data, n);
+        int64_t w = UnzipSys()->writeOutput(st->out, data, n);
         if (w < 0) return false;
         if (w == 0) {
             if (++tries >= kWriteTries) return false;
@@ -371,7 +372,7 @@ int UnzipExtractNameIsSafe(const char *name) {
 
 UnzipItemState *UnzipItemStateOf(UnzipContext *ctx) {
     if (ctx->io.itemState == nullptr) {
-        UnzipItemState *st = static_cast<UnzipItemState *>(calloc(1, sizeof(UnzipItemState)));
+        UnzipItemState *st = static_cast<UnzipItemState *>(UnzipMemZero(sizeof(UnzipItemState)));
         if (st == nullptr) return nullptr;
         ctx->io.itemState = st;
         ctx->io.itemStateFree = freeItemState;
@@ -478,7 +479,7 @@ int extractData(UnzipContext *ctx, UNZIPCMDSTRUCT *cmd, UnzipItemState *st, int6
             if (UnzipOsSetAttributes(st->outName, UNZIP_ATTRIB_ARCHIVE) != 0 || UnzipOsDeleteFile(st->outName) != 0)
                 return UNZIP_ERR_CREATE;
         }
-        st->out = UnzipOsCreateOutput(st->outName);
+        st->out = UnzipSys()->createOutput(st->outName);
         if (st->out == nullptr) return UNZIP_ERR_CREATE;
         st->fileWritten = 1;
     }
@@ -726,7 +727,7 @@ int UnzipExtractItem(UnzipContext *ctx, UNZIPCMDSTRUCT *cmd, int chosen) {
     if (code == UNZIP_ERR_MULTIDISK) warnItem(ctx, cmd, code, ctx->arc.name);
     if (code != 0) return code;
     UnzipOsClose(st->data);
-    st->data = UnzipOsOpenRead(ctx->arc.path);
+    st->data = UnzipSys()->openRead(ctx->arc.path);
     UnzipCloseArchive(ctx);
     if (st->data == nullptr) return UNZIP_ERR_NOTFOUND;
 

@@ -8,6 +8,7 @@
 #include "unzip_message.h"
 #include "unzip_query.h"
 #include "unzip_text.h"
+#include "unzip_sys.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ int extractMatches(UnzipContext *ctx, UNZIPCMDSTRUCT *cmd) {
 // Code 10: the caller's input callback gives a raw deflate stream, the
 // output callback takes what it expands to; no CRC is known.
 int memoryToMemory(UnzipContext *ctx, UNZIPCMDSTRUCT *cmd, UnzipItemState *st) {
-    if (ctx->io.inBuf == nullptr) ctx->io.inBuf = static_cast<uint8_t *>(calloc(1, UNZIP_INBUF_ALLOC));
+    if (ctx->io.inBuf == nullptr) ctx->io.inBuf = static_cast<uint8_t *>(UnzipMemZero(UNZIP_INBUF_ALLOC));
     if (ctx->io.inBuf == nullptr) return UNZIP_ERR_LOCALMEM;
     struct Feed {
         static int refill(UnzipInput *in) {

@@ -10,6 +10,7 @@
 #include <utime.h>
 
 #include "unzip_extract_os.h"
+#include "unzip_sys.h"
 
 struct UnzipOutFile {
     int fd;
@@ -41,15 +42,15 @@ time_t timeOfDos(uint32_t dos) {
 }  // namespace
 
 UnzipOutFile *UnzipOsCreateOutput(const char *path) {
-    UnzipOutFile *f = static_cast<UnzipOutFile *>(malloc(sizeof *f));
+    UnzipOutFile *f = static_cast<UnzipOutFile *>(UnzipMemAlloc(sizeof *f));
     if (f == nullptr) return nullptr;
     if (!nativePath(path, f->path, sizeof f->path)) {
-        free(f);
+        UnzipMemFree(f);
         return nullptr;
     }
     f->fd = open(f->path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (f->fd < 0) {
-        free(f);
+        UnzipMemFree(f);
         return nullptr;
     }
     return f;
@@ -71,7 +72,7 @@ void UnzipOsCloseOutput(UnzipOutFile *f, uint32_t dosDateTime) {
         times.actime = times.modtime = timeOfDos(dosDateTime);
         utime(f->path, &times);
     }
-    free(f);
+    UnzipMemFree(f);
 }
 
 int UnzipOsGetAttributes(const char *path, uint32_t *attributes) {

@@ -5,21 +5,23 @@
 #include <string.h>
 
 #include "unzip_extract_os.h"
+#include "unzip_sys.h"
 
 struct UnzipOutFile {
     HANDLE h;
 };
 
 UnzipOutFile *UnzipOsCreateOutput(const char *path) {
-    HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_ARCHIVE | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return nullptr;
-    UnzipOutFile *f = static_cast<UnzipOutFile *>(malloc(sizeof *f));
-    if (f == nullptr) {
-        CloseHandle(h);
+    // The record first: a file created and then given up for want of memory
+    // would be left behind empty.
+    UnzipOutFile *f = static_cast<UnzipOutFile *>(UnzipMemAlloc(sizeof *f));
+    if (f == nullptr) return nullptr;
+    f->h = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                       FILE_ATTRIBUTE_ARCHIVE | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (f->h == INVALID_HANDLE_VALUE) {
+        UnzipMemFree(f);
         return nullptr;
     }
-    f->h = h;
     return f;
 }
 
@@ -40,7 +42,7 @@ void UnzipOsCloseOutput(UnzipOutFile *f, uint32_t dosDateTime) {
             SetFileTime(f->h, &utc, &utc, &utc);
     }
     CloseHandle(f->h);
-    free(f);
+    UnzipMemFree(f);
 }
 
 int UnzipOsGetAttributes(const char *path, uint32_t *attributes) {

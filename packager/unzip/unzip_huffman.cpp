@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "unzip_methods.h"
+#include "unzip_sys.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ int UnzipBuildHuffman(const uint8_t *lengths, unsigned count, unsigned simpleCou
     }
 
     auto *t = static_cast<UnzipHuffTable *>(
-        std::malloc(sizeof(UnzipHuffTable) + (total - 1) * sizeof(UnzipHuffEntry)));
+        UnzipMemAlloc(sizeof(UnzipHuffTable) + (total - 1) * sizeof(UnzipHuffEntry)));
     if (t == nullptr) return UNZIP_HUFF_NO_MEMORY;
     t->rootBits = root;
     t->entries = static_cast<unsigned>(total);
@@ -173,7 +174,7 @@ void UnzipFreeHuffman(UnzipHuffTable **chain) {
     UnzipHuffTable *t = *chain;
     while (t != nullptr) {
         UnzipHuffTable *next = t->next;
-        std::free(t);
+        UnzipMemFree(t);
         t = next;
     }
     *chain = nullptr;

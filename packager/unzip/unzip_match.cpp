@@ -5,6 +5,7 @@
 #include "unzip_message.h"
 #include "unzip_query.h"
 #include "unzip_text.h"
+#include "unzip_sys.h"
 
 namespace {
 
@@ -19,8 +20,8 @@ struct Filespec {
 };
 
 void filespecFree(Filespec *fs) {
-    free(fs->copy);
-    free(fs->items);
+    UnzipMemFree(fs->copy);
+    UnzipMemFree(fs->items);
     fs->copy = nullptr;
     fs->items = nullptr;
 }
@@ -36,7 +37,7 @@ void dropQuotes(char *s) {
 // Splits the upper-cased filespec at blanks outside double quotes.
 int filespecParse(UnzipContext *ctx, const char *text, Filespec *fs) {
     size_t len = strlen(text);
-    fs->copy = static_cast<char *>(malloc(len + 15));
+    fs->copy = static_cast<char *>(UnzipMemAlloc(len + 15));
     if (fs->copy == nullptr) return UnzipReportError(ctx, UNZIP_ERR_LOCALMEM, UNZIP_MSG_LOCAL_HEAP);
     memcpy(fs->copy, text, len + 1);
     UnzipOsUpper(fs->copy);
@@ -44,7 +45,7 @@ int filespecParse(UnzipContext *ctx, const char *text, Filespec *fs) {
     for (const char *s = fs->copy; *s != '\0'; ++s) quotes += *s == '"';
     if (quotes % 2 != 0) return UnzipReportError(ctx, UNZIP_ERR_SYNTAX, UNZIP_MSG_QUOTES);
     fs->cap = kFirstItems;
-    fs->items = static_cast<char **>(malloc((size_t)fs->cap * sizeof *fs->items));
+    fs->items = static_cast<char **>(UnzipMemAlloc((size_t)fs->cap * sizeof *fs->items));
     if (fs->items == nullptr) return UnzipReportError(ctx, UNZIP_ERR_GLOBALMEM, 141);
     char *p = fs->copy;
     for (;;) {
@@ -60,7 +61,7 @@ int filespecParse(UnzipContext *ctx, const char *text, Filespec *fs) {
         dropQuotes(start);
         if (start[0] == '\0') continue;
         if (fs->count == fs->cap) {
-            char **grown = static_cast<char **>(realloc(fs->items, (size_t)(fs->cap + kMoreItems) * sizeof *grown));
+            char **grown = static_cast<char **>(UnzipMemResize(fs->items, (size_t)(fs->cap + kMoreItems) * sizeof *grown));
             if (grown == nullptr) return UnzipReportError(ctx, UNZIP_ERR_GLOBALMEM, 141);
             fs->items = grown;
             fs->cap += kMoreItems;

@@ -2,6 +2,7 @@
 // native builds and their tests. Paths are Windows-style texts: backslashes
 // are read as slashes, and a leading drive is not understood.
 #include "unzip_os.h"
+#include "unzip_sys.h"
 
 #include <ctype.h>
 #include <errno.h>
@@ -30,7 +31,7 @@ int nativePath(const char *path, char *out, size_t cap) {
 
 UnzipOsFile *wrap(int fd) {
     if (fd < 0) return nullptr;
-    UnzipOsFile *f = static_cast<UnzipOsFile *>(malloc(sizeof *f));
+    UnzipOsFile *f = static_cast<UnzipOsFile *>(UnzipMemAlloc(sizeof *f));
     if (f == nullptr) {
         close(fd);
         return nullptr;
@@ -81,7 +82,7 @@ UnzipOsFile *UnzipOsOpenAppend(const char *path) {
 void UnzipOsClose(UnzipOsFile *f) {
     if (f == nullptr) return;
     close(f->fd);
-    free(f);
+    UnzipMemFree(f);
 }
 
 int64_t UnzipOsRead(UnzipOsFile *f, void *buffer, size_t n) {

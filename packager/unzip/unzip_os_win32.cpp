@@ -1,5 +1,6 @@
 // The unzip engine's platform layer on Win32.
 #include "unzip_os.h"
+#include "unzip_sys.h"
 
 #include <windows.h>
 
@@ -19,7 +20,7 @@ DWORD gSlot = TLS_OUT_OF_INDEXES;
 
 UnzipOsFile *wrap(HANDLE h) {
     if (h == INVALID_HANDLE_VALUE) return nullptr;
-    UnzipOsFile *f = static_cast<UnzipOsFile *>(malloc(sizeof *f));
+    UnzipOsFile *f = static_cast<UnzipOsFile *>(UnzipMemAlloc(sizeof *f));
     if (f == nullptr) {
         CloseHandle(h);
         return nullptr;
@@ -54,7 +55,7 @@ UnzipOsFile *UnzipOsOpenAppend(const char *path) {
 void UnzipOsClose(UnzipOsFile *f) {
     if (f == nullptr) return;
     CloseHandle(f->h);
-    free(f);
+    UnzipMemFree(f);
 }
 
 int64_t UnzipOsRead(UnzipOsFile *f, void *buffer, size_t n) {

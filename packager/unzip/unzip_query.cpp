@@ -8,6 +8,7 @@
 #include "unzip_archive.h"
 #include "unzip_message.h"
 #include "unzip_text.h"
+#include "unzip_sys.h"
 
 namespace {
 
@@ -185,7 +186,7 @@ int UnzipCommentText(UnzipContext *ctx, UNZIPCMDSTRUCT *cmd) {
     int64_t want = arc->end.commentLength < cap - 1 ? arc->end.commentLength : cap - 1;
     int64_t got = 0;
     if (want > 0 && UnzipOsSeek(arc->handle, arc->endOffset + UNZIP_END_RECORD) >= 0) {
-        got = UnzipOsRead(arc->handle, out, (size_t)want);
+        got = UnzipSys()->read(arc->handle, out, (size_t)want);
         if (got < 0) got = 0;
     }
     out[got] = '\0';
