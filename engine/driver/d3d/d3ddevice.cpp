@@ -3,7 +3,8 @@
 // display are the platform's (d3ddevice_win32.cpp).
 #include <cstring>
 
-#include "d3ddrv.h"
+#include "d3dmachine.h"
+#include "d3dras.h"
 #include "rptristrip.h"
 
 namespace {
@@ -47,6 +48,7 @@ RwDevice lpdGD3d = {
 // The standard functions that need no display; slots of no row keep the
 // null standard.
 const RwD3DStandardRow standardRows[] = {
+    {rwSTANDARDRASTERSUBRASTER, _rwD3DRasterSubRaster},
     {rwSTANDARDMESHOPTIMISE, rpMeshOptimise},
 };
 
@@ -135,6 +137,35 @@ RwBool devicesystemgetcurrentsubsystem(void *out, void *, RwInt32) {
     return TRUE;
 }
 
+RwBool devicesystemclose(void *, void *, RwInt32) {
+    _rwD3DFreeModeList();
+    return TRUE;
+}
+
+RwBool devicesystemgetsubsysteminfo(void *out, void *, RwInt32 index) {
+    RWASSERT(out);
+    if (out == nullptr) return FALSE;
+    if (index < 0 || index >= d3dNumSubSystems) {
+        RWERROR(E_RW_DEVICEERROR, "Invalid subsystem number");
+        return FALSE;
+    }
+    RwChar *name = (RwChar *)out;
+    std::strncpy(name, _rwD3DSubSystemGetName(index), rwSUBSYSTEMNAMESIZE - 1);
+    name[rwSUBSYSTEMNAMESIZE - 1] = '\0';
+    return TRUE;
+}
+
+RwBool devicesystemsetsubsystem(void *, void *, RwInt32 index) {
+    if (index < 0 || index >= d3dNumSubSystems) {
+        RWERROR(E_RW_DEVICEERROR, "Invalid Subsystem number");
+        return FALSE;
+    }
+    d3dCurSubSystem = index;
+    rwD3DSelectSubSystemEntry(index);
+    rwD3DUpdateModeList();
+    return TRUE;
+}
+
 // The requests answered here. Open, close, start, stop, focus, the
 // sub-system information and choice, texture memory and the largest
 // texture are the platform's; 17 and 18 have no handler.
@@ -148,6 +179,9 @@ const RwD3DRequestRow requestRows[] = {
     {rwDEVICESYSTEMSTANDARDS, devicesystemstandards},
     {rwDEVICESYSTEMGETNUMSUBSYSTEMS, devicesystemgetnumsubsystems},
     {rwDEVICESYSTEMGETCURRENTSUBSYSTEM, devicesystemgetcurrentsubsystem},
+    {rwDEVICESYSTEMCLOSE, devicesystemclose},
+    {rwDEVICESYSTEMGETSUBSYSTEMINFO, devicesystemgetsubsysteminfo},
+    {rwDEVICESYSTEMSETSUBSYSTEM, devicesystemsetsubsystem},
 };
 
 RwD3DRequestFn findHandler(RwInt32 request) {

@@ -45,7 +45,15 @@ RwInt32 _rwD3DpixelFormatToRwFormat(const RwD3DPixelFormat *pixelFormat);
 
 // ---- Per-raster and per-camera data ------------------------------------------
 
-typedef struct RwD3DRasterFormat RwD3DRasterFormat;
+// A raster's pixel format, shared by a raster and its sub-rasters.
+typedef struct RwD3DRasterFormat {
+    RwInt32 refCount;              // 1 at creation; freed when it falls below 1
+    RwUInt32 pixelFormatSize;      // DirectDraw's size field of the pixel format
+    RwD3DPixelFormat pixelFormat;  // the surface's pixel format
+} RwD3DRasterFormat;
+
+static_assert(sizeof(RwD3DRasterFormat) == 36, "raster format record is 36 bytes");
+
 typedef struct rwD3DCameraExt rwD3DCameraExt;
 
 // The driver's data in every raster.
@@ -83,6 +91,9 @@ void *_rwD3DCameraDtor(void *object, RwInt32 offset, RwInt32 size);
 
 // ---- Driver state -------------------------------------------------------------
 
+// Flag of a full-screen video mode.
+#define rwVIDEOMODEEXCLUSIVE 0x1
+
 // Most device entries the driver lists.
 #define rwD3DMAXSUBSYSTEMS 10
 
@@ -103,6 +114,12 @@ extern IDirectDraw4 *d3dDirectDraw4;            // non-null while the device is 
 extern IDirect3D3 *d3dDirect3D3;                // the Direct3D object while started
 extern RwInt32 d3dRasterExtOffset;              // of RwD3DRasterExt in every raster; -1 before register
 extern RwInt32 d3dCameraExtOffset;              // of rwD3DCameraExt in every camera; -1 before register
+extern RwInt32 d3dDisplayRasterFormat;         // format code of the display
+extern RwInt32 d3dDisplayRasterDepth;          // bits per pixel of the display
+extern RwD3DPixelFormat d3dDisplayPixelFormat; // the display's pixel format
+extern RwInt32 d3dZBufferRasterFormat;         // format code of z-buffer rasters
+extern RwInt32 d3dZBufferRasterDepth;          // bits per pixel of z-buffer rasters
+extern RwBool d3dZBufferless;                  // the renderer needs no z-buffer
 extern RwDevice *d3dEngineDevice;               // the engine's copy of the device record
 extern RwOsMemoryInterface *d3dMemoryFuncs;     // the engine's memory interface
 

@@ -12,9 +12,7 @@ rwD3DCameraExt d3dFullScreenCameraExt;
 rwD3DCameraExt *curCamExt = nullptr;
 DDSURFACEDESC2 d3dZBufferDesc;
 DDSURFACEDESC2 d3dZBufferTemplate;
-RwInt32 d3dZBufferRasterFormat = 0;
 DDSURFACEDESC2 d3dOffscreenTemplate;
-RwInt32 d3dDisplayRasterFormat = 0;
 DDSURFACEDESC2 d3dTextureTemplate;
 DWORD d3dTexture16Caps = 0;
 

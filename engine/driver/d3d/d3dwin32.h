@@ -38,9 +38,7 @@ extern rwD3DCameraExt d3dFullScreenCameraExt;    // every camera's extension in 
 extern rwD3DCameraExt *curCamExt;                // the camera in update, else null
 extern DDSURFACEDESC2 d3dZBufferDesc;            // the full-screen z-buffer
 extern DDSURFACEDESC2 d3dZBufferTemplate;        // z-buffer rasters are made from it
-extern RwInt32 d3dZBufferRasterFormat;
 extern DDSURFACEDESC2 d3dOffscreenTemplate;      // camera and off-screen rasters
-extern RwInt32 d3dDisplayRasterFormat;
 extern DDSURFACEDESC2 d3dTextureTemplate;        // system-memory surface in the display format
 extern DWORD d3dTexture16Caps;                   // surface caps of the preferred 16-bit texture format
 

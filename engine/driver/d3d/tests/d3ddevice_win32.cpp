@@ -8,6 +8,7 @@
 
 #include "coretest.h"
 #include "d3ddrv.h"
+#include "d3dras.h"
 #include "nullpipe.h"
 #include "rptristrip.h"
 
@@ -106,6 +107,7 @@ struct SlotRow {
 // The standard functions the driver installs so far; every other slot
 // holds the null standard.
 const SlotRow expectedSlots[] = {
+    {rwSTANDARDRASTERSUBRASTER, _rwD3DRasterSubRaster},
     {rwSTANDARDMESHOPTIMISE, rpMeshOptimise},
 };
 
@@ -128,7 +130,7 @@ TEST_F(D3DDeviceTest, StandardsFillEverySlotAskedForAndNoMore) {
 
 TEST_F(D3DDeviceTest, RequestsWithoutAHandlerAnswerFalse) {
     RwInt32 out = 12345;
-    for (RwInt32 code : {0, 1, 2, 3, 8, 14, 16, 17, 18, 20, -1, 1000}) {
+    for (RwInt32 code : {17, 18, 20, -1, 1000}) {
         EXPECT_FALSE(request(code, &out, nullptr, 0)) << code;
     }
     EXPECT_EQ(out, 12345);
