@@ -34,8 +34,8 @@
 # the Direct3D driver joins as a further library target.
 # Pipeline sets, each a core half (the polygon pipe) and a world half:
 #   recording  the stand-ins that count what they are asked to set up and
-#              draw nothing: the memory driver carries the core half for
-#              now, rpworldpiperec is the world half.
+#              draw nothing: rwpiperec is the core half (it writes into the
+#              memory driver's log), rpworldpiperec the world half.
 # PIPES NONE: the program defines the pipe interfaces itself (the content
 # tool, which never draws, sets up pipelines that do nothing).
 # A further set is declared with kz_pipeline_set below.
@@ -48,7 +48,7 @@ function(kz_pipeline_set)
   set_property(GLOBAL PROPERTY KZ_PIPES_${A_NAME}_DEFINED TRUE)
 endfunction()
 
-kz_pipeline_set(NAME recording WORLD rpworldpiperec)
+kz_pipeline_set(NAME recording CORE rwpiperec WORLD rpworldpiperec)
 
 # The driver and pipeline set that test, fuzz and benchmark programs use.
 set(KZ_TEST_DRIVER rwdrvmem)

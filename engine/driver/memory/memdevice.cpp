@@ -169,8 +169,12 @@ RwBool memSystemUseMode(void *, void *, RwInt32 index) {
 
 RwBool memSystemFocus(void *, void *, RwInt32) { return TRUE; }
 
-// The driver has no stages of its own: every pipeline keeps the defaults.
-RwBool memSystemInitPipeline(void *, void *inOut, RwInt32) { return inOut != nullptr; }
+// The polygon pipe the program links puts its stages into the pipeline.
+RwBool memSystemInitPipeline(void *, void *inOut, RwInt32) {
+    if (inOut == nullptr) return FALSE;
+    _rwRenderPipelineInitDefaults((RwRenderPipeline *)inOut);
+    return TRUE;
+}
 
 RwBool memSystemGetMode(void *out, void *, RwInt32) {
     *(RwInt32 *)out = memDriver.currentMode;
@@ -283,8 +287,6 @@ RwBool memSystem(RwInt32 request, void *out, void *inOut, RwInt32 integer) {
 }  // namespace
 
 RwDevice *_rwDeviceGetHandle(void) { return &memDevice; }
-
-const RwCorePipeInterface *rwGetCorePipeInterface(void) { return &_rwMemCorePipeInterface; }
 
 void _rwMemDriverSetLog(RwMemDriverLogFn log, void *data) {
     memDriver.log = log;

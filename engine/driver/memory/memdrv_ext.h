@@ -41,8 +41,5 @@ void _rwMemRenderStatesReset(void);
 // (recording) or stand-ins that draw and record nothing.
 void _rwMemIm2DInstall(RwDevice *device, RwBool recording);
 
-// The polygon pipe's set-up table, which rwGetCorePipeInterface hands out.
-extern const RwCorePipeInterface _rwMemCorePipeInterface;
-
 // Forgets the current camera and raster context and zeroes the counts.
 void _rwMemDrawStateReset(void);

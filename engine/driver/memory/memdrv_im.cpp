@@ -1,13 +1,11 @@
 // The memory driver's render states and immediate-mode drawing: a store of
-// the sixteen render states with their ranges checked, recorders of the
-// immediate-mode 2D and 3D calls in place of drawing, and a polygon pipe
-// whose contexts nest up to rwMAXPIPECONTEXT deep.
+// the sixteen render states with their ranges checked, and recorders of the
+// immediate-mode 2D calls in place of drawing, whose log the recording
+// polygon pipe also writes its immediate-mode 3D calls into.
 #include <cstring>
 
 #include "memdrv_ext.h"
-#include "rwcamera.h"
 #include "rwim2d.h"
-#include "rwim3d.h"
 
 namespace {
 
@@ -75,36 +73,20 @@ void buildFogTables(void) {
 RwMemDriverPrimitive primitiveLog[rwMEMDRIVERPRIMITIVELOGSIZE];
 RwInt32 primitiveCount = 0;
 
-void recordPrimitive(RwInt32 source, RwInt32 call, RwInt32 primType, RwInt32 numVertices,
-                     RwInt32 numIndices, RwInt32 v0, RwInt32 v1, RwInt32 v2, RwBool smooth) {
-    if (primitiveCount < rwMEMDRIVERPRIMITIVELOGSIZE) {
-        primitiveLog[primitiveCount] = {source, call,  primType, numVertices, numIndices,
-                                        {v0, v1, v2},  smooth};
-    }
-    primitiveCount++;
+// An immediate-mode 2D call the device accepted.
+void recordIm2D(RwInt32 call, RwInt32 primType, RwInt32 numVertices, RwInt32 numIndices,
+                RwInt32 v0, RwInt32 v1, RwInt32 v2) {
+    const RwMemDriverPrimitive primitive = {2, call, primType, numVertices, numIndices,
+                                            {v0, v1, v2}, TRUE};
+    _rwMemDriverRecordPrimitive(&primitive);
 }
 
-bool primTypeOk(RwInt32 primType) {
-    return primType >= rwIMPRIMLINELIST && primType <= rwIMPRIMTRIFAN;
-}
+bool primTypeOk(RwInt32 primType) { return _rwMemDriverPrimTypeOk(primType) != FALSE; }
 
 bool vertexOk(RwInt32 vert, RwInt32 numVertices) { return vert >= 0 && vert < numVertices; }
 
 bool indicesOk(const RwUInt16 *indices, RwInt32 numIndices, RwInt32 numVertices) {
-    if (numIndices < 0 || (numIndices > 0 && indices == nullptr)) {
-        return false;
-    }
-    for (RwInt32 i = 0; i < numIndices; i++) {
-        if (indices[i] >= numVertices) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Vertices a primitive needs at the least: fewer draw nothing.
-RwInt32 minimumVertices(RwInt32 primType) {
-    return primType == rwIMPRIMLINELIST || primType == rwIMPRIMPOLYLINE ? 2 : 3;
+    return _rwMemDriverIndicesOk(indices, numIndices, numVertices) != FALSE;
 }
 
 // ---- Immediate-mode 2D ----------------------------------------------------------
@@ -113,7 +95,7 @@ RwBool recIm2DLine(RwIm2DVertex *vertices, RwInt32 numVertices, RwInt32 v1, RwIn
     if (vertices == nullptr || !vertexOk(v1, numVertices) || !vertexOk(v2, numVertices)) {
         return FALSE;
     }
-    recordPrimitive(2, rwMEMDRIVERLINE, 0, numVertices, 0, v1, v2, -1, TRUE);
+    recordIm2D(rwMEMDRIVERLINE, 0, numVertices, 0, v1, v2, -1);
     return TRUE;
 }
 
@@ -123,7 +105,7 @@ RwBool recIm2DTriangle(RwIm2DVertex *vertices, RwInt32 numVertices, RwInt32 v1, 
         !vertexOk(v3, numVertices)) {
         return FALSE;
     }
-    recordPrimitive(2, rwMEMDRIVERTRIANGLE, 0, numVertices, 0, v1, v2, v3, TRUE);
+    recordIm2D(rwMEMDRIVERTRIANGLE, 0, numVertices, 0, v1, v2, v3);
     return TRUE;
 }
 
@@ -131,7 +113,7 @@ RwBool recIm2DPrimitive(RwInt32 primType, RwIm2DVertex *vertices, RwInt32 numVer
     if (!primTypeOk(primType) || numVertices < 0 || (numVertices > 0 && vertices == nullptr)) {
         return FALSE;
     }
-    recordPrimitive(2, rwMEMDRIVERPRIMITIVE, primType, numVertices, 0, -1, -1, -1, TRUE);
+    recordIm2D(rwMEMDRIVERPRIMITIVE, primType, numVertices, 0, -1, -1, -1);
     return TRUE;
 }
 
@@ -141,8 +123,8 @@ RwBool recIm2DIndexedPrimitive(RwInt32 primType, RwIm2DVertex *vertices, RwInt32
         !indicesOk(indices, numIndices, numVertices)) {
         return FALSE;
     }
-    recordPrimitive(2, rwMEMDRIVERINDEXED, primType, numVertices, numIndices,
-                    numIndices > 0 ? indices[0] : -1, -1, -1, TRUE);
+    recordIm2D(rwMEMDRIVERINDEXED, primType, numVertices, numIndices,
+                    numIndices > 0 ? indices[0] : -1, -1, -1);
     return TRUE;
 }
 
@@ -161,163 +143,6 @@ void installIm2D(RwDevice *device, bool recording) {
     device->fpIm2DRenderIndexedPrimitive =
         recording ? recIm2DIndexedPrimitive : nullIm2DIndexedPrimitive;
 }
-
-// ---- Polygon pipe -----------------------------------------------------------------
-
-// One context per pushed pipeline: its vertices follow the enclosing
-// context's.
-struct PipeContext {
-    RwRenderPipeline *pipeline;
-    RwInt32 firstVertex;
-    RwInt32 numVertices;  // transformed by the last instancing
-};
-
-struct {
-    RwInt32 depth;
-    PipeContext contexts[rwMAXPIPECONTEXT];
-    RwBool gouraud;    // clip vertices get interpolated colours
-    RwCamera *camera;  // the camera of the current update
-    RwMemDriverTransform lastTransform;
-} polyPipe;
-
-PipeContext *currentContext(void) {
-    return polyPipe.depth > 0 ? &polyPipe.contexts[polyPipe.depth - 1] : nullptr;
-}
-
-RwBool polyPipePushContext(RwRenderPipeline *pipeline) {
-    if (pipeline == nullptr || polyPipe.depth >= rwMAXPIPECONTEXT) {
-        return FALSE;
-    }
-    const PipeContext *enclosing = currentContext();
-    PipeContext &context = polyPipe.contexts[polyPipe.depth];
-    context.pipeline = pipeline;
-    context.firstVertex =
-        enclosing != nullptr ? enclosing->firstVertex + enclosing->numVertices : 0;
-    context.numVertices = 0;
-    polyPipe.depth++;
-    return TRUE;
-}
-
-RwBool polyPipePopContext(void) {
-    if (polyPipe.depth <= 0) {
-        return FALSE;
-    }
-    polyPipe.depth--;
-    return TRUE;
-}
-
-// Instance stage of the immediate-mode pipeline: takes the transform
-// request into the current context. The vertices are not copied; the
-// render calls only check and record what they are asked to draw.
-void *im3DInstance(void *object) {
-    const RwIm3DTransformRequest *request = (const RwIm3DTransformRequest *)object;
-    PipeContext *context = currentContext();
-    if (request == nullptr || context == nullptr) {
-        return nullptr;
-    }
-    context->numVertices = request->numVertices;
-    polyPipe.lastTransform.numVertices = request->numVertices;
-    polyPipe.lastTransform.flags = request->flags;
-    polyPipe.lastTransform.matrix = request->matrix;
-    polyPipe.lastTransform.camera = (RwCamera *)RWSRCGLOBAL(curCamera);
-    polyPipe.lastTransform.count++;
-    return context;
-}
-
-RwInt32 transformedVertices(void) {
-    const PipeContext *context = currentContext();
-    return context != nullptr ? context->numVertices : 0;
-}
-
-RwBool im3DLine(RwInt32 v1, RwInt32 v2) {
-    const RwInt32 count = transformedVertices();
-    if (!vertexOk(v1, count) || !vertexOk(v2, count)) {
-        return FALSE;
-    }
-    recordPrimitive(3, rwMEMDRIVERLINE, 0, count, 0, v1, v2, -1, polyPipe.gouraud);
-    return TRUE;
-}
-
-RwBool im3DTriangle(RwInt32 v1, RwInt32 v2, RwInt32 v3) {
-    const RwInt32 count = transformedVertices();
-    if (!vertexOk(v1, count) || !vertexOk(v2, count) || !vertexOk(v3, count)) {
-        return FALSE;
-    }
-    recordPrimitive(3, rwMEMDRIVERTRIANGLE, 0, count, 0, v1, v2, v3, polyPipe.gouraud);
-    return TRUE;
-}
-
-RwBool im3DPrimitive(RwInt32 primType) {
-    if (!primTypeOk(primType)) {
-        return FALSE;
-    }
-    const RwInt32 count = transformedVertices();
-    if (count >= minimumVertices(primType)) {
-        recordPrimitive(3, rwMEMDRIVERPRIMITIVE, primType, count, 0, -1, -1, -1,
-                        polyPipe.gouraud);
-    }
-    return TRUE;
-}
-
-RwBool im3DIndexedPrimitive(RwInt32 primType, RwUInt16 *indices, RwInt32 numIndices) {
-    const RwInt32 count = transformedVertices();
-    if (!primTypeOk(primType) || !indicesOk(indices, numIndices, count)) {
-        return FALSE;
-    }
-    recordPrimitive(3, rwMEMDRIVERINDEXED, primType, count, numIndices,
-                    numIndices > 0 ? indices[0] : -1, -1, -1, polyPipe.gouraud);
-    return TRUE;
-}
-
-void *polyPipeOpen(void *instance, RwInt32, RwInt32) {
-    polyPipe.depth = 0;
-    polyPipe.gouraud = TRUE;
-    polyPipe.camera = nullptr;
-    polyPipe.lastTransform = RwMemDriverTransform{};
-    rwRenderPipeSetContextFns(polyPipePushContext, polyPipePopContext);
-    RwDevice &device = RWSRCGLOBAL(device);
-    device.fpIm3DRenderLine = im3DLine;
-    device.fpIm3DRenderTriangle = im3DTriangle;
-    device.fpIm3DRenderPrimitive = im3DPrimitive;
-    device.fpIm3DRenderIndexedPrimitive = im3DIndexedPrimitive;
-    return instance;
-}
-
-void *polyPipeClose(void *instance, RwInt32, RwInt32) {
-    polyPipe.depth = 0;
-    polyPipe.camera = nullptr;
-    RwDevice &device = RWSRCGLOBAL(device);
-    device.fpIm3DRenderLine = nullptr;
-    device.fpIm3DRenderTriangle = nullptr;
-    device.fpIm3DRenderPrimitive = nullptr;
-    device.fpIm3DRenderIndexedPrimitive = nullptr;
-    return instance;
-}
-
-RwInt32 attachPolyPipe(void) {
-    return RwEngineRegisterPlugin(0, rwID_POLYPIPEMODULE, polyPipeOpen, polyPipeClose);
-}
-
-void initPolyPipeForCamera(void *camera) {
-    polyPipe.camera = (RwCamera *)camera;
-    RwRenderStateSet(rwRENDERSTATEZTESTENABLE, word(TRUE));
-    RwRenderStateSet(rwRENDERSTATEZWRITEENABLE, word(TRUE));
-}
-
-void initPolyPipeForRenderState(RwInt32 state, void *value) {
-    if (state == rwRENDERSTATESHADEMODE) {
-        polyPipe.gouraud = wordValue(value) == rwSHADEMODEGOURAUD;
-    }
-}
-
-RwBool initPolyPipeIm3D(RwRenderPipeline *pipeline) {
-    if (pipeline == nullptr) {
-        return FALSE;
-    }
-    pipeline->fpInstance = im3DInstance;
-    return TRUE;
-}
-
 
 // The states a freshly opened device holds.
 void *renderStates[rwRENDERSTATELAST + 1];
@@ -406,10 +231,25 @@ const RwMemDriverPrimitive *_rwMemDriverGetPrimitive(RwInt32 index) {
 
 void _rwMemDriverClearPrimitives(void) { primitiveCount = 0; }
 
-RwInt32 _rwMemDriverGetPipeDepth(void) { return polyPipe.depth; }
+void _rwMemDriverRecordPrimitive(const RwMemDriverPrimitive *primitive) {
+    if (primitiveCount < rwMEMDRIVERPRIMITIVELOGSIZE) {
+        primitiveLog[primitiveCount] = *primitive;
+    }
+    primitiveCount++;
+}
 
-const RwMemDriverTransform *_rwMemDriverGetLastTransform(void) { return &polyPipe.lastTransform; }
+RwBool _rwMemDriverPrimTypeOk(RwInt32 primType) {
+    return primType >= rwIMPRIMLINELIST && primType <= rwIMPRIMTRIFAN;
+}
 
-const RwCorePipeInterface _rwMemCorePipeInterface = {attachPolyPipe, initPolyPipeForCamera,
-                                                     initPolyPipeForRenderState, initPolyPipeIm3D,
-                                                     nullptr};
+RwBool _rwMemDriverIndicesOk(const RwUInt16 *indices, RwInt32 numIndices, RwInt32 numVertices) {
+    if (numIndices < 0 || (numIndices > 0 && indices == nullptr)) {
+        return FALSE;
+    }
+    for (RwInt32 i = 0; i < numIndices; i++) {
+        if (indices[i] >= numVertices) {
+            return FALSE;
+        }
+    }
+    return TRUE;
+}

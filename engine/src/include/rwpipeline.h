@@ -8,6 +8,9 @@
 #include "rwtypes.h"
 
 #define rwID_PIPEMODULE 0x409
+// The driver side's polygon pipe module, which registers itself through
+// the first entry of its set-up table.
+#define rwID_POLYPIPEMODULE 0x40E
 
 typedef struct RwCamera RwCamera;
 typedef struct RwRenderPipeline RwRenderPipeline;
@@ -73,6 +76,11 @@ typedef struct RwCorePipeInterface {
 
 // Supplied by the driver side: its constant set-up table. Never null.
 const RwCorePipeInterface *rwGetCorePipeInterface(void);
+
+// Supplied by the driver side's polygon pipe, called by the driver for
+// every new pipeline (device request 9): fills the stages the pipe provides
+// (the transform) and leaves the others. Returns `pipeline`.
+RwRenderPipeline *_rwRenderPipelineInitDefaults(RwRenderPipeline *pipeline);
 
 // ---- Module ---------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include "enginetest.h"
 #include "rwcamera.h"
 #include "rwdrvmemrec.h"
+#include "rwpiperec.h"
 #include "rwim2d.h"
 #include "rwim3d.h"
 

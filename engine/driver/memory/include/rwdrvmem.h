@@ -7,10 +7,8 @@
 
 #include "rwcore.h"
 
-// Plugin id of the driver's per-raster data, and of the polygon pipe module
-// it registers with the engine.
+// Plugin id of the driver's per-raster data.
 #define rwID_MEMDRIVER 0x40C
-#define rwID_POLYPIPEMODULE 0x40E
 
 // Texture memory and largest texture side the driver reports.
 #define rwMEMDRIVERTEXMEMSIZE (64 << 20)

@@ -1,7 +1,7 @@
 // What the memory driver records in place of drawing, for the programs and
 // tests that run the engine without a display: the immediate-mode
-// primitives it was asked to draw, the last immediate-mode 3D transform,
-// the depth of its polygon pipe, its camera updates and presented frames.
+// primitives it was asked to draw (2D by the driver, 3D by the recording
+// polygon pipe, rwpiperec.h), its camera updates and presented frames.
 #pragma once
 
 #include "rwcamera.h"
@@ -40,19 +40,15 @@ RwInt32 _rwMemDriverGetPrimitiveCount(void);
 const RwMemDriverPrimitive *_rwMemDriverGetPrimitive(RwInt32 index);
 void _rwMemDriverClearPrimitives(void);
 
-// The last request the immediate-mode 3D instance stage took.
-typedef struct RwMemDriverTransform {
-    RwInt32 numVertices;
-    RwUInt32 flags;
-    RwMatrix *matrix;  // object matrix, or null
-    RwCamera *camera;  // current camera at the transform
-    RwInt32 count;     // transforms since the polygon pipe opened
-} RwMemDriverTransform;
+// Appends a copy of `primitive` to the log (only counted once the log is
+// full).
+void _rwMemDriverRecordPrimitive(const RwMemDriverPrimitive *primitive);
 
-const RwMemDriverTransform *_rwMemDriverGetLastTransform(void);
-
-// Contexts open in the polygon pipe (0..rwMAXPIPECONTEXT).
-RwInt32 _rwMemDriverGetPipeDepth(void);
+// The checks the recorders make before they accept a call: a primitive
+// type of 1..5; an index array present when numIndices is above 0, no
+// negative count and every index below numVertices.
+RwBool _rwMemDriverPrimTypeOk(RwInt32 primType);
+RwBool _rwMemDriverIndicesOk(const RwUInt16 *indices, RwInt32 numIndices, RwInt32 numVertices);
 
 // One of the driver's fog tables (1 linear, 2 exponential, 3 exponential
 // squared), or null for another type.
