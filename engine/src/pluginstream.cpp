@@ -96,11 +96,13 @@ const RwPluginRegistry *rwPluginRegistryReadDataChunks(const RwPluginRegistry *r
     }
     // Each sub-chunk must lie wholly inside the extension chunk: one that
     // claims more would have the loop read on into the next object's chunks.
+    // And it must lie in the stream, since a plugin sizes its data from the
+    // sub-chunk before reading it.
     while (remaining >= rwCHUNKHEADERSIZE) {
         RwUInt32 type = 0, length = 0;
         if (!rwStreamReadChunkHeader(stream, &type, &length, nullptr)) return nullptr;
         remaining -= rwCHUNKHEADERSIZE;
-        if (length > remaining) {
+        if (length > remaining || !_rwStreamHasBytes(stream, length)) {
             RWERROR(E_RW_READ);
             return nullptr;
         }

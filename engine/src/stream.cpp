@@ -119,7 +119,46 @@ bool memoryReserve(RwStreamMemory &memory, RwUInt32 length) {
     return true;
 }
 
+// Moves a file `offset` bytes from where it is, forwards or backwards, in
+// steps the seek's offset can carry. Returns how far it got.
+RwInt64 fileSeekBy(void *file, RwInt64 offset) {
+    const RwInt64 stepMax = (RwInt64)rwSTREAMFILESEEKSTEP;
+    RwInt64 moved = 0;
+    while (moved != offset) {
+        RwInt64 step = offset - moved;
+        if (step > stepMax) step = stepMax;
+        if (step < -stepMax) step = -stepMax;
+        if (files().rwfseek(file, (long)step, SEEK_CUR) != 0) break;
+        moved += step;
+    }
+    return moved;
+}
+
+// TRUE when the byte `length` - 1 ahead of the file's position exists. The
+// file interface has no position query, so the check seeks to that byte,
+// tries to read it and seeks back to where it started; a file that cannot
+// seek cannot promise anything and answers FALSE.
+bool fileHasBytes(void *file, RwUInt64 length) {
+    const RwInt64 ahead = (RwInt64)(length - 1);
+    RwInt64 moved = fileSeekBy(file, ahead);
+    RwUInt8 byte = 0;
+    size_t got = moved == ahead ? files().rwfread(&byte, 1, 1, file) : 0;
+    RwInt64 back = -(moved + (RwInt64)got);
+    return fileSeekBy(file, back) == back && got == 1;
+}
+
 }  // namespace
+
+RwBool _rwStreamHasBytes(RwStream *stream, RwUInt64 length) {
+    if (stream == nullptr || !canRead(stream)) return FALSE;
+    if (length == 0) return TRUE;
+    // No chunk or block of ours passes a 32-bit length.
+    if (length > UINT32_MAX) return FALSE;
+    if (isFileKind(stream)) return fileHasBytes(stream->variant.file, length) ? TRUE : FALSE;
+    if (stream->type != rwSTREAMMEMORY) return FALSE;
+    const RwStreamMemory &memory = stream->variant.memory;
+    return memory.size - memory.position >= length ? TRUE : FALSE;
+}
 
 void *_rwStreamModuleOpen(void *instance, RwInt32 offset, RwInt32 size) {
     if (size < rwSTREAMGLOBALSSIZE) return nullptr;

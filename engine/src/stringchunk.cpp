@@ -11,7 +11,7 @@ const RwUInt32 kZeroPadding = 4;
 
 // TRUE when a stored body of `length` bytes may be read: within the cap and
 // within what the stream holds. Raises E_RW_READ otherwise.
-RwBool bodyLengthAccepted(const RwStream *stream, RwUInt32 length) {
+RwBool bodyLengthAccepted(RwStream *stream, RwUInt32 length) {
     if (length > rwSTRINGCHUNKMAXLENGTH || !_rwStreamHasBytes(stream, length)) {
         RWERROR(E_RW_READ);
         return FALSE;

@@ -28,14 +28,6 @@ RwUInt64 vertexDataSize(RwUInt32 flags, RwUInt64 numVerts, RwUInt64 numTriangles
     return size;
 }
 
-// FALSE when the stream is a memory block being read that holds fewer than
-// `length` more bytes; a stored length can then be refused before anything
-// is allocated for it. Other streams cannot tell and answer TRUE.
-bool streamHasBytes(const RwStream *stream, RwUInt32 length) {
-    if (stream->type != rwSTREAMMEMORY || stream->accessType != rwSTREAMREAD) return true;
-    return stream->variant.memory.size - stream->variant.memory.position >= length;
-}
-
 // A real as the bits of its stored float32, and back.
 RwUInt32 storedReal(RwReal value) {
     RwMemRealToFloat32(&value, sizeof value);
@@ -337,7 +329,7 @@ RpGeometry *RpGeometryStreamRead(RwStream *stream) {
     RwUInt64 expected = fixedPartSize +
                         vertexDataSize(flags, (RwUInt64)numVerts, (RwUInt64)numTriangles) +
                         records * (morphRecordSize + (RwUInt64)numVerts * sizeof(RwV3d));
-    if (expected > length || !streamHasBytes(stream, length - fixedPartSize)) {
+    if (expected > length || !_rwStreamHasBytes(stream, length - fixedPartSize)) {
         RWERRORID(rpGEOMETRYMODULEID, E_RW_READ);
         return nullptr;
     }

@@ -139,16 +139,16 @@ RwUInt64 blockSize(const WorldStruct *totals) {
            sizeof(RpPolygon) * (RwUInt64)totals->numPolygons + (RwUInt64)totals->collisionSize;
 }
 
-// FALSE when the stream is a memory block being read that holds fewer
-// bytes than the totals need at the least; such a file is refused before
-// a block is allocated for it. Other streams cannot tell and answer TRUE.
-bool streamCanHold(const RwStream *stream, const WorldStruct *totals) {
-    if (stream->type != rwSTREAMMEMORY || stream->accessType != rwSTREAMREAD) return true;
+// FALSE when the stream holds fewer bytes than the totals need at the
+// least; such a file is refused before a block is allocated for it. Every
+// byte of collision data kept comes from a stored block at least as large.
+bool streamCanHold(RwStream *stream, const WorldStruct *totals) {
     const RwUInt64 needed = minStoredVertex * (RwUInt64)totals->numVertices +
                             minStoredPolygon * (RwUInt64)totals->numPolygons +
                             minStoredSector * (RwUInt64)totals->numSectors +
-                            minStoredPlane * (RwUInt64)totals->numPlanes;
-    return needed <= (RwUInt64)(stream->variant.memory.size - stream->variant.memory.position);
+                            minStoredPlane * (RwUInt64)totals->numPlanes +
+                            (RwUInt64)totals->collisionSize;
+    return _rwStreamHasBytes(stream, needed) != FALSE;
 }
 
 // ---- Collision trees ---------------------------------------------------------------

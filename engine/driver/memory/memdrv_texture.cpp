@@ -115,7 +115,8 @@ RwBool readImageHeader(RwStream *stream, RwUInt32 length, StoredImage *image) {
     }
     image->rowBytes = _rwMemPackedRowBytes(image->width, image->depth);
     image->paletteEntries = _rwMemPaletteEntries(image->format);
-    if (storedImageBytes(*image) != length) {
+    if (storedImageBytes(*image) != length ||
+        !_rwStreamHasBytes(stream, length - (RwUInt32)sizeof header)) {
         MEMDRIVERERROR(E_RW_READ);
         return FALSE;
     }

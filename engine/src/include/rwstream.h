@@ -102,3 +102,11 @@ RwStream *RwStreamWrite(RwStream *stream, const void *buffer, RwUInt32 length);
 // file. Skipping 0 bytes always succeeds. Null with E_RW_NULLP or
 // E_RW_INVSTREAMACCESSTYPE for a stream not open for reading.
 RwStream *RwStreamSkip(RwStream *stream, RwUInt32 offset);
+
+// TRUE when at least `length` more bytes can be read from the stream (a
+// memory block being read, or a file: the check seeks ahead and back,
+// leaving the position as it was); FALSE when fewer are left, for a stream
+// not open for reading, or for a file that cannot seek. Every reader of
+// stored data asks it before allocating for a stored size or count. Raises
+// no error.
+RwBool _rwStreamHasBytes(RwStream *stream, RwUInt64 length);

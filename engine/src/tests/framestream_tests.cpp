@@ -13,7 +13,6 @@ namespace {
 
 using kztest::Chunk;
 using kztest::ChunkHeader;
-using kztest::MemoryReader;
 using kztest::MemoryWriter;
 using kztest::StoredReal;
 using kztest::StoredWord;
@@ -99,9 +98,11 @@ protected:
         return out.Bytes();
     }
 
-    // Reads a frame list chunk from `bytes` (its header skipped).
-    rwFrameList *Read(const std::string &bytes, rwFrameList *list) {
-        MemoryReader in(bytes);
+    // Reads a frame list chunk from `bytes` (its header skipped) through a
+    // stream of `kind`.
+    rwFrameList *Read(const std::string &bytes, rwFrameList *list,
+                      kztest::StreamKind kind = kztest::StreamKind::memory) {
+        kztest::KindReader in(kind, bytes);
         if (!RwStreamFindChunk(in.Stream(), rwCHUNK_FRAMELIST, nullptr, nullptr)) return nullptr;
         return rwFrameListStreamRead(in.Stream(), list);
     }
@@ -253,14 +254,16 @@ TEST_F(FrameListTest, DamagedListsFailCleanly) {
                                                          0x302)),
          E_RW_BADVERSION},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        rwFrameList list = {nullptr, 99};
-        EXPECT_EQ(Read(c.bytes, &list), nullptr);
-        EXPECT_EQ(TakeError().errorCode, c.error);
-        EXPECT_EQ(list.numFrames, 0);
-        EXPECT_EQ(list.frameArray, nullptr);
-        EXPECT_EQ(liveFrames, 0);
+    for (kztest::StreamKind kind : kztest::kStreamKinds) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " through a " + kztest::StreamKindName(kind));
+            rwFrameList list = {nullptr, 99};
+            EXPECT_EQ(Read(c.bytes, &list, kind), nullptr);
+            EXPECT_EQ(TakeError().errorCode, c.error);
+            EXPECT_EQ(list.numFrames, 0);
+            EXPECT_EQ(list.frameArray, nullptr);
+            EXPECT_EQ(liveFrames, 0);
+        }
     }
 }
 

@@ -186,6 +186,21 @@ TEST_F(PluginStreamTest, SubChunksOverrunningTheChunkAreRefused) {
     EXPECT_LE(in.Position(), 12 + inner.size());
 }
 
+// A sub-chunk inside a chunk that claims more than the data holds is
+// refused before its plugin, which would size its data from it, is called.
+TEST_F(PluginStreamTest, SubChunksBeyondTheDataAreRefused) {
+    const std::string bytes =
+        ChunkHeader(rwCHUNK_EXTENSION, 0x40000000) + ChunkHeader(kData, 0x3FFFFFF0) + "abcd";
+    for (kztest::StreamKind kind : kztest::kStreamKinds) {
+        SCOPED_TRACE(kztest::StreamKindName(kind));
+        readCalls.clear();
+        kztest::KindReader in(kind, bytes);
+        EXPECT_EQ(rwPluginRegistryReadDataChunks(&registry_, in.Stream(), object_.data()), nullptr);
+        EXPECT_EQ(TakeError().errorCode, E_RW_READ);
+        EXPECT_TRUE(readCalls.empty());
+    }
+}
+
 TEST_F(PluginStreamTest, BytesTooFewForAHeaderAreSkipped) {
     const std::string bytes = ExtensionThenNext(SubChunk(kTail, "tail") + "xyz");
     MemoryReader in(bytes);

@@ -221,6 +221,43 @@ TEST_F(StreamTest, MemoryBlockWithoutStartIsRefused) {
     EXPECT_EQ(TakeError().errorCode, E_RW_NULLP);
 }
 
+// Readers ask how much is left before they allocate for a stored size:
+// memory blocks and files answer alike, the question moves nothing, and
+// sizes past what a seek's offset can carry in one step are answered too.
+TEST_F(StreamTest, BytesLeftAreKnownOnEveryKind) {
+    for (kztest::StreamKind kind : kztest::kStreamKinds) {
+        SCOPED_TRACE(kztest::StreamKindName(kind));
+        kztest::KindReader in(kind, "0123456789");
+        RwStream *stream = in.Stream();
+        ASSERT_NE(stream, nullptr);
+        FileTrace trace(true);
+        EXPECT_TRUE(_rwStreamHasBytes(stream, 0));
+        EXPECT_TRUE(_rwStreamHasBytes(stream, 10));
+        EXPECT_FALSE(_rwStreamHasBytes(stream, 11));
+        char buffer[8] = {};
+        ASSERT_EQ(RwStreamRead(stream, buffer, 4), 4u);
+        EXPECT_EQ(std::string(buffer, 4), "0123");
+        EXPECT_TRUE(_rwStreamHasBytes(stream, 6));
+        EXPECT_FALSE(_rwStreamHasBytes(stream, 7));
+        EXPECT_FALSE(_rwStreamHasBytes(stream, 0xFFFFFFFFu));
+        EXPECT_FALSE(_rwStreamHasBytes(stream, 0x100000000ull));
+        for (long offset : trace.seeks) {
+            EXPECT_LE(offset, 0x7FFFFFFFL);
+            EXPECT_GE(offset, -0x7FFFFFFFL);
+        }
+        EXPECT_EQ(TakeError().errorCode, E_RW_NOERROR);
+        ASSERT_EQ(RwStreamRead(stream, buffer, 6), 6u);
+        EXPECT_EQ(std::string(buffer, 6), "456789");
+        EXPECT_TRUE(_rwStreamHasBytes(stream, 0));
+        EXPECT_FALSE(_rwStreamHasBytes(stream, 1));
+    }
+    RwStream *out = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, nullptr);
+    ASSERT_NE(out, nullptr);
+    EXPECT_FALSE(_rwStreamHasBytes(out, 1));
+    RwMemoryBlock written = {nullptr, 0};
+    EXPECT_TRUE(RwStreamClose(out, &written));
+}
+
 TEST(StreamModuleClosed, EveryOperationRefuses) {
     kztest::TestEngine engine;
     ASSERT_TRUE(kztest::CoreInit());

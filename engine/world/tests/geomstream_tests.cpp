@@ -13,7 +13,6 @@ using kztest::ChunkHeader;
 using kztest::MakeStrip;
 using kztest::SceneTest;
 using kztest::StoredWord;
-using kztest::StreamIn;
 using kztest::StreamOut;
 
 std::string storedFloat(float value) {
@@ -55,6 +54,7 @@ struct StoredGeometry {
     std::string morphTargets = MorphTarget(3, true, false);
     std::string padding;
     RwUInt32 structVersion = rwLIBRARYCURRENTVERSION;
+    RwInt64 structLength = -1;  // the stored struct length, when not the body's
     std::string matList = listChunk(1);
 
     static std::string MorphTarget(RwInt32 numVerts, bool positions, bool normals) {
@@ -74,15 +74,18 @@ struct StoredGeometry {
                            StoredWord((RwUInt32)numVerts) + StoredWord((RwUInt32)numMorphTargets) +
                            storedFloat(1.0f) + storedFloat(0.5f) + storedFloat(0.25f) + vertexData +
                            triangles + morphTargets + padding;
-        return Chunk(rwCHUNK_STRUCT, body, structVersion) + matList +
-               ChunkHeader(rwCHUNK_EXTENSION, 0);
+        std::string header = ChunkHeader(
+            rwCHUNK_STRUCT, structLength >= 0 ? (RwUInt32)structLength : (RwUInt32)body.size(),
+            structVersion);
+        return header + body + matList + ChunkHeader(rwCHUNK_EXTENSION, 0);
     }
 };
 
 class GeomStreamTest : public SceneTest {
    protected:
-    RpGeometry *Read(const std::string &body) {
-        StreamIn in(body);
+    RpGeometry *Read(const std::string &body,
+                     kztest::StreamKind kind = kztest::StreamKind::memory) {
+        kztest::KindReader in(kind, body);
         return RpGeometryStreamRead(in.Stream());
     }
     std::string Write(const RpGeometry *geometry) {
@@ -228,6 +231,12 @@ TEST_F(GeomStreamTest, RefusesChunksThatDoNotHoldTogether) {
          E_RW_READ},
         {"triangle count beyond the chunk", [](StoredGeometry &g) { g.numTriangles = 0x7FFFFFFF; },
          E_RW_READ},
+        {"counts beyond the data in a chunk that claims them",
+         [](StoredGeometry &g) {
+             g.numTriangles = 0x1FFFFFF0;
+             g.structLength = 0xFFFFFFFFu;
+         },
+         E_RW_READ},
         {"morph target count beyond the chunk",
          [](StoredGeometry &g) { g.numMorphTargets = 0x10000000; }, E_RW_READ},
         {"negative triangle count", [](StoredGeometry &g) { g.numTriangles = -1; }, E_RW_READ},
@@ -254,12 +263,14 @@ TEST_F(GeomStreamTest, RefusesChunksThatDoNotHoldTogether) {
          },
          E_RP_WORLD_TOOMANYVERTICES},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        StoredGeometry stored;
-        c.bend(stored);
-        EXPECT_EQ(Read(stored.Body()), nullptr);
-        EXPECT_EQ(TakeError().errorCode, c.code);
+    for (kztest::StreamKind kind : kztest::kStreamKinds) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " through a " + kztest::StreamKindName(kind));
+            StoredGeometry stored;
+            c.bend(stored);
+            EXPECT_EQ(Read(stored.Body(), kind), nullptr);
+            EXPECT_EQ(TakeError().errorCode, c.code);
+        }
     }
     StoredGeometry fine;
     fine.triangles = storedHalves(1, 0) + storedHalves(rpTRIANGLENOMATERIAL, 2);

@@ -69,6 +69,8 @@ TEST_F(WorldStreamRefuseTest, RefusesDataThatDoesNotHoldTogether) {
         {"negative sector total", [](const Stored &s, std::string *b) { put(b, s.totals() + 12, 0xFFFFFFFFu); }, E_RW_READ},
         {"negative collision total", [](const Stored &s, std::string *b) { put(b, s.totals() + 16, 0xFFFFFFFFu); }, E_RW_READ},
         {"totals beyond the file", [](const Stored &s, std::string *b) { put(b, s.totals() + 4, 0x7FFFFFFFu); }, E_RW_READ},
+        {"polygon total beyond the file", [](const Stored &s, std::string *b) { put(b, s.totals(), 0x7FFFFFFFu); }, E_RW_READ},
+        {"collision total beyond the file", [](const Stored &s, std::string *b) { put(b, s.totals() + 16, 0x7FFF0000u); }, E_RW_READ},
         {"fewer sectors than stored", [](const Stored &s, std::string *b) { put(b, s.totals() + 12, 1); }, E_RW_READ},
         {"fewer arrays than stored",
          [](const Stored &s, std::string *b) {
@@ -99,13 +101,15 @@ TEST_F(WorldStreamRefuseTest, RefusesDataThatDoesNotHoldTogether) {
         {"collision split vertex past the vertices", [](const Stored &s, std::string *b) { putTreeNode(b, s.treeA(), 1, 0x80, 5, 0); }, E_RW_READ},
         {"collision split axis 12", [](const Stored &s, std::string *b) { putTreeNode(b, s.treeA(), 1, 0xE0, 0, 0); }, E_RW_READ},
     };
-    for (const Bend &bend : bends) {
-        SCOPED_TRACE(bend.name);
-        std::string bytes = stored_.bytes;
-        bend.apply(stored_, &bytes);
-        TakeError();
-        EXPECT_EQ(nullptr, ReadWorld(bytes));
-        EXPECT_EQ(bend.error, TakeError().errorCode);
+    for (kztest::StreamKind kind : kztest::kStreamKinds) {
+        for (const Bend &bend : bends) {
+            SCOPED_TRACE(std::string(bend.name) + " through a " + kztest::StreamKindName(kind));
+            std::string bytes = stored_.bytes;
+            bend.apply(stored_, &bytes);
+            TakeError();
+            EXPECT_EQ(nullptr, ReadWorld(bytes, kind));
+            EXPECT_EQ(bend.error, TakeError().errorCode);
+        }
     }
 }
 

@@ -130,14 +130,15 @@ TEST_F(NativeTextureTest, DamagedFormsAreRefused) {
          E_RW_READ},
         {"depth the format does not have", TagStruct() + names + image(2, 2, 16, rwRASTERPIXEL8888, 8),
          E_RW_INVRASTERDEPTH},
+        // Pixels the data cannot hold are refused before a raster is made.
         {"rows cut short",
          TagStruct() + names +
              Pixels8888(64, 64).substr(0, 12 + 16 + 100),
-         E_RW_ENDOFSTREAM},
+         E_RW_READ},
         {"palette cut short",
          TagStruct() + names +
              image(2, 2, 8, rwRASTERPALETTE8 | rwRASTERPIXEL8888, 1024 + 4).substr(0, 12 + 16 + 500),
-         E_RW_ENDOFSTREAM},
+         E_RW_READ},
         {"names missing", TagStruct(), E_RW_ENDOFSTREAM},
     };
     for (const Case &c : cases) {

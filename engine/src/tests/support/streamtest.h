@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,52 @@ inline std::string Chunk(RwUInt32 type, const std::string &body,
                          RwUInt32 version = rwLIBRARYCURRENTVERSION) {
     return ChunkHeader(type, (RwUInt32)body.size(), version) + body;
 }
+
+// The two ways a reader meets stored bytes: a memory block, and a file
+// opened by name through the current file table.
+enum class StreamKind { memory, file };
+inline const StreamKind kStreamKinds[] = {StreamKind::memory, StreamKind::file};
+inline const char *StreamKindName(StreamKind kind) {
+    return kind == StreamKind::memory ? "memory stream" : "file stream";
+}
+
+// A read stream of `kind` over a copy of `bytes`. The file kind writes the
+// bytes to a file of its own through the current file table and removes it
+// again when done. Stream() is null when the stream cannot be opened.
+class KindReader {
+public:
+    KindReader(StreamKind kind, const std::string &bytes) : bytes_(bytes) {
+        if (kind == StreamKind::memory) {
+            block_ = {(RwUInt8 *)bytes_.data(), (RwUInt32)bytes_.size()};
+            stream_ = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &block_);
+            return;
+        }
+        static int serial = 0;
+        name_ = "kindreader" + std::to_string(++serial) + ".bin";
+        RwOsFileInterface &files = RWSRCGLOBAL(fileInterface);
+        void *file = files.rwfopen(name_.c_str(), "wb");
+        if (file == nullptr) return;
+        bool written = bytes_.empty() || files.rwfwrite(bytes_.data(), 1, bytes_.size(), file) ==
+                                             bytes_.size();
+        if (files.rwfclose(file) == 0 && written) {
+            stream_ = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, name_.c_str());
+        }
+    }
+    ~KindReader() {
+        if (stream_ != nullptr) RwStreamClose(stream_, nullptr);
+        if (!name_.empty()) std::remove(name_.c_str());
+    }
+    KindReader(const KindReader &) = delete;
+    KindReader &operator=(const KindReader &) = delete;
+
+    RwStream *Stream() const { return stream_; }
+
+private:
+    std::string bytes_;
+    std::string name_;
+    RwMemoryBlock block_ = {nullptr, 0};
+    RwStream *stream_ = nullptr;
+};
 
 // Watches the current file table's writes and seeks for its lifetime:
 // keeps the size of every write and the offset of every seek. With

@@ -235,8 +235,8 @@ std::string WriteWorld(const RpWorld *world) {
     return out.Bytes();
 }
 
-RpWorld *ReadWorld(const std::string &bytes) {
-    StreamIn in(bytes);
+RpWorld *ReadWorld(const std::string &bytes, StreamKind kind) {
+    KindReader in(kind, bytes);
     if (in.Stream() == nullptr || !RwStreamFindChunk(in.Stream(), rwCHUNK_WORLD, nullptr, nullptr)) {
         return nullptr;
     }

@@ -47,8 +47,9 @@ RpWorld *MakeRowWorld(RwInt32 sectors, RwInt32 side);
 // The world chunk, header included; empty when the write fails.
 std::string WriteWorld(const RpWorld *world);
 
-// Finds the world chunk in `bytes` and reads it; null on failure.
-RpWorld *ReadWorld(const std::string &bytes);
+// Finds the world chunk in `bytes` and reads it through a stream of
+// `kind`; null on failure.
+RpWorld *ReadWorld(const std::string &bytes, StreamKind kind = StreamKind::memory);
 
 // Offsets in a stored world, each of a chunk header, the sectors and
 // planes in tree order.
