@@ -180,6 +180,12 @@ RwImage *readBMPStream(RwStream *stream) {
         RWERRORID(rwID_IMAGEMODULE, E_RW_INVIMAGESIZE);
         return nullptr;
     }
+    // Plain rows start at the pixel offset and fill the rest of the file.
+    const RwUInt32 headerBytes = fileHeaderSize + (RwUInt32)info.headerSize;
+    const RwInt64 gap = info.pixelOffset > headerBytes ? info.pixelOffset - headerBytes : 0;
+    const RwInt64 storedBytes =
+        info.compression == bmpRLE8 ? -1 : gap + (RwInt64)rowBytes * (RwInt64)info.height;
+    if (!_rwImageFileSizeAccepted(stream, info.width, info.height, storedBytes)) return nullptr;
     RwImage *image = RwImageCreate(info.width, info.height, info.bits == 24 ? 32 : 8);
     if (image == nullptr) return nullptr;
     if (RwImageAllocatePixels(image) == nullptr) {

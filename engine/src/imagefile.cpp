@@ -89,6 +89,15 @@ RwImage *_rwImageReadFile(const RwChar *imageName, RwImageStreamDecodeFn decode)
     return image;
 }
 
+RwBool _rwImageFileSizeAccepted(RwStream *stream, RwInt32 width, RwInt32 height,
+                                RwInt64 storedBytes) {
+    const bool fits = storedBytes >= 0
+                          ? _rwStreamHasBytes(stream, (RwUInt64)storedBytes) != FALSE
+                          : width <= rwIMAGEFILEMAXSIDE && height <= rwIMAGEFILEMAXSIDE;
+    if (!fits) RWERRORID(rwID_IMAGEMODULE, E_RW_INVIMAGESIZE);
+    return fits ? TRUE : FALSE;
+}
+
 RwBool _rwImageCheckWritable(const RwImage *image, const RwChar *imageName) {
     if (image == nullptr || imageName == nullptr || image->cpPixels == nullptr ||
         (image->depth == 8 && image->palette == nullptr)) {

@@ -169,6 +169,9 @@ RwImage *readRASStream(RwStream *stream) {
         RWERRORID(rwID_IMAGEMODULE, E_RW_INVIMAGESIZE);
         return nullptr;
     }
+    const RwInt64 storedBytes =
+        h.type == rasBYTEENCODED ? -1 : (RwInt64)rowBytes * (RwInt64)h.height;
+    if (!_rwImageFileSizeAccepted(stream, h.width, h.height, storedBytes)) return nullptr;
     RwImage *image = RwImageCreate(h.width, h.height, imageDepth);
     if (image == nullptr) return nullptr;
     if (RwImageAllocatePixels(image) == nullptr || !readColourMap(stream, &h, image)) {

@@ -363,6 +363,7 @@ RwInt32 RwRasterRegisterPlugin(RwInt32 size, RwInt32 pluginID, RwPluginConstruct
 
 RwInt32 RwRasterGetPluginOffset(RwInt32 pluginID) {
     RWAPIFUNCTION();
+    RWRASTERCHECKOPEN(-1);
     return rwPluginRegistryGetPluginOffset(&rasterTKList, pluginID);
 }
 

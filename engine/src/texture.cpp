@@ -88,6 +88,37 @@ RwChar *scratchBuffer(size_t size) {
     return (RwChar *)grown;
 }
 
+// The callback's buffer of `size` bytes: the scratch buffer, or, for names
+// longer than its 16-bit size can record, a block of this call's own that
+// releaseNameBuffer frees. Null with E_RW_NOMEM.
+RwChar *nameBuffer(size_t size) {
+    if (size <= (size_t)INT16_MAX) return scratchBuffer(size);
+    RwChar *own = (RwChar *)RwMalloc(size);
+    if (own == nullptr) TEXTUREERROR(E_RW_NOMEM, (RwInt32)(size > INT32_MAX ? INT32_MAX : size));
+    return own;
+}
+
+void releaseNameBuffer(RwChar *buffer) {
+    if (buffer != (RwChar *)RWTEXTUREGLOBAL(scratchMem)) RwFree(buffer);
+}
+
+// TRUE when a texture name stays inside the image path: no root, drive or
+// other colon, and no ".." part that climbs above where the name starts.
+// Names come from model files, and a file look-up takes them as they stand.
+bool nameStaysInImagePath(const RwChar *name) {
+    if (name[0] == '\\' || name[0] == '/' || std::strchr(name, ':') != nullptr) return false;
+    RwInt32 depth = 0;
+    for (const RwChar *part = name;; ++part) {
+        const size_t length = std::strcspn(part, "\\/");
+        const bool up = length == 2 && part[0] == '.' && part[1] == '.';
+        const bool here = length == 0 || (length == 1 && part[0] == '.');
+        if (up && --depth < 0) return false;
+        if (!up && !here) ++depth;
+        part += length;
+        if (*part == '\0') return true;
+    }
+}
+
 // Bytes a file name needs in the scratch buffer: the name, the longest
 // extension a format can register, and the terminator.
 size_t fileNameSlot(const RwChar *name) {
@@ -409,8 +440,13 @@ RwTexture *_rwTextureDefaultRead(const RwChar *name, const RwChar *maskName) {
     TEXTURECHECKOPEN(nullptr);
     TEXTURECHECKNULL(name == nullptr, nullptr);
     bool wantMask = maskName != nullptr && maskName[0] != '\0';
+    // A name that would reach outside the image path is read as missing.
+    if (!nameStaysInImagePath(name) || (wantMask && !nameStaysInImagePath(maskName))) {
+        TEXTUREERROR(E_RW_BADOPEN, nameStaysInImagePath(name) ? maskName : name);
+        return nullptr;
+    }
     size_t nameSlot = fileNameSlot(name);
-    RwChar *buffer = scratchBuffer(nameSlot + (wantMask ? fileNameSlot(maskName) : 0));
+    RwChar *buffer = nameBuffer(nameSlot + (wantMask ? fileNameSlot(maskName) : 0));
     if (buffer == nullptr) return nullptr;
     buildFileName(buffer, name);
     RwChar *maskFile = nullptr;
@@ -419,6 +455,7 @@ RwTexture *_rwTextureDefaultRead(const RwChar *name, const RwChar *maskName) {
         buildFileName(maskFile, maskName);
     }
     RwImage *image = RwImageReadMaskedImage(buffer, maskFile);
+    releaseNameBuffer(buffer);
     if (image == nullptr) return nullptr;
     RwRaster *raster = rasterFromImage(image);
     if (raster == nullptr) return nullptr;

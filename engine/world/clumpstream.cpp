@@ -68,11 +68,15 @@ bool findVersionedChunk(RwStream *stream, RwUInt32 type, RwUInt32 *length, bool 
 }
 
 // Reads a struct chunk of at most `size` bytes into `stored` (cleared
-// first, so a shorter struct leaves the rest 0) and passes over any excess.
-bool readStruct(RwStream *stream, RwUInt32 *stored, RwUInt32 size) {
+// first, so a shorter struct leaves the rest 0). Any excess is passed over,
+// or, with `exact`, refused with E_RW_READ.
+bool readStruct(RwStream *stream, RwUInt32 *stored, RwUInt32 size, bool exact) {
     RwUInt32 length = 0;
     if (!findVersionedChunk(stream, rwCHUNK_STRUCT, &length, true)) return false;
-    RWASSERT(length <= size);
+    if (exact && length > size) {
+        RWERRORID(rpCLUMPMODULEID, E_RW_READ);
+        return false;
+    }
     for (RwUInt32 i = 0; i < size / 4; ++i) stored[i] = 0;
     RwUInt32 wanted = length < size ? length : size;
     if (wanted > 0 && RwStreamRead(stream, stored, wanted) != wanted) return false;
@@ -86,7 +90,7 @@ bool readStruct(RwStream *stream, RwUInt32 *stored, RwUInt32 size) {
 RpAtomic *_rpClumpAtomicStreamRead(RwStream *stream, const rwFrameList *frameList) {
     RwUInt32 stored[3];
     if (!findVersionedChunk(stream, rwCHUNK_ATOMIC, nullptr, false) ||
-        !readStruct(stream, stored, atomicStructSize)) {
+        !readStruct(stream, stored, atomicStructSize, true)) {
         return nullptr;
     }
     RwInt32 frameIndex = (RwInt32)stored[0];
@@ -198,7 +202,7 @@ RpClump *RpClumpStreamRead(RwStream *stream) {
     RPCHECKOPEN(_rpClumpModule.numInstances, rpCLUMPMODULEID, nullptr);
     RPCHECKNULL(stream == nullptr, rpCLUMPMODULEID, nullptr);
     RwUInt32 stored[1];
-    if (!readStruct(stream, stored, clumpStructSize)) return nullptr;
+    if (!readStruct(stream, stored, clumpStructSize, false)) return nullptr;
     RpClump *clump = RpClumpCreate();
     if (clump == nullptr) return nullptr;
     if (!readFramesAndAtomics(stream, clump, (RwInt32)stored[0]) ||

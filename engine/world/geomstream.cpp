@@ -14,6 +14,12 @@ namespace {
 const RwUInt32 fixedPartSize = 28;
 const RwUInt32 morphRecordSize = 24;
 
+// Morph targets that store no positions still get their arrays in memory.
+// Arrays beyond what the chunk's bytes could hold are allowed up to this
+// much, so that records of 24 bytes cannot make the reader allocate
+// without end.
+const RwUInt64 maxUnstoredArrayBytes = (RwUInt64)64 << 20;
+
 // Triangles travel through a local buffer of this many at a time.
 const RwUInt32 triangleBatch = 64;
 
@@ -317,9 +323,10 @@ RpGeometry *RpGeometryStreamRead(RwStream *stream) {
     RwInt32 numTriangles = (RwInt32)fixed[1];
     RwInt32 numVerts = (RwInt32)fixed[2];
     RwInt32 numMorphTargets = (RwInt32)fixed[3];
-    // The counts must fit in the chunk before they size anything: every
-    // morph target stores at least its record and, with vertices, its
-    // positions. Triangles need vertices to index.
+    // The counts must fit in the chunk, and the chunk in the stream, before
+    // they size anything: every morph target stores at least its record
+    // (positions and normals only when it says so, which each morph
+    // target's read checks). Triangles need vertices to index.
     if (numTriangles < 0 || numVerts < 0 || numMorphTargets < 0 ||
         (numVerts == 0 && numTriangles > 0)) {
         RWERRORID(rpGEOMETRYMODULEID, E_RW_READ);
@@ -328,8 +335,11 @@ RpGeometry *RpGeometryStreamRead(RwStream *stream) {
     RwUInt64 records = numMorphTargets > 1 ? (RwUInt64)numMorphTargets : 1;
     RwUInt64 expected = fixedPartSize +
                         vertexDataSize(flags, (RwUInt64)numVerts, (RwUInt64)numTriangles) +
-                        records * (morphRecordSize + (RwUInt64)numVerts * sizeof(RwV3d));
-    if (expected > length || !_rwStreamHasBytes(stream, length - fixedPartSize)) {
+                        records * morphRecordSize;
+    const RwUInt64 arrays = records * (RwUInt64)numVerts * sizeof(RwV3d) *
+                            ((flags & rpGEOMETRYNORMALS) != 0 ? 2 : 1);
+    if (expected > length || (arrays > length && arrays > maxUnstoredArrayBytes) ||
+        !_rwStreamHasBytes(stream, length - fixedPartSize)) {
         RWERRORID(rpGEOMETRYMODULEID, E_RW_READ);
         return nullptr;
     }

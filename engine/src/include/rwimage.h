@@ -212,6 +212,18 @@ typedef RwImage *(*RwImageStreamDecodeFn)(RwStream *stream);
 // it and closes it on every path; null with E_RW_NULLP for a null name.
 RwImage *_rwImageReadFile(const RwChar *imageName, RwImageStreamDecodeFn decode);
 
+// Longest side of a compressed image file the readers take: larger than
+// any raster a display driver accepts, small enough that a file cannot
+// make a reader allocate without end before its data shows what it holds.
+#define rwIMAGEFILEMAXSIDE 16384
+
+// TRUE when a reader may allocate the image a file states: `storedBytes`
+// (an uncompressed image's rows) must all be left in the stream; a
+// compressed image (`storedBytes` -1) may have sides of at most
+// rwIMAGEFILEMAXSIDE. FALSE with E_RW_INVIMAGESIZE otherwise.
+RwBool _rwImageFileSizeAccepted(RwStream *stream, RwInt32 width, RwInt32 height,
+                                RwInt64 storedBytes);
+
 // Stores one decoded file row (`span`, `spanBits` bits a pixel) as image
 // row `row`, `width` pixels; `rgbOrder` 1 takes 24-bit pixels as red,
 // green, blue (0: blue first). FALSE with E_RW_INVIMAGEDEPTH for a depth

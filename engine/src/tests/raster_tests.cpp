@@ -220,4 +220,12 @@ TEST_F(RasterTest, PluginsRegisterOnlyWhileTheModuleIsClosed) {
     EXPECT_EQ(RwRasterGetPluginOffset(0x7F10), -1);
 }
 
+TEST(RasterModuleClosed, PluginOffsetIsRefused) {
+    kztest::MemoryEngine engine;
+    ASSERT_TRUE(engine.Init());
+    DebugCapture capture;
+    EXPECT_EQ(RwRasterGetPluginOffset(rwID_MEMDRIVER), -1);
+    EXPECT_TRUE(capture.Contains(rwDEBUGERROR, "Plugin not initialised"));
+}
+
 }  // namespace

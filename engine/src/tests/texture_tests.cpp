@@ -260,15 +260,57 @@ TEST_F(TextureTest, MaskFilesGiveTheAlpha) {
     RwTextureDestroy(plain);
 }
 
-TEST_F(TextureTest, OverlongNamesAreRefusedNotOverrun) {
-    // The scratch buffer's size is kept in 16 bits.
+// Names longer than the scratch buffer's 16-bit size can record are read
+// like any other: found when their file exists, missing when it does not.
+TEST_F(TextureTest, LongNamesAreReadAsTheyStand) {
     const std::string longName(40000, 'w');
-    EXPECT_EQ(_rwTextureDefaultRead(longName.c_str(), nullptr), nullptr);
-    EXPECT_EQ(TakeError().errorCode, E_RW_NOMEM);
+    const std::string longMask(40000, 'm');
+    Picture(longName, {4, 4, 32, kRed});
+    Picture(longMask, {4, 4, 32, kRed});
+    RwTexture *texture = _rwTextureDefaultRead(longName.c_str(), longMask.c_str());
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(RwTextureGetName(texture), longName);
+    RwTextureDestroy(texture);
+
+    EXPECT_EQ(_rwTextureDefaultRead("missing", nullptr), nullptr);
+    const RwInt32 missingError = TakeError().errorCode;
+    EXPECT_NE(missingError, E_RW_NOMEM);
+    const std::string longMissing(40000, 'x');
+    EXPECT_EQ(_rwTextureDefaultRead(longMissing.c_str(), nullptr), nullptr);
+    EXPECT_EQ(TakeError().errorCode, missingError);
+
     Picture("wood", {4, 4, 32, kRed});
-    RwTexture *texture = _rwTextureDefaultRead("wood", nullptr);
+    texture = _rwTextureDefaultRead("wood", nullptr);
     ASSERT_NE(texture, nullptr);
     RwTextureDestroy(texture);
+}
+
+// Names come from model files: one that is absolute or climbs out of the
+// image path is read as missing, even where such a file exists.
+TEST_F(TextureTest, NamesThatLeaveTheImagePathAreReadAsMissing) {
+    const char *refused[][2] = {
+        {"\\wood", nullptr},        {"/wood", nullptr},        {"C:\\wood", nullptr},
+        {"C:wood", nullptr},         {"..\\wood", nullptr},    {"../wood", nullptr},
+        {"sub\\..\\..\\wood", nullptr}, {"sub/./../../wood", nullptr}, {"wood", "..\\woodm"},
+        {"wood", "\\woodm"},
+    };
+    Picture("wood", {4, 4, 32, kRed});
+    Picture("woodm", {4, 4, 32, kRed});
+    for (const auto &names : refused) {
+        SCOPED_TRACE(std::string(names[0]) + " / " + (names[1] != nullptr ? names[1] : "(none)"));
+        Picture(names[0], {4, 4, 32, kRed});
+        if (names[1] != nullptr) Picture(names[1], {4, 4, 32, kRed});
+        EXPECT_EQ(_rwTextureDefaultRead(names[0], names[1]), nullptr);
+        EXPECT_EQ(TakeError().errorCode, E_RW_BADOPEN);
+        EXPECT_EQ(Reads(names[0]), 0);
+    }
+    for (const char *name : {"sub\\..\\wood", "sub/wood", "..wood", "./wood"}) {
+        SCOPED_TRACE(name);
+        Picture(name, {4, 4, 32, kRed});
+        RwTexture *texture = _rwTextureDefaultRead(name, nullptr);
+        ASSERT_NE(texture, nullptr);
+        RwTextureDestroy(texture);
+    }
 }
 
 TEST_F(TextureTest, FailuresOfTheDefaultReadLeaveNothingBehind) {

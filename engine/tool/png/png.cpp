@@ -117,6 +117,11 @@ RwBool readPNGBody(png_structp png, png_infop info, PNGReadState *state) {
         png_get_rowbytes(png, info) != (size_t)width * channels) {
         return FALSE;
     }
+    // Compressed rows say nothing of their size until they are inflated.
+    if (!_rwImageFileSizeAccepted((RwStream *)png_get_io_ptr(png), (RwInt32)width,
+                                  (RwInt32)height, -1)) {
+        return FALSE;
+    }
     RwImage *image = RwImageCreate((RwInt32)width, (RwInt32)height, depth);
     if (image == nullptr) return FALSE;
     state->image = image;

@@ -194,19 +194,27 @@ TEST_F(ClumpStreamTest, ReaderRefusesWhatDoesNotHoldTogether) {
                  Chunk(rwCHUNK_STRUCT, StoredWord(0) + StoredWord(5) + StoredWord(0), 0x302);
          },
          E_RW_BADVERSION},
+        {"atomic struct longer than 12 bytes",
+         [](StoredModel &m) {
+             m.atomicStruct = Chunk(rwCHUNK_STRUCT, StoredWord(1) + StoredWord(0x04) +
+                                                        StoredWord(0) + std::string(20, '\x55'));
+         },
+         E_RW_READ},
         {"atomic chunk version 0x300", [](StoredModel &m) { m.atomicVersion = 0x300; },
          E_RW_NOERROR},
         {"two atomics stored, one there",
          [](StoredModel &m) { m.clumpStruct = Chunk(rwCHUNK_STRUCT, StoredWord(2)); },
          E_RW_ENDOFSTREAM},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        StoredModel bent = good;
-        c.bend(bent);
-        TakeError();
-        EXPECT_EQ(ReadClump(bent.Bytes()), nullptr);
-        EXPECT_EQ(TakeError().errorCode, c.code);
+    for (kztest::StreamKind kind : kztest::kStreamKinds) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " through a " + kztest::StreamKindName(kind));
+            StoredModel bent = good;
+            c.bend(bent);
+            TakeError();
+            EXPECT_EQ(ReadClump(bent.Bytes(), kind), nullptr);
+            EXPECT_EQ(TakeError().errorCode, c.code);
+        }
     }
     RpClump *read = ReadClump(good.Bytes());
     ASSERT_NE(read, nullptr);
@@ -214,8 +222,8 @@ TEST_F(ClumpStreamTest, ReaderRefusesWhatDoesNotHoldTogether) {
 }
 
 // The clump's and the atomic's structs are read as far as their fixed
-// sizes: a shorter one leaves the rest 0, a longer one is passed over
-// beyond it.
+// sizes: a shorter one leaves the rest 0; a longer clump struct is passed
+// over beyond it (a longer atomic struct is refused above).
 TEST_F(ClumpStreamTest, StructsOfOtherLengths) {
     RpClump *model = MakeModel(nullptr);
     StoredModel stored = splitOneAtomicModel(WriteClump(model));
@@ -226,7 +234,7 @@ TEST_F(ClumpStreamTest, StructsOfOtherLengths) {
         RwUInt32 flags;
     } cases[] = {
         {StoredWord(1) + StoredWord(0x05), 0x05},
-        {StoredWord(1) + StoredWord(0x04) + StoredWord(0) + std::string(20, '\x55'), 0x04},
+        {StoredWord(1) + StoredWord(0x04) + StoredWord(0), 0x04},
     };
     for (const Case &c : cases) {
         stored.atomicStruct = Chunk(rwCHUNK_STRUCT, c.body);

@@ -192,20 +192,27 @@ TEST_F(GeomStreamTest, FlagsWordIsTruncatedToItsLowByte) {
     RpGeometryDestroy(read);
 }
 
-// Positions and normals a morph target does not store read as zeros, and
-// what a longer struct chunk holds beyond them is passed over.
+// Positions and normals a morph target does not store read as zeros, in a
+// struct chunk that ends with the record, and what a longer struct chunk
+// holds beyond them is passed over.
 TEST_F(GeomStreamTest, MissingPositionsReadAsZero) {
-    StoredGeometry stored;
-    stored.flags = rpGEOMETRYNORMALS;
-    stored.morphTargets = StoredGeometry::MorphTarget(3, false, false);
-    stored.padding = std::string(72, '\x7F');
-    RpGeometry *read = Read(stored.Body());
-    ASSERT_NE(read, nullptr);
-    for (RwInt32 i = 0; i < 3; ++i) {
-        EXPECT_EQ(read->morphTarget[0].verts[i].x, 0.0f);
-        EXPECT_EQ(read->morphTarget[0].normals[i].z, 0.0f);
+    for (size_t padding : {0, 72}) {
+        for (kztest::StreamKind kind : kztest::kStreamKinds) {
+            SCOPED_TRACE(std::to_string(padding) + " bytes after the record through a " +
+                         kztest::StreamKindName(kind));
+            StoredGeometry stored;
+            stored.flags = rpGEOMETRYNORMALS;
+            stored.morphTargets = StoredGeometry::MorphTarget(3, false, false);
+            stored.padding = std::string(padding, '\x7F');
+            RpGeometry *read = Read(stored.Body(), kind);
+            ASSERT_NE(read, nullptr);
+            for (RwInt32 i = 0; i < 3; ++i) {
+                EXPECT_EQ(read->morphTarget[0].verts[i].x, 0.0f);
+                EXPECT_EQ(read->morphTarget[0].normals[i].z, 0.0f);
+            }
+            RpGeometryDestroy(read);
+        }
     }
-    RpGeometryDestroy(read);
 }
 
 TEST_F(GeomStreamTest, RefusesChunksThatDoNotHoldTogether) {
@@ -235,6 +242,16 @@ TEST_F(GeomStreamTest, RefusesChunksThatDoNotHoldTogether) {
          [](StoredGeometry &g) {
              g.numTriangles = 0x1FFFFFF0;
              g.structLength = 0xFFFFFFFFu;
+         },
+         E_RW_READ},
+        {"arrays of unstored positions beyond any bound",
+         [](StoredGeometry &g) {
+             g.numVerts = 60000;
+             g.numTriangles = 0;
+             g.triangles.clear();
+             g.numMorphTargets = 100;
+             g.morphTargets.clear();
+             for (int i = 0; i < 100; ++i) g.morphTargets += StoredGeometry::MorphTarget(0, false, false);
          },
          E_RW_READ},
         {"morph target count beyond the chunk",

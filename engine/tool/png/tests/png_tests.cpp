@@ -1,6 +1,8 @@
 // The PNG reader over the fixtures of tests/fixtures (written by pnggen):
 // the depth and palette each layout reads as, and files that must fail
 // without leaving anything open or allocated.
+#include <zlib.h>
+
 #include <cstdio>
 #include <string>
 
@@ -145,6 +147,34 @@ TEST_F(PngTest, DamagedFilesFailCleanly) {
     EXPECT_EQ(RwImageReadPNG(nullptr), nullptr);
     EXPECT_EQ(TakeError().errorCode, E_RW_NULLP);
     EXPECT_EQ(RwImageReadPNG("missing.png"), nullptr);
+}
+
+// `bytes` (a PNG file) with the header's width and height replaced and its
+// check sum made good again.
+std::string withSize(std::string bytes, RwUInt32 width, RwUInt32 height) {
+    for (int i = 0; i < 4; ++i) {
+        bytes[16 + i] = (char)(RwUInt8)(width >> (24 - 8 * i));
+        bytes[20 + i] = (char)(RwUInt8)(height >> (24 - 8 * i));
+    }
+    const uLong sum = crc32(0, (const Bytef *)bytes.data() + 12, 17);
+    for (int i = 0; i < 4; ++i) bytes[29 + i] = (char)(RwUInt8)(sum >> (24 - 8 * i));
+    return bytes;
+}
+
+// A header may state any size; past the largest side a reader takes, the
+// image is refused before its pixels are allocated.
+TEST_F(PngTest, SidesPastTheLargestAreRefused) {
+    const std::string good = fixture("rgb.png");
+    ASSERT_GT(good.size(), 33u);
+    for (RwUInt32 side : {16385u, 20000u}) {
+        for (bool wide : {true, false}) {
+            SCOPED_TRACE(std::to_string(side) + (wide ? " wide" : " tall"));
+            files_->Put("big.png", withSize(good, wide ? side : 20000, wide ? 20000 : side));
+            EXPECT_EQ(Keep(RwImageReadPNG("big.png")), nullptr);
+            EXPECT_EQ(TakeError().errorCode, E_RW_INVIMAGESIZE);
+            EXPECT_EQ(files_->OpenHandles(), 0);
+        }
+    }
 }
 
 TEST_F(PngTest, EveryAllocationFailureIsCleanedUp) {

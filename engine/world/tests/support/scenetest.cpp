@@ -117,9 +117,9 @@ std::string WriteClump(RpClump *clump) {
     return out.Bytes();
 }
 
-RpClump *ReadClump(const std::string &bytes) {
-    StreamIn in(bytes);
-    if (!RwStreamFindChunk(in.Stream(), rwCHUNK_CLUMP, nullptr, nullptr)) return nullptr;
+RpClump *ReadClump(const std::string &bytes, StreamKind kind) {
+    KindReader in(kind, bytes);
+    if (in.Stream() == nullptr || !RwStreamFindChunk(in.Stream(), rwCHUNK_CLUMP, nullptr, nullptr)) return nullptr;
     return RpClumpStreamRead(in.Stream());
 }
 

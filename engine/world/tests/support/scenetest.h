@@ -45,7 +45,8 @@ RpClump *MakeModel(RwTexture *texture);
 // Writes the clump chunk into memory; empty when the write fails.
 std::string WriteClump(RpClump *clump);
 
-// Finds the clump chunk in `bytes` and reads it; null on failure.
-RpClump *ReadClump(const std::string &bytes);
+// Finds the clump chunk in `bytes` and reads it through a stream of
+// `kind`; null on failure.
+RpClump *ReadClump(const std::string &bytes, StreamKind kind = StreamKind::memory);
 
 }  // namespace kztest
