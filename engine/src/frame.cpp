@@ -48,10 +48,11 @@ void unlinkChild(RwFrame *parent, RwFrame *child) {
     before->next = child->next;
 }
 
-// Copies `source` and its subtree; `top` is the copy of the hierarchy's top
-// (null when `source` is the top). Each source frame's root is left naming
-// its copy. Null when a record runs out; what was copied is destroyed.
-RwFrame *cloneRecurse(RwFrame *source, RwFrame *top) {
+// A copy of `source`'s own fields, plugin data constructed, in no
+// hierarchy yet; `top` is the copy of the hierarchy's top (null when
+// `source` is the top). The source frame's root is left naming its copy.
+// Null when a record runs out.
+RwFrame *copyFrame(RwFrame *source, RwFrame *top) {
     RwFrame *copy = (RwFrame *)RwFreeListAlloc(FRAMEGLOBAL(frames));
     if (copy == nullptr) return nullptr;
     copy->object = source->object;
@@ -73,28 +74,64 @@ RwFrame *cloneRecurse(RwFrame *source, RwFrame *top) {
         return nullptr;
     }
     source->root = copy;
-    for (RwFrame *child = source->child; child != nullptr; child = child->next) {
-        RwFrame *childCopy = cloneRecurse(child, copy->root);
-        if (childCopy == nullptr) {
-            RwFrameDestroyHierarchy(copy);
-            return nullptr;
-        }
-        childCopy->next = copy->child;
-        copy->child = childCopy;
-        childCopy->object.parent = copy;
-    }
-    rwPluginRegistryCopyObject(&_rwFramePluginRegistry, copy, source);
     return copy;
 }
 
-void destroyRecurse(RwFrame *frame) {
-    RwFrame *child = frame->child;
-    while (child != nullptr) {
-        RwFrame *next = child->next;
-        destroyRecurse(child);
-        child = next;
+// The first frame below `frame` in `top`'s subtree in post-order: down the
+// first children to a leaf.
+RwFrame *firstInPostOrder(RwFrame *frame) {
+    while (frame->child != nullptr) frame = frame->child;
+    return frame;
+}
+
+// The frame after `frame` in a post-order walk of `top`'s subtree (children
+// in list order before their parent); null after `top`.
+RwFrame *nextInPostOrder(RwFrame *frame, RwFrame *top) {
+    if (frame == top) return nullptr;
+    return frame->next != nullptr ? firstInPostOrder(frame->next) : parentOf(frame);
+}
+
+// Copies `source` and its subtree: each copy's children stand in the
+// reverse order of the source's, and each copy's plugin data is copied
+// only after its children are copied. Each source frame's root is left
+// naming its copy. Null when a record runs out; what was copied is
+// destroyed. The walks follow the frames' own links, so a hierarchy of any
+// depth is copied without recursion.
+RwFrame *cloneHierarchy(RwFrame *source) {
+    RwFrame *top = copyFrame(source, nullptr);
+    if (top == nullptr) return nullptr;
+    for (RwFrame *frame = _rwFrameNextInSubtree(source, source); frame != nullptr;
+         frame = _rwFrameNextInSubtree(frame, source)) {
+        RwFrame *copy = copyFrame(frame, top);
+        if (copy == nullptr) {
+            RwFrameDestroyHierarchy(top);
+            return nullptr;
+        }
+        // The parent was copied before it, and its root names that copy.
+        RwFrame *parentCopy = parentOf(frame)->root;
+        copy->next = parentCopy->child;
+        parentCopy->child = copy;
+        copy->object.parent = parentCopy;
     }
-    RwFrameDestroy(frame);
+    for (RwFrame *frame = firstInPostOrder(source); frame != nullptr;
+         frame = nextInPostOrder(frame, source)) {
+        rwPluginRegistryCopyObject(&_rwFramePluginRegistry, frame->root, frame);
+    }
+    return top;
+}
+
+// Destroys `top` and its subtree bottom-up, children in list order, each
+// while its parent still exists; without recursion.
+void destroyHierarchy(RwFrame *top) {
+    RwFrame *frame = firstInPostOrder(top);
+    for (;;) {
+        // Destroying a leaf unlinks it, so its parent's next child (or the
+        // parent itself, once childless) comes next.
+        RwFrame *parent = frame == top ? nullptr : parentOf(frame);
+        RwFrameDestroy(frame);
+        if (parent == nullptr) return;
+        frame = firstInPostOrder(parent);
+    }
 }
 
 // A transform of the modelling matrix has been made: flag and count it.
@@ -146,13 +183,13 @@ RwBool RwFrameDestroyHierarchy(RwFrame *frame) {
     RWAPIFUNCTION();
     FRAMECHECKOPEN(FALSE);
     FRAMECHECKNULL(frame == nullptr, FALSE);
-    destroyRecurse(frame);
+    destroyHierarchy(frame);
     return TRUE;
 }
 
 RwFrame *rwFrameCloneAndLinkClones(RwFrame *root) {
     FRAMECHECKNULL(root == nullptr, nullptr);
-    RwFrame *copy = cloneRecurse(root, nullptr);
+    RwFrame *copy = cloneHierarchy(root);
     if (copy == nullptr) {
         rwFramePurgeClone(root);
         return nullptr;
@@ -179,12 +216,20 @@ RwFrame *RwFrameCloneHierarchy(RwFrame *root) {
 
 // ---- Building and cutting hierarchies -------------------------------------
 
+RwFrame *_rwFrameNextInSubtree(RwFrame *frame, const RwFrame *top) {
+    if (frame->child != nullptr) return frame->child;
+    while (frame != top) {
+        if (frame->next != nullptr) return frame->next;
+        frame = parentOf(frame);
+    }
+    return nullptr;
+}
+
 void rwSetHierarchyRoot(RwFrame *frame, RwFrame *root) {
     FRAMECHECKNULL(frame == nullptr || root == nullptr, );
-    frame->root = root;
-    frame->state++;
-    for (RwFrame *child = frame->child; child != nullptr; child = child->next) {
-        rwSetHierarchyRoot(child, root);
+    for (RwFrame *each = frame; each != nullptr; each = _rwFrameNextInSubtree(each, frame)) {
+        each->root = root;
+        each->state++;
     }
 }
 
@@ -205,6 +250,11 @@ RwFrame *RwFrameAddChild(RwFrame *parent, RwFrame *child) {
     // loop that every walk of the hierarchy would follow for ever.
     if (child == parent || rwFrameIsAParentOf(child, parent)) return nullptr;
     if (child->object.parent != nullptr) RwFrameRemoveChild(child);
+    _rwFrameLinkChild(parent, child);
+    return parent;
+}
+
+void _rwFrameLinkChild(RwFrame *parent, RwFrame *child) {
     child->next = parent->child;
     parent->child = child;
     child->object.parent = parent;
@@ -216,7 +266,6 @@ RwFrame *RwFrameAddChild(RwFrame *parent, RwFrame *child) {
     rwFrameFlagDirty(child);
     child->state++;
     parent->state++;
-    return parent;
 }
 
 RwFrame *RwFrameRemoveChild(RwFrame *child) {
@@ -360,23 +409,13 @@ RwFrame *RwFrameForAllObjects(RwFrame *frame, RwObjectCallBack callBack, void *d
     return frame;
 }
 
-namespace {
-
-RwInt32 countRecurse(const RwFrame *frame) {
-    RwInt32 count = 1;
-    for (const RwFrame *child = frame->child; child != nullptr; child = child->next) {
-        count += countRecurse(child);
-    }
-    return count;
-}
-
-}  // namespace
-
 RwInt32 RwFrameCount(RwFrame *frame) {
     RWAPIFUNCTION();
     FRAMECHECKOPEN(0);
     FRAMECHECKNULL(frame == nullptr, 0);
-    return countRecurse(frame);
+    RwInt32 count = 0;
+    for (RwFrame *each = frame; each != nullptr; each = _rwFrameNextInSubtree(each, frame)) ++count;
+    return count;
 }
 
 // ---- Plugins ----------------------------------------------------------------

@@ -22,3 +22,14 @@ const RwUInt8 rwFRAMEDIRTYSUBTREE = rwFRAMEDIRTYLTM | rwFRAMEDIRTYOBJECTS;
 // Flags `frame` and its hierarchy dirty (RwFrameUpdateObjects without its
 // checks).
 void rwFrameFlagDirty(RwFrame *frame);
+
+// The frame after `frame` in a pre-order walk of `top`'s subtree (a frame,
+// then its children's subtrees in list order); null after the last. Walks
+// of hierarchies follow these links rather than recursing, so that a
+// chain as deep as a file makes it cannot exhaust the stack.
+RwFrame *_rwFrameNextInSubtree(RwFrame *frame, const RwFrame *top);
+
+// Hangs `child`, which has no parent, at the head of `parent`'s children,
+// as RwFrameAddChild does once it has ruled out a loop: root set through
+// the subtree, flagged dirty, both states counted.
+void _rwFrameLinkChild(RwFrame *parent, RwFrame *child);

@@ -86,7 +86,10 @@ RwFrame *readFrameRecord(RwStream *stream, rwFrameList *frameList, RwInt32 index
     setReadMatrixFlags(modelling);
     frameList->frameArray[index] = frame;
     if (parentIndex >= 0) {
-        RwFrameAddChild(frameList->frameArray[parentIndex], frame);
+        // The parent was read before this new frame, so no loop can form:
+        // linking it directly spares the walk up every ancestor that would
+        // make a long chain read in quadratic time.
+        _rwFrameLinkChild(frameList->frameArray[parentIndex], frame);
     } else {
         // A root's LTM is its modelling matrix, which has just changed.
         RwFrameUpdateObjects(frame);

@@ -13,6 +13,45 @@ void rebuildLTM(RwFrame *frame) {
     RwMatrixMultiply(&frame->ltm, &frame->modelling, &((RwFrame *)frame->object.parent)->ltm);
 }
 
+// Walks `first`, its later siblings and all their subtrees in pre-order,
+// handing each frame with the dirty bits it and its ancestors carry (within
+// `mask`, plus `inherited`) to `visit`. No recursion: the bits gained down
+// a path only grow, so they change at most once a bit, and the frames where
+// they grew are all the walk must remember to restore them on the way up.
+template <typename Visit>
+void walkDirty(RwFrame *first, RwInt32 inherited, RwInt32 mask, Visit visit) {
+    struct Gain {
+        RwFrame *frame;
+        RwInt32 before;
+    } gains[2];
+    RwInt32 numGains = 0;
+    const RwFrame *stop = first != nullptr ? (RwFrame *)first->object.parent : nullptr;
+    RwFrame *frame = first;
+    while (frame != nullptr) {
+        const RwInt32 dirty = (frame->object.privateFlags & mask) | inherited;
+        // The frame's next sibling and parent are read after the visit, as
+        // the recursive walk did.
+        if (dirty != 0) visit(frame, dirty);
+        if (frame->child != nullptr) {
+            if (dirty != inherited) {
+                RWASSERT(numGains < 2);
+                gains[numGains++] = {frame, inherited};
+                inherited = dirty;
+            }
+            frame = frame->child;
+            continue;
+        }
+        while (frame != nullptr && frame->next == nullptr) {
+            frame = (RwFrame *)frame->object.parent;
+            if (frame == stop) frame = nullptr;
+            if (frame != nullptr && numGains > 0 && gains[numGains - 1].frame == frame) {
+                inherited = gains[--numGains].before;
+            }
+        }
+        if (frame != nullptr) frame = frame->next;
+    }
+}
+
 }  // namespace
 
 void rwFrameFlagDirty(RwFrame *frame) {
@@ -46,15 +85,11 @@ RwObject *_rwSyncObject(RwObject *object, void * /*data*/) {
 }
 
 void _rwFrameSyncHierarchyRecurse(RwFrame *frame, RwInt32 inherited) {
-    for (; frame != nullptr; frame = frame->next) {
-        const RwInt32 dirty = (frame->object.privateFlags & rwFRAMEDIRTYSUBTREE) | inherited;
-        if (dirty != 0) {
-            if (dirty & rwFRAMEDIRTYLTM) rebuildLTM(frame);
-            frame->object.privateFlags = 0;
-            syncObjects(frame);
-        }
-        _rwFrameSyncHierarchyRecurse(frame->child, dirty);
-    }
+    walkDirty(frame, inherited, rwFRAMEDIRTYSUBTREE, [](RwFrame *each, RwInt32 dirty) {
+        if (dirty & rwFRAMEDIRTYLTM) rebuildLTM(each);
+        each->object.privateFlags = 0;
+        syncObjects(each);
+    });
 }
 
 RwBool rwFrameSyncDirty(void) {
@@ -88,14 +123,10 @@ RwBool rwFrameSyncDirty(void) {
 }
 
 void _rwFrameSyncHierarchyLTMRecurse(RwFrame *frame, RwInt32 inherited) {
-    for (; frame != nullptr; frame = frame->next) {
-        const RwInt32 dirty = (frame->object.privateFlags & rwFRAMEDIRTYLTM) | inherited;
-        if (dirty != 0) {
-            rebuildLTM(frame);
-            frame->object.privateFlags &= (RwUInt8)~rwFRAMEDIRTYLTM;
-        }
-        _rwFrameSyncHierarchyLTMRecurse(frame->child, dirty);
-    }
+    walkDirty(frame, inherited, rwFRAMEDIRTYLTM, [](RwFrame *each, RwInt32) {
+        rebuildLTM(each);
+        each->object.privateFlags &= (RwUInt8)~rwFRAMEDIRTYLTM;
+    });
 }
 
 void _rwFrameSyncHierarchyLTM(RwFrame *root) {

@@ -8,6 +8,7 @@
 
 #include "chunkio.h"
 #include "rwframelist.h"
+#include "smallstack.h"
 
 namespace {
 
@@ -300,6 +301,69 @@ TEST_F(FrameListTest, ArrayAllocationFailures) {
         EXPECT_EQ(Read(bytes, &list), nullptr);
         EXPECT_EQ(TakeError().errorCode, E_RW_NOMEM);
     }
+    EXPECT_EQ(liveFrames, 0);
+}
+
+// A chain as deep as a file can make it: each frame one step along x from
+// its parent. On a thread whose stack a walk recursing down the chain would
+// overflow, it is read, counted, synchronised, copied and destroyed.
+TEST_F(FrameListTest, ChainsOfAnyDepthNeedNoRecursion) {
+    const RwInt32 depth = 30000;
+    std::string records;
+    for (RwInt32 i = 0; i < depth; ++i) {
+        std::string record = Record(i - 1);
+        record.replace(36, 4, StoredReal(1.0f));
+        records += record;
+    }
+    std::string bytes = ListChunk(depth, records, 0);
+    for (RwInt32 i = 0; i < depth; ++i) bytes += ChunkHeader(rwCHUNK_EXTENSION, 0);
+    // The outer chunk's length must cover the extension chunks added.
+    bytes.replace(4, 4, StoredWord((RwUInt32)(bytes.size() - 12)));
+
+    struct Seen {
+        bool read = false, copied = false, destroyed = false;
+        RwInt32 count = 0, copyCount = 0;
+        RwReal deepestX = 0, copyDeepestX = 0, movedX = 0;
+        bool rootsKept = false;
+    } seen;
+    ASSERT_TRUE(kztest::RunOnSmallStack(256 * 1024, [&] {
+        rwFrameList list;
+        if (Read(bytes, &list) != &list || list.numFrames != depth) return;
+        seen.read = true;
+        RwFrame *root = list.frameArray[0];
+        RwFrame *deepest = list.frameArray[depth - 1];
+        rwFrameListDeinitialize(&list);
+        seen.count = RwFrameCount(root);
+        rwFrameSyncDirty();
+        seen.deepestX = RwFrameGetLTM(deepest)->pos.x;
+
+        RwFrame *copy = RwFrameCloneHierarchy(root);
+        if (copy != nullptr) {
+            seen.copied = true;
+            seen.copyCount = RwFrameCount(copy);
+            RwFrame *copyDeepest = copy;
+            while (copyDeepest->child != nullptr) copyDeepest = copyDeepest->child;
+            seen.rootsKept = RwFrameGetRoot(deepest) == root && RwFrameGetRoot(copyDeepest) == copy;
+            rwFrameSyncDirty();
+            seen.copyDeepestX = RwFrameGetLTM(copyDeepest)->pos.x;
+        }
+        // Moving the root makes every frame below it stale at once.
+        RwV3d step = {1.0f, 0.0f, 0.0f};
+        RwFrameTranslate(root, &step, rwCOMBINEOPAFTER);
+        rwFrameSyncDirty();
+        seen.movedX = RwFrameGetLTM(deepest)->pos.x;
+        seen.destroyed = RwFrameDestroyHierarchy(root) &&
+                         (copy == nullptr || RwFrameDestroyHierarchy(copy));
+    }));
+    ASSERT_TRUE(seen.read);
+    EXPECT_EQ(seen.count, depth);
+    EXPECT_EQ(seen.deepestX, (RwReal)depth);
+    ASSERT_TRUE(seen.copied);
+    EXPECT_EQ(seen.copyCount, depth);
+    EXPECT_TRUE(seen.rootsKept);
+    EXPECT_EQ(seen.copyDeepestX, (RwReal)depth);
+    EXPECT_EQ(seen.movedX, (RwReal)(depth + 1));
+    EXPECT_TRUE(seen.destroyed);
     EXPECT_EQ(liveFrames, 0);
 }
 
