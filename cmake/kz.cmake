@@ -36,6 +36,8 @@
 #   recording  the stand-ins that count what they are asked to set up and
 #              draw nothing: rwpiperec is the core half (it writes into the
 #              memory driver's log), rpworldpiperec the world half.
+#   generic    the generic polygon pipe (rwpipegen), which transforms, clips
+#              and draws through the driver; its world half joins later.
 # PIPES NONE: the program defines the pipe interfaces itself (the content
 # tool, which never draws, sets up pipelines that do nothing).
 # A further set is declared with kz_pipeline_set below.
@@ -49,6 +51,7 @@ function(kz_pipeline_set)
 endfunction()
 
 kz_pipeline_set(NAME recording CORE rwpiperec WORLD rpworldpiperec)
+kz_pipeline_set(NAME generic CORE rwpipegen)
 
 # The driver and pipeline set that test, fuzz and benchmark programs use.
 set(KZ_TEST_DRIVER rwdrvmem)

@@ -9,7 +9,7 @@
 #include "coretest.h"
 #include "d3ddrv.h"
 #include "d3dras.h"
-#include "nullpipe.h"
+#include "rwpolypipe.h"
 #include "rptristrip.h"
 
 namespace {
@@ -136,12 +136,11 @@ TEST_F(D3DDeviceTest, RequestsWithoutAHandlerAnswerFalse) {
     EXPECT_EQ(out, 12345);
 }
 
-TEST_F(D3DDeviceTest, PipelineRequestReachesThePipesInitialiser) {
-    const long before = kztest::NullPipeInitCalls();
+TEST_F(D3DDeviceTest, PipelineRequestPutsThePipesTransformIn) {
     RwRenderPipeline pipeline = {};
     EXPECT_TRUE(request(rwDEVICESYSTEMINITPIPELINE, nullptr, &pipeline));
-    EXPECT_EQ(kztest::NullPipeInitCalls(), before + 1);
-    EXPECT_EQ(kztest::NullPipeLastPipeline(), &pipeline);
+    EXPECT_EQ(pipeline.fpTransform, _rwD3DPipeTransform);
+    EXPECT_EQ(pipeline.fpInstance, nullptr);
 }
 
 TEST_F(D3DDeviceTest, QueriesAnswerFromTheEmptyModeAndEntryLists) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "d3ddrv.h"
-#include "d3dresultnames.h"
+#include "support/d3dresultnames.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "d3ddrv.h"
-#include "d3dresultnames.h"
+#include "support/d3dresultnames.h"
 #include "debugrun.h"
 
 namespace {
