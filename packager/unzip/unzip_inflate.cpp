@@ -1,5 +1,6 @@
 // Deflate decoding (RFC 1951): stored, fixed and dynamic blocks.
 #include "unzip_bits.h"
+#include "unzip_sys.h"
 
 namespace {
 
@@ -21,9 +22,228 @@ const uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 1
 enum { kLitLookup = 10, kDistLookup = 9, kCodeLenLookup = 7 };
 
 inline uint64_t load64le(const uint8_t *p) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+#else
     uint64_t v = 0;
     for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
     return v;
+#endif
+}
+
+inline uint64_t lowBits(uint64_t v, unsigned n) {
+    return v & ((uint64_t{1} << n) - 1);
+}
+
+// Decode entries of the literal/length and distance codes, packed into one
+// word so that a code and the extra bits after it are taken in one step:
+//   bits 0-7    bits to drop: the code and, for a length or a distance, its
+//               extra bits (a link: the root's index bits)
+//   bits 8-11   the code's own length (a link: its sub-table's index bits)
+//   bits 12-15  kind: kLiteral, kLink, kEnd or kInvalid (none: a base value)
+//   bits 16-31  literal byte, base value or sub-table offset
+enum : uint32_t {
+    kLiteral = 0x1000,
+    kLink = 0x2000,
+    kEnd = 0x4000,
+    kInvalid = 0x8000,
+    kExceptional = kLink | kEnd | kInvalid,
+};
+
+inline unsigned entryDrop(uint32_t e) { return e & 0xFF; }
+
+// The base value plus the extra bits that followed the code in bits.
+inline size_t entryValue(uint32_t e, uint64_t bits) {
+    return (e >> 16) + static_cast<size_t>(lowBits(bits, entryDrop(e)) >> ((e >> 8) & 0xF));
+}
+
+// The literal/length and distance codes of one block in the packed form.
+struct BlockCodes {
+    uint32_t *lit;  // root of 1 << litRoot entries, then its sub-tables
+    uint32_t *dist;
+    uint64_t litMask;
+    uint64_t distMask;
+};
+
+uint32_t packEntry(const UnzipHuffTable *t, UnzipHuffEntry e) {
+    switch (e.op & UNZIP_HUFF_KIND) {
+    case 0:
+        return uint32_t{e.value} << 16 | uint32_t{e.bits} << 8 | (e.bits + (e.op & UNZIP_HUFF_EXTRA));
+    case UNZIP_HUFF_LITERAL:
+        return uint32_t{e.value} << 16 | kLiteral | uint32_t{e.bits} << 8 | e.bits;
+    case UNZIP_HUFF_LINK:
+        if (!huffLinkFits(t, e)) return kInvalid;
+        return uint32_t{e.value} << 16 | kLink | uint32_t(e.op & UNZIP_HUFF_EXTRA) << 8 | e.bits;
+    case UNZIP_HUFF_END:
+        return kEnd | e.bits;
+    default:
+        return kInvalid;
+    }
+}
+
+// Packs the built tables of a block into one block of memory (freed with
+// UnzipMemFree(codes->lit)).
+int packCodes(const UnzipHuffTable *lit, const UnzipHuffTable *dist, BlockCodes *codes) {
+    auto *mem = static_cast<uint32_t *>(UnzipMemAlloc((size_t{lit->entries} + dist->entries) * sizeof(uint32_t)));
+    if (mem == nullptr) return UNZIP_INFLATE_NO_MEMORY;
+    for (unsigned i = 0; i < lit->entries; ++i) mem[i] = packEntry(lit, lit->entry[i]);
+    uint32_t *d = mem + lit->entries;
+    for (unsigned i = 0; i < dist->entries; ++i) d[i] = packEntry(dist, dist->entry[i]);
+    codes->lit = mem;
+    codes->dist = d;
+    codes->litMask = (uint64_t{1} << lit->rootBits) - 1;
+    codes->distMask = (uint64_t{1} << dist->rootBits) - 1;
+    return UNZIP_INFLATE_OK;
+}
+
+// Copies len bytes from dist back to dst. Writes up to 24 bytes past the
+// match, which the room past UNZIP_WINDOW_LIMIT holds.
+inline void copyMatch(uint8_t *dst, size_t dist, size_t len) {
+    const uint8_t *src = dst - dist;
+    if (dist >= 8) {
+        uint8_t *stop = dst + len;
+        std::memcpy(dst, src, 8);
+        std::memcpy(dst + 8, src + 8, 8);
+        std::memcpy(dst + 16, src + 16, 8);
+        dst += 24;
+        src += 24;
+        while (dst < stop) {
+            std::memcpy(dst, src, 8);
+            std::memcpy(dst + 8, src + 8, 8);
+            dst += 16;
+            src += 16;
+        }
+    } else if (dist == 1) {
+        std::memset(dst, *src, len);
+    } else {
+        for (size_t i = 0; i < len; ++i) dst[i] = src[i];
+    }
+}
+
+// The bit buffer and output position of inflateCodes, held in registers.
+struct CodeRegs {
+    uint64_t buf;
+    unsigned cnt;
+    const uint8_t *next;
+    uint8_t *win;
+    size_t pos;
+};
+
+// Tops the buffer up to at least 56 bits with one unaligned load; next must
+// have 8 readable bytes. Bits above cnt are always the stream's own next
+// bits (or zero), so loading them again changes nothing.
+inline void refillFast(CodeRegs &r) {
+    r.buf |= load64le(r.next) << r.cnt;
+    r.next += (63 - r.cnt) >> 3;
+    r.cnt |= 56;
+}
+
+inline void dropBits(CodeRegs &r, unsigned n) {
+    r.buf >>= n;
+    r.cnt -= n;
+}
+
+enum Step { kStepOn, kStepBlockEnd, kStepBad };
+
+// Decodes a literal, a match or the end of the block from a buffer of at
+// least 56 bits, with pos below UNZIP_WINDOW_LIMIT. Unchecked, next has 16
+// readable bytes and up to three literals are taken at once; checked, the
+// buffer may hold padding (padBits) and the step fails once it is used.
+template <bool kChecked>
+inline Step decodeStep(CodeRegs &r, const BlockCodes &c, unsigned padBits) {
+    uint32_t e = c.lit[r.buf & c.litMask];
+    if (e & kLiteral) {
+        dropBits(r, entryDrop(e));
+        r.win[r.pos++] = static_cast<uint8_t>(e >> 16);
+        if (kChecked) return r.cnt < padBits ? kStepBad : kStepOn;
+        // Two more literals fit in the 41 bits left.
+        e = c.lit[r.buf & c.litMask];
+        if (e & kLiteral) {
+            dropBits(r, entryDrop(e));
+            r.win[r.pos++] = static_cast<uint8_t>(e >> 16);
+            e = c.lit[r.buf & c.litMask];
+            if (e & kLiteral) {
+                dropBits(r, entryDrop(e));
+                r.win[r.pos++] = static_cast<uint8_t>(e >> 16);
+                return kStepOn;
+            }
+        }
+        refillFast(r);
+    }
+    if (e & kExceptional) {
+        if (e & kLink) {
+            dropBits(r, entryDrop(e));
+            e = c.lit[(e >> 16) + lowBits(r.buf, (e >> 8) & 0xF)];
+            if (e & kLiteral) {
+                dropBits(r, entryDrop(e));
+                r.win[r.pos++] = static_cast<uint8_t>(e >> 16);
+                return kChecked && r.cnt < padBits ? kStepBad : kStepOn;
+            }
+        }
+        if (e & kEnd) {
+            dropBits(r, entryDrop(e));
+            return kChecked && r.cnt < padBits ? kStepBad : kStepBlockEnd;
+        }
+        if (e & kExceptional) return kStepBad;
+    }
+    // A length (code and extra bits at most 20), then a distance (at most 28).
+    uint64_t bits = r.buf;
+    dropBits(r, entryDrop(e));
+    size_t len = entryValue(e, bits);
+    uint32_t d = c.dist[r.buf & c.distMask];
+    if (d & kExceptional) {
+        if (d & kLink) {
+            dropBits(r, entryDrop(d));
+            d = c.dist[(d >> 16) + lowBits(r.buf, (d >> 8) & 0xF)];
+        }
+        if (d & kExceptional) return kStepBad;
+    }
+    bits = r.buf;
+    dropBits(r, entryDrop(d));
+    size_t distance = entryValue(d, bits);
+    // Before the item's first byte there is nothing to copy from.
+    if (distance > r.pos || (kChecked && r.cnt < padBits)) return kStepBad;
+    copyMatch(r.win + r.pos, distance, len);
+    r.pos += len;
+    return kStepOn;
+}
+
+// Decodes literal/length and distance codes until the end of the block.
+// While the input load has 16 bytes left the buffer is refilled with whole
+// words and nothing is checked but the codes and distances; near its end
+// the bits come one byte a time through the input's loads.
+int inflateCodes(UnzipBits *b, UnzipOut *o, const BlockCodes &codes) {
+    UnzipInput *in = b->in;
+    CodeRegs r{b->buf, b->count, in->next, o->win, o->pos};
+    Step step = kStepOn;
+    for (;;) {
+        if (r.pos >= UNZIP_WINDOW_LIMIT) {
+            o->pos = r.pos;
+            if (!outSlide(o)) break;
+            r.pos = o->pos;
+        }
+        if (in->end - r.next >= 16) {
+            refillFast(r);
+            step = decodeStep<false>(r, codes, 0);
+        } else {
+            in->next = r.next;
+            b->buf = r.buf;
+            b->count = r.cnt;
+            bitsNeed(b, 56);
+            r.buf = b->buf;
+            r.cnt = b->count;
+            r.next = in->next;
+            step = decodeStep<true>(r, codes, b->padBits);
+        }
+        if (step != kStepOn) break;
+    }
+    in->next = r.next;
+    b->buf = r.buf;
+    b->count = r.cnt;
+    o->pos = r.pos;
+    return step == kStepBad ? UNZIP_INFLATE_BAD_DATA : UNZIP_INFLATE_OK;
 }
 
 // Copies a stored block of len bytes into the output.
@@ -55,110 +275,6 @@ int inflateStored(UnzipBits *b, UnzipOut *o) {
         len -= static_cast<unsigned>(n);
     }
     return UNZIP_INFLATE_OK;
-}
-
-// Decodes literal/length and distance codes until the end of the block.
-int inflateCodes(UnzipBits *b, UnzipOut *o, const UnzipHuffTable *lit, const UnzipHuffTable *dist) {
-    UnzipInput *in = b->in;
-    const UnzipHuffEntry *lt = lit->entry;
-    const UnzipHuffEntry *dt = dist->entry;
-    const uint64_t lmask = (uint64_t{1} << lit->rootBits) - 1;
-    const uint64_t dmask = (uint64_t{1} << dist->rootBits) - 1;
-    uint64_t buf = b->buf;
-    unsigned cnt = b->count;
-    uint8_t *win = o->win;
-    size_t pos = o->pos;
-    int rc = UNZIP_INFLATE_OK;
-
-    for (;;) {
-        if (pos >= UNZIP_WINDOW_LIMIT) {
-            o->pos = pos;
-            if (!outSlide(o)) break;
-            pos = o->pos;
-        }
-        // At least 56 bits: enough for a length, a distance and their extras.
-        if (in->end - in->next >= 8) {
-            buf |= load64le(in->next) << cnt;
-            in->next += (63 - cnt) >> 3;
-            cnt |= 56;
-        } else {
-            b->buf = buf;
-            b->count = cnt;
-            bitsNeed(b, 56);
-            buf = b->buf;
-            cnt = b->count;
-        }
-
-        UnzipHuffEntry e = lt[buf & lmask];
-        if ((e.op & UNZIP_HUFF_KIND) == UNZIP_HUFF_LINK) {
-            if (!huffLinkFits(lit, e)) {
-                rc = UNZIP_INFLATE_BAD_DATA;
-                break;
-            }
-            buf >>= e.bits;
-            cnt -= e.bits;
-            e = lt[e.value + (buf & ((uint64_t{1} << (e.op & UNZIP_HUFF_EXTRA)) - 1))];
-        }
-        if (e.op == UNZIP_HUFF_LITERAL) {
-            buf >>= e.bits;
-            cnt -= e.bits;
-            win[pos++] = static_cast<uint8_t>(e.value);
-            if (cnt < b->padBits) {
-                rc = UNZIP_INFLATE_BAD_DATA;
-                break;
-            }
-            continue;
-        }
-        if ((e.op & UNZIP_HUFF_KIND) != 0) {
-            if (e.op == UNZIP_HUFF_END) {
-                buf >>= e.bits;
-                cnt -= e.bits;
-                if (cnt < b->padBits) rc = UNZIP_INFLATE_BAD_DATA;
-            } else {
-                rc = UNZIP_INFLATE_BAD_DATA;
-            }
-            break;
-        }
-        buf >>= e.bits;
-        cnt -= e.bits;
-        unsigned extra = e.op;
-        size_t len = e.value + static_cast<size_t>(buf & ((uint64_t{1} << extra) - 1));
-        buf >>= extra;
-        cnt -= extra;
-
-        UnzipHuffEntry d = dt[buf & dmask];
-        if ((d.op & UNZIP_HUFF_KIND) == UNZIP_HUFF_LINK) {
-            if (!huffLinkFits(dist, d)) {
-                rc = UNZIP_INFLATE_BAD_DATA;
-                break;
-            }
-            buf >>= d.bits;
-            cnt -= d.bits;
-            d = dt[d.value + (buf & ((uint64_t{1} << (d.op & UNZIP_HUFF_EXTRA)) - 1))];
-        }
-        if ((d.op & UNZIP_HUFF_KIND) != 0) {
-            rc = UNZIP_INFLATE_BAD_DATA;
-            break;
-        }
-        buf >>= d.bits;
-        cnt -= d.bits;
-        extra = d.op;
-        size_t distance = d.value + static_cast<size_t>(buf & ((uint64_t{1} << extra) - 1));
-        buf >>= extra;
-        cnt -= extra;
-        // Before the item's first byte there is nothing to copy from.
-        if (distance > pos || cnt < b->padBits) {
-            rc = UNZIP_INFLATE_BAD_DATA;
-            break;
-        }
-        o->pos = pos;
-        outCopyMatch(o, distance, len);
-        pos = o->pos;
-    }
-    b->buf = buf;
-    b->count = cnt;
-    o->pos = pos;
-    return rc;
 }
 
 // Builds the tables of a fixed-code block.
@@ -279,21 +395,23 @@ int UnzipInflate(UnzipInput *in, UnzipSink *sink, UnzipMethodWork *work) {
             rc = UNZIP_INFLATE_BAD_DATA;
             break;
         }
+        if (type == 0) {
+            rc = inflateStored(&b, &o);
+            continue;
+        }
+        if (type == 3) {
+            rc = UNZIP_INFLATE_BAD_BLOCK;
+            break;
+        }
         UnzipHuffTable *chain = nullptr;
         UnzipHuffTable *lit = nullptr;
         UnzipHuffTable *dist = nullptr;
-        if (type == 0) {
-            rc = inflateStored(&b, &o);
-        } else if (type == 1) {
-            rc = buildFixed(&chain, &lit, &dist);
-            if (rc == UNZIP_INFLATE_OK) rc = inflateCodes(&b, &o, lit, dist);
-        } else if (type == 2) {
-            rc = buildDynamic(&b, &chain, &lit, &dist);
-            if (rc == UNZIP_INFLATE_OK) rc = inflateCodes(&b, &o, lit, dist);
-        } else {
-            rc = UNZIP_INFLATE_BAD_BLOCK;
-        }
+        rc = type == 1 ? buildFixed(&chain, &lit, &dist) : buildDynamic(&b, &chain, &lit, &dist);
+        BlockCodes codes{};
+        if (rc == UNZIP_INFLATE_OK) rc = packCodes(lit, dist, &codes);
         UnzipFreeHuffman(&chain);
+        if (rc == UNZIP_INFLATE_OK) rc = inflateCodes(&b, &o, codes);
+        UnzipMemFree(codes.lit);
     }
     if (rc == UNZIP_INFLATE_OK && !o.stopped) outFlush(&o);
     return rc;
