@@ -1,6 +1,5 @@
 // Deflate decoding (RFC 1951): stored, fixed and dynamic blocks.
 #include "unzip_bits.h"
-#include "unzip_sys.h"
 
 namespace {
 
@@ -19,7 +18,7 @@ const uint8_t kDistExtra[32] = {0, 0, 0, 0, 1, 1, 2,  2,  3,  3,  4,  4,  5,  5,
                                 UNZIP_EXTRA_INVALID, UNZIP_EXTRA_INVALID};
 const uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
-enum { kLitLookup = 10, kDistLookup = 9, kCodeLenLookup = 7 };
+enum { kLitLookup = 10, kDistLookup = 8, kCodeLenLookup = 7 };
 
 inline uint64_t load64le(const uint8_t *p) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
@@ -61,40 +60,115 @@ inline size_t entryValue(uint32_t e, uint64_t bits) {
 
 // The literal/length and distance codes of one block in the packed form.
 struct BlockCodes {
-    uint32_t *lit;  // root of 1 << litRoot entries, then its sub-tables
-    uint32_t *dist;
-    uint64_t litMask;
-    uint64_t distMask;
+    const uint32_t *lit;  // root of 1 << kLitLookup entries, then its sub-tables
+    const uint32_t *dist;
 };
 
-uint32_t packEntry(const UnzipHuffTable *t, UnzipHuffEntry e) {
-    switch (e.op & UNZIP_HUFF_KIND) {
-    case 0:
-        return uint32_t{e.value} << 16 | uint32_t{e.bits} << 8 | (e.bits + (e.op & UNZIP_HUFF_EXTRA));
-    case UNZIP_HUFF_LITERAL:
-        return uint32_t{e.value} << 16 | kLiteral | uint32_t{e.bits} << 8 | e.bits;
-    case UNZIP_HUFF_LINK:
-        if (!huffLinkFits(t, e)) return kInvalid;
-        return uint32_t{e.value} << 16 | kLink | uint32_t(e.op & UNZIP_HUFF_EXTRA) << 8 | e.bits;
-    case UNZIP_HUFF_END:
-        return kEnd | e.bits;
-    default:
-        return kInvalid;
+// Bit reversal of bytes, for codes that are defined most significant bit
+// first but arrive least significant bit first.
+struct ReversedBytes {
+    uint8_t r[256];
+    constexpr ReversedBytes() : r() {
+        for (unsigned i = 0; i < 256; ++i)
+            for (unsigned k = 0; k < 8; ++k)
+                if (i & (1u << k)) r[i] = static_cast<uint8_t>(r[i] | (0x80u >> k));
     }
+};
+constexpr ReversedBytes kReversed;
+
+inline unsigned reverseCode(unsigned code, unsigned len) {
+    return (static_cast<unsigned>(kReversed.r[code & 0xFF]) << 8 | kReversed.r[(code >> 8) & 0xFF]) >> (16 - len);
 }
 
-// Packs the built tables of a block into one block of memory (freed with
-// UnzipMemFree(codes->lit)).
-int packCodes(const UnzipHuffTable *lit, const UnzipHuffTable *dist, BlockCodes *codes) {
-    auto *mem = static_cast<uint32_t *>(UnzipMemAlloc((size_t{lit->entries} + dist->entries) * sizeof(uint32_t)));
-    if (mem == nullptr) return UNZIP_INFLATE_NO_MEMORY;
-    for (unsigned i = 0; i < lit->entries; ++i) mem[i] = packEntry(lit, lit->entry[i]);
-    uint32_t *d = mem + lit->entries;
-    for (unsigned i = 0; i < dist->entries; ++i) d[i] = packEntry(dist, dist->entry[i]);
-    codes->lit = mem;
-    codes->dist = d;
-    codes->litMask = (uint64_t{1} << lit->rootBits) - 1;
-    codes->distMask = (uint64_t{1} << dist->rootBits) - 1;
+// Builds the packed table of one code: count lengths (0 = unused, at most
+// 15); symbols below simpleCount are literals, symbol s above gives
+// base[s - simpleCount] with extra[s - simpleCount] extra bits or the
+// UNZIP_EXTRA_* markers. The root indexes at most rootBits bits. Refuses
+// over-subscribed sets, and incomplete ones but, when loneCode allows, a
+// single one-bit code (RFC 1951 allows a lone distance code, which is sent
+// with one bit).
+int buildCodeTable(const uint8_t *lens, unsigned count, unsigned simpleCount, const uint16_t *base,
+                   const uint8_t *extra, unsigned root, uint32_t *table, unsigned capacity, bool loneCode) {
+    unsigned lenCount[16] = {};
+    for (unsigned s = 0; s < count; ++s) ++lenCount[lens[s]];
+    lenCount[0] = 0;
+    int left = 1;
+    unsigned maxLen = 0;
+    for (unsigned n = 1; n <= 15; ++n) {
+        left = 2 * left - static_cast<int>(lenCount[n]);
+        if (left < 0) return UNZIP_INFLATE_BAD_BLOCK;
+        if (lenCount[n] != 0) maxLen = n;
+    }
+    if (left > 0 && (maxLen > 1 || !loneCode)) return UNZIP_INFLATE_BAD_BLOCK;
+    // An incomplete set leaves slots that no code fills.
+    if (left > 0)
+        for (unsigned i = 0; i < (1u << root); ++i) table[i] = kInvalid;
+
+    // Symbols in canonical order: by length, then by value.
+    unsigned offset[17];
+    offset[1] = 0;
+    for (unsigned n = 1; n < 16; ++n) offset[n + 1] = offset[n] + lenCount[n];
+    uint16_t sorted[288 + 32];
+    for (unsigned s = 0; s < count; ++s)
+        if (lens[s] != 0) sorted[offset[lens[s]]++] = static_cast<uint16_t>(s);
+    unsigned used = offset[15 + 1];
+
+    unsigned code = 0;  // canonical code of sorted[i], most significant bit first
+    unsigned total = 1u << root;
+    unsigned groupPrefix = ~0u;
+    uint32_t *group = nullptr;
+    unsigned groupWidth = 0;
+    for (unsigned i = 0; i < used; ++i) {
+        unsigned sym = sorted[i];
+        unsigned len = lens[sym];
+        uint32_t value;  // the entry without its lengths
+        unsigned more = 0;
+        if (sym < simpleCount) {
+            value = sym << 16 | kLiteral;
+        } else {
+            uint8_t x = extra[sym - simpleCount];
+            if (x == UNZIP_EXTRA_END) {
+                value = kEnd;
+            } else if (x == UNZIP_EXTRA_INVALID) {
+                value = kInvalid;
+            } else {
+                value = uint32_t{base[sym - simpleCount]} << 16;
+                more = x;
+            }
+        }
+        if (len <= root) {
+            uint32_t e = value == kInvalid ? kInvalid : value | len << 8 | (len + more);
+            for (unsigned k = reverseCode(code, len); k < (1u << root); k += 1u << len) table[k] = e;
+        } else {
+            unsigned prefix = code >> (len - root);
+            if (prefix != groupPrefix) {
+                // A new sub-table, as wide as the longest code under this
+                // prefix: the rest of the set fills it exactly.
+                unsigned width = len - root;
+                int room = 1 << width;
+                while (width + root < maxLen) {
+                    room -= static_cast<int>(lenCount[width + root]);
+                    if (room <= 0) break;
+                    ++width;
+                    room <<= 1;
+                }
+                if (total + (1u << width) > capacity) return UNZIP_INFLATE_BAD_BLOCK;
+                groupPrefix = prefix;
+                group = table + total;
+                groupWidth = width;
+                table[reverseCode(prefix, root)] = total << 16 | kLink | width << 8 | root;
+                total += 1u << width;
+            }
+            unsigned rest = len - root;
+            uint32_t e = value == kInvalid ? kInvalid : value | rest << 8 | (rest + more);
+            for (unsigned k = reverseCode(code, rest); k < (1u << groupWidth); k += 1u << rest) group[k] = e;
+        }
+        // The next code of the same length, shifted to the next length;
+        // lenCount keeps the codes not yet placed.
+        --lenCount[len];
+        ++code;
+        if (i + 1 < used) code <<= lens[sorted[i + 1]] - len;
+    }
     return UNZIP_INFLATE_OK;
 }
 
@@ -116,7 +190,13 @@ inline void copyMatch(uint8_t *dst, size_t dist, size_t len) {
             src += 16;
         }
     } else if (dist == 1) {
-        std::memset(dst, *src, len);
+        uint64_t run = *src * uint64_t{0x0101010101010101};
+        uint8_t *stop = dst + len;
+        do {
+            std::memcpy(dst, &run, 8);
+            std::memcpy(dst + 8, &run, 8);
+            dst += 16;
+        } while (dst < stop);
     } else {
         for (size_t i = 0; i < len; ++i) dst[i] = src[i];
     }
@@ -127,6 +207,7 @@ struct CodeRegs {
     uint64_t buf;
     unsigned cnt;
     const uint8_t *next;
+    const uint8_t *end;
     uint8_t *win;
     size_t pos;
 };
@@ -153,17 +234,17 @@ enum Step { kStepOn, kStepBlockEnd, kStepBad };
 // buffer may hold padding (padBits) and the step fails once it is used.
 template <bool kChecked>
 inline Step decodeStep(CodeRegs &r, const BlockCodes &c, unsigned padBits) {
-    uint32_t e = c.lit[r.buf & c.litMask];
+    uint32_t e = c.lit[lowBits(r.buf, kLitLookup)];
     if (e & kLiteral) {
         dropBits(r, entryDrop(e));
         r.win[r.pos++] = static_cast<uint8_t>(e >> 16);
         if (kChecked) return r.cnt < padBits ? kStepBad : kStepOn;
         // Two more literals fit in the 41 bits left.
-        e = c.lit[r.buf & c.litMask];
+        e = c.lit[lowBits(r.buf, kLitLookup)];
         if (e & kLiteral) {
             dropBits(r, entryDrop(e));
             r.win[r.pos++] = static_cast<uint8_t>(e >> 16);
-            e = c.lit[r.buf & c.litMask];
+            e = c.lit[lowBits(r.buf, kLitLookup)];
             if (e & kLiteral) {
                 dropBits(r, entryDrop(e));
                 r.win[r.pos++] = static_cast<uint8_t>(e >> 16);
@@ -192,7 +273,7 @@ inline Step decodeStep(CodeRegs &r, const BlockCodes &c, unsigned padBits) {
     uint64_t bits = r.buf;
     dropBits(r, entryDrop(e));
     size_t len = entryValue(e, bits);
-    uint32_t d = c.dist[r.buf & c.distMask];
+    uint32_t d = c.dist[lowBits(r.buf, kDistLookup)];
     if (d & kExceptional) {
         if (d & kLink) {
             dropBits(r, entryDrop(d));
@@ -216,7 +297,7 @@ inline Step decodeStep(CodeRegs &r, const BlockCodes &c, unsigned padBits) {
 // the bits come one byte a time through the input's loads.
 int inflateCodes(UnzipBits *b, UnzipOut *o, const BlockCodes &codes) {
     UnzipInput *in = b->in;
-    CodeRegs r{b->buf, b->count, in->next, o->win, o->pos};
+    CodeRegs r{b->buf, b->count, in->next, in->end, o->win, o->pos};
     Step step = kStepOn;
     for (;;) {
         if (r.pos >= UNZIP_WINDOW_LIMIT) {
@@ -224,7 +305,7 @@ int inflateCodes(UnzipBits *b, UnzipOut *o, const BlockCodes &codes) {
             if (!outSlide(o)) break;
             r.pos = o->pos;
         }
-        if (in->end - r.next >= 16) {
+        if (r.end - r.next >= 16) {
             refillFast(r);
             step = decodeStep<false>(r, codes, 0);
         } else {
@@ -235,6 +316,7 @@ int inflateCodes(UnzipBits *b, UnzipOut *o, const BlockCodes &codes) {
             r.buf = b->buf;
             r.cnt = b->count;
             r.next = in->next;
+            r.end = in->end;
             step = decodeStep<true>(r, codes, b->padBits);
         }
         if (step != kStepOn) break;
@@ -277,42 +359,31 @@ int inflateStored(UnzipBits *b, UnzipOut *o) {
     return UNZIP_INFLATE_OK;
 }
 
+// Builds the tables of a block from its literal/length and distance code
+// lengths, into the work's table room.
+int buildBlockCodes(const uint8_t *lens, unsigned nlit, unsigned ndist, UnzipMethodWork *work, BlockCodes *codes) {
+    codes->lit = work->inflateLit;
+    codes->dist = work->inflateDist;
+    int rc = buildCodeTable(lens, nlit, 256, kLenBase, kLenExtra, kLitLookup, work->inflateLit,
+                            UNZIP_INFLATE_LIT_ENTRIES, true);
+    if (rc != UNZIP_INFLATE_OK) return rc;
+    return buildCodeTable(lens + nlit, ndist, 0, kDistBase, kDistExtra, kDistLookup, work->inflateDist,
+                          UNZIP_INFLATE_DIST_ENTRIES, true);
+}
+
 // Builds the tables of a fixed-code block.
-int buildFixed(UnzipHuffTable **chain, UnzipHuffTable **lit, UnzipHuffTable **dist) {
-    uint8_t lens[288];
+int buildFixed(UnzipMethodWork *work, BlockCodes *codes) {
+    uint8_t lens[288 + 32];
     for (int i = 0; i < 144; ++i) lens[i] = 8;
     for (int i = 144; i < 256; ++i) lens[i] = 9;
     for (int i = 256; i < 280; ++i) lens[i] = 7;
     for (int i = 280; i < 288; ++i) lens[i] = 8;
-    unsigned bits = kLitLookup;
-    int rc = UnzipBuildHuffman(lens, 288, 256, kLenBase, kLenExtra, chain, &bits);
-    if (rc != UNZIP_HUFF_OK) return rc == UNZIP_HUFF_NO_MEMORY ? UNZIP_INFLATE_NO_MEMORY : UNZIP_INFLATE_BAD_BLOCK;
-    *lit = *chain;
-    for (int i = 0; i < 32; ++i) lens[i] = 5;
-    bits = kDistLookup;
-    rc = UnzipBuildHuffman(lens, 32, 0, kDistBase, kDistExtra, chain, &bits);
-    if (rc != UNZIP_HUFF_OK) return rc == UNZIP_HUFF_NO_MEMORY ? UNZIP_INFLATE_NO_MEMORY : UNZIP_INFLATE_BAD_BLOCK;
-    *dist = *chain;
-    return UNZIP_INFLATE_OK;
-}
-
-// A literal/length or distance code set may be incomplete only when it is a
-// single one-bit code (RFC 1951 allows one distance code; a lone code is
-// sent with one bit).
-int acceptCodeSet(int rc, const uint8_t *lens, unsigned count) {
-    if (rc == UNZIP_HUFF_OK) return UNZIP_INFLATE_OK;
-    if (rc == UNZIP_HUFF_NO_MEMORY) return UNZIP_INFLATE_NO_MEMORY;
-    if (rc == UNZIP_HUFF_INCOMPLETE) {
-        unsigned maxLen = 0;
-        for (unsigned i = 0; i < count; ++i)
-            if (lens[i] > maxLen) maxLen = lens[i];
-        if (maxLen <= 1) return UNZIP_INFLATE_OK;
-    }
-    return UNZIP_INFLATE_BAD_BLOCK;
+    for (int i = 288; i < 288 + 32; ++i) lens[i] = 5;
+    return buildBlockCodes(lens, 288, 32, work, codes);
 }
 
 // Reads a dynamic block's code lengths and builds its tables.
-int buildDynamic(UnzipBits *b, UnzipHuffTable **chain, UnzipHuffTable **lit, UnzipHuffTable **dist) {
+int buildDynamic(UnzipBits *b, UnzipMethodWork *work, BlockCodes *blockCodes) {
     unsigned nlit = bitsTake(b, 5) + 257;
     unsigned ndist = bitsTake(b, 5) + 1;
     unsigned ncode = bitsTake(b, 4) + 4;
@@ -322,23 +393,18 @@ int buildDynamic(UnzipBits *b, UnzipHuffTable **chain, UnzipHuffTable **lit, Unz
     for (unsigned i = ncode; i < 19; ++i) lens[kCodeLengthOrder[i]] = 0;
     if (bitsOverrun(b)) return UNZIP_INFLATE_BAD_DATA;
 
-    UnzipHuffTable *codes = nullptr;
-    unsigned bits = kCodeLenLookup;
-    int rc = UnzipBuildHuffman(lens, 19, 19, nullptr, nullptr, &codes, &bits);
-    if (rc != UNZIP_HUFF_OK) {
-        UnzipFreeHuffman(&codes);
-        return rc == UNZIP_HUFF_NO_MEMORY ? UNZIP_INFLATE_NO_MEMORY : UNZIP_INFLATE_BAD_BLOCK;
-    }
+    // The code-length code must be complete: every pattern decodes.
+    uint32_t lengthCodes[1u << kCodeLenLookup];
+    int rc = buildCodeTable(lens, 19, 19, nullptr, nullptr, kCodeLenLookup, lengthCodes, 1u << kCodeLenLookup, false);
+    if (rc != UNZIP_INFLATE_OK) return rc;
     unsigned total = nlit + ndist;
     unsigned i = 0;
-    rc = UNZIP_INFLATE_OK;
     while (i < total) {
-        UnzipHuffEntry e = bitsDecode(b, codes, false);
-        if (e.op != UNZIP_HUFF_LITERAL) {
-            rc = UNZIP_INFLATE_BAD_DATA;
-            break;
-        }
-        unsigned sym = e.value;
+        // A code and the extra bits of a repeat.
+        bitsNeed(b, kCodeLenLookup + 7);
+        uint32_t e = lengthCodes[lowBits(b->buf, kCodeLenLookup)];
+        bitsDrop(b, entryDrop(e));
+        unsigned sym = e >> 16;
         if (sym < 16) {
             lens[i++] = static_cast<uint8_t>(sym);
             continue;
@@ -363,20 +429,10 @@ int buildDynamic(UnzipBits *b, UnzipHuffTable **chain, UnzipHuffTable **lit, Unz
         }
         while (repeat-- > 0) lens[i++] = value;
     }
-    UnzipFreeHuffman(&codes);
     if (rc != UNZIP_INFLATE_OK) return rc;
     if (bitsOverrun(b) || lens[256] == 0) return UNZIP_INFLATE_BAD_DATA;
 
-    bits = kLitLookup;
-    rc = acceptCodeSet(UnzipBuildHuffman(lens, nlit, 256, kLenBase, kLenExtra, chain, &bits), lens, nlit);
-    if (rc != UNZIP_INFLATE_OK) return rc;
-    *lit = *chain;
-    bits = kDistLookup;
-    rc = acceptCodeSet(UnzipBuildHuffman(lens + nlit, ndist, 0, kDistBase, kDistExtra, chain, &bits),
-                       lens + nlit, ndist);
-    if (rc != UNZIP_INFLATE_OK) return rc;
-    *dist = *chain;
-    return UNZIP_INFLATE_OK;
+    return buildBlockCodes(lens, nlit, ndist, work, blockCodes);
 }
 
 }  // namespace
@@ -403,15 +459,9 @@ int UnzipInflate(UnzipInput *in, UnzipSink *sink, UnzipMethodWork *work) {
             rc = UNZIP_INFLATE_BAD_BLOCK;
             break;
         }
-        UnzipHuffTable *chain = nullptr;
-        UnzipHuffTable *lit = nullptr;
-        UnzipHuffTable *dist = nullptr;
-        rc = type == 1 ? buildFixed(&chain, &lit, &dist) : buildDynamic(&b, &chain, &lit, &dist);
-        BlockCodes codes{};
-        if (rc == UNZIP_INFLATE_OK) rc = packCodes(lit, dist, &codes);
-        UnzipFreeHuffman(&chain);
+        BlockCodes codes;
+        rc = type == 1 ? buildFixed(work, &codes) : buildDynamic(&b, work, &codes);
         if (rc == UNZIP_INFLATE_OK) rc = inflateCodes(&b, &o, codes);
-        UnzipMemFree(codes.lit);
     }
     if (rc == UNZIP_INFLATE_OK && !o.stopped) outFlush(&o);
     return rc;

@@ -46,8 +46,18 @@ enum {
     UNZIP_WINDOW_LIMIT = UNZIP_WINDOW_SIZE - 1024,  // flush before writing past here
 };
 
-// Everything a method needs besides the Huffman tables; lives in the
-// caller's long-lived state so that no allocation happens per item.
+// Room for inflate's decoding tables: a root of 2^10 literal/length or 2^8
+// distance entries and sub-tables for the longer codes. Every sub-table of
+// a complete code holds at least two codes, so there are at most 144 (of
+// 288 literal/length codes) of up to 2^5 entries, or 16 of up to 2^7.
+enum {
+    UNZIP_INFLATE_LIT_ENTRIES = 1024 + 144 * 32,
+    UNZIP_INFLATE_DIST_ENTRIES = 256 + 16 * 128,
+};
+
+// Everything a method needs besides the Huffman tables it builds on the
+// heap; lives in the caller's long-lived state so that no allocation
+// happens per item.
 struct UnzipMethodWork {
     uint8_t window[UNZIP_WINDOW_SIZE + UNZIP_WINDOW_SLACK];
     // shrink: per code its prefix code, last byte and state (0 free, 1 in use)
@@ -58,6 +68,9 @@ struct UnzipMethodWork {
     // reduce: follower sets, 256 of up to 63 bytes
     uint8_t followers[256][64];
     uint8_t followerCount[256];
+    // inflate: the decoding tables of the current block
+    uint32_t inflateLit[UNZIP_INFLATE_LIT_ENTRIES];
+    uint32_t inflateDist[UNZIP_INFLATE_DIST_ENTRIES];
 };
 
 // ---------------------------------------------------------------------------
