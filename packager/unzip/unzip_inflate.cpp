@@ -1,6 +1,19 @@
 // Deflate decoding (RFC 1951): stored, fixed and dynamic blocks.
 #include "unzip_bits.h"
 
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#include <cpuid.h>
+#define UNZIP_INFLATE_BMI2 1
+#endif
+
+// The decoding loop is compiled once per instruction set it runs on, so its
+// pieces are always inlined into each copy.
+#if defined(__GNUC__)
+#define UNZIP_INLINE inline __attribute__((always_inline))
+#else
+#define UNZIP_INLINE inline
+#endif
+
 namespace {
 
 // Length symbols 256..287 (256 ends the block, 286 and 287 do not exist).
@@ -18,9 +31,9 @@ const uint8_t kDistExtra[32] = {0, 0, 0, 0, 1, 1, 2,  2,  3,  3,  4,  4,  5,  5,
                                 UNZIP_EXTRA_INVALID, UNZIP_EXTRA_INVALID};
 const uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
-enum { kLitLookup = 10, kDistLookup = 8, kCodeLenLookup = 7 };
+enum { kLitLookup = 11, kDistLookup = 8, kCodeLenLookup = 7 };
 
-inline uint64_t load64le(const uint8_t *p) {
+UNZIP_INLINE uint64_t load64le(const uint8_t *p) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     uint64_t v;
     std::memcpy(&v, p, sizeof v);
@@ -32,7 +45,7 @@ inline uint64_t load64le(const uint8_t *p) {
 #endif
 }
 
-inline uint64_t lowBits(uint64_t v, unsigned n) {
+UNZIP_INLINE uint64_t lowBits(uint64_t v, unsigned n) {
     return v & ((uint64_t{1} << n) - 1);
 }
 
@@ -51,10 +64,10 @@ enum : uint32_t {
     kExceptional = kLink | kEnd | kInvalid,
 };
 
-inline unsigned entryDrop(uint32_t e) { return e & 0xFF; }
+UNZIP_INLINE unsigned entryDrop(uint32_t e) { return e & 0xFF; }
 
 // The base value plus the extra bits that followed the code in bits.
-inline size_t entryValue(uint32_t e, uint64_t bits) {
+UNZIP_INLINE size_t entryValue(uint32_t e, uint64_t bits) {
     return (e >> 16) + static_cast<size_t>(lowBits(bits, entryDrop(e)) >> ((e >> 8) & 0xF));
 }
 
@@ -115,6 +128,9 @@ int buildCodeTable(const uint8_t *lens, unsigned count, unsigned simpleCount, co
 
     unsigned code = 0;  // canonical code of sorted[i], most significant bit first
     unsigned total = 1u << root;
+    // The root is filled a code length at a time: table[0, 1 << width) holds
+    // the codes of up to width bits, and is doubled before longer ones.
+    unsigned width = 1;
     unsigned groupPrefix = ~0u;
     uint32_t *group = nullptr;
     unsigned groupWidth = 0;
@@ -137,9 +153,10 @@ int buildCodeTable(const uint8_t *lens, unsigned count, unsigned simpleCount, co
             }
         }
         if (len <= root) {
-            uint32_t e = value == kInvalid ? kInvalid : value | len << 8 | (len + more);
-            for (unsigned k = reverseCode(code, len); k < (1u << root); k += 1u << len) table[k] = e;
+            for (; width < len; ++width) std::memcpy(table + (1u << width), table, sizeof(uint32_t) << width);
+            table[reverseCode(code, len)] = value == kInvalid ? kInvalid : value | len << 8 | (len + more);
         } else {
+            for (; width < root; ++width) std::memcpy(table + (1u << width), table, sizeof(uint32_t) << width);
             unsigned prefix = code >> (len - root);
             if (prefix != groupPrefix) {
                 // A new sub-table, as wide as the longest code under this
@@ -169,12 +186,13 @@ int buildCodeTable(const uint8_t *lens, unsigned count, unsigned simpleCount, co
         ++code;
         if (i + 1 < used) code <<= lens[sorted[i + 1]] - len;
     }
+    for (; width < root; ++width) std::memcpy(table + (1u << width), table, sizeof(uint32_t) << width);
     return UNZIP_INFLATE_OK;
 }
 
 // Copies len bytes from dist back to dst. Writes up to 24 bytes past the
 // match, which the room past UNZIP_WINDOW_LIMIT holds.
-inline void copyMatch(uint8_t *dst, size_t dist, size_t len) {
+UNZIP_INLINE void copyMatch(uint8_t *dst, size_t dist, size_t len) {
     const uint8_t *src = dst - dist;
     if (dist >= 8) {
         uint8_t *stop = dst + len;
@@ -215,13 +233,13 @@ struct CodeRegs {
 // Tops the buffer up to at least 56 bits with one unaligned load; next must
 // have 8 readable bytes. Bits above cnt are always the stream's own next
 // bits (or zero), so loading them again changes nothing.
-inline void refillFast(CodeRegs &r) {
+UNZIP_INLINE void refillFast(CodeRegs &r) {
     r.buf |= load64le(r.next) << r.cnt;
     r.next += (63 - r.cnt) >> 3;
     r.cnt |= 56;
 }
 
-inline void dropBits(CodeRegs &r, unsigned n) {
+UNZIP_INLINE void dropBits(CodeRegs &r, unsigned n) {
     r.buf >>= n;
     r.cnt -= n;
 }
@@ -233,7 +251,7 @@ enum Step { kStepOn, kStepBlockEnd, kStepBad };
 // readable bytes and up to three literals are taken at once; checked, the
 // buffer may hold padding (padBits) and the step fails once it is used.
 template <bool kChecked>
-inline Step decodeStep(CodeRegs &r, const BlockCodes &c, unsigned padBits) {
+UNZIP_INLINE Step decodeStep(CodeRegs &r, const BlockCodes &c, unsigned padBits) {
     uint32_t e = c.lit[lowBits(r.buf, kLitLookup)];
     if (e & kLiteral) {
         dropBits(r, entryDrop(e));
@@ -295,7 +313,7 @@ inline Step decodeStep(CodeRegs &r, const BlockCodes &c, unsigned padBits) {
 // While the input load has 16 bytes left the buffer is refilled with whole
 // words and nothing is checked but the codes and distances; near its end
 // the bits come one byte a time through the input's loads.
-int inflateCodes(UnzipBits *b, UnzipOut *o, const BlockCodes &codes) {
+UNZIP_INLINE int decodeBlock(UnzipBits *b, UnzipOut *o, const BlockCodes &codes) {
     UnzipInput *in = b->in;
     CodeRegs r{b->buf, b->count, in->next, in->end, o->win, o->pos};
     Step step = kStepOn;
@@ -326,6 +344,34 @@ int inflateCodes(UnzipBits *b, UnzipOut *o, const BlockCodes &codes) {
     b->count = r.cnt;
     o->pos = r.pos;
     return step == kStepBad ? UNZIP_INFLATE_BAD_DATA : UNZIP_INFLATE_OK;
+}
+
+int inflateCodesPortable(UnzipBits *b, UnzipOut *o, const BlockCodes &codes) {
+    return decodeBlock(b, o, codes);
+}
+
+bool forcePortable = false;
+
+#ifdef UNZIP_INFLATE_BMI2
+// The same loop where shifts by a count in a register, and cutting the low
+// bits of a word, are one instruction each.
+__attribute__((target("bmi2"))) int inflateCodesBmi2(UnzipBits *b, UnzipOut *o, const BlockCodes &codes) {
+    return decodeBlock(b, o, codes);
+}
+
+bool haveBmi2() {
+    unsigned a, b, c, d;
+    if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return false;
+    return (b & bit_BMI2) != 0;
+}
+#endif
+
+int inflateCodes(UnzipBits *b, UnzipOut *o, const BlockCodes &codes) {
+#ifdef UNZIP_INFLATE_BMI2
+    static const bool bmi2 = haveBmi2();
+    if (bmi2 && !forcePortable) return inflateCodesBmi2(b, o, codes);
+#endif
+    return inflateCodesPortable(b, o, codes);
 }
 
 // Copies a stored block of len bytes into the output.
@@ -465,6 +511,10 @@ int UnzipInflate(UnzipInput *in, UnzipSink *sink, UnzipMethodWork *work) {
     }
     if (rc == UNZIP_INFLATE_OK && !o.stopped) outFlush(&o);
     return rc;
+}
+
+void UnzipInflatePortableOnly(int on) {
+    forcePortable = on != 0;
 }
 
 int UnzipCopyStored(UnzipInput *in, UnzipSink *sink) {

@@ -51,7 +51,7 @@ enum {
 // a complete code holds at least two codes, so there are at most 144 (of
 // 288 literal/length codes) of up to 2^5 entries, or 16 of up to 2^7.
 enum {
-    UNZIP_INFLATE_LIT_ENTRIES = 1024 + 144 * 32,
+    UNZIP_INFLATE_LIT_ENTRIES = 2048 + 144 * 16,
     UNZIP_INFLATE_DIST_ENTRIES = 256 + 16 * 128,
 };
 
@@ -99,6 +99,11 @@ enum {
 
 // Deflate (RFC 1951) until the last block.
 int UnzipInflate(UnzipInput *in, UnzipSink *out, UnzipMethodWork *work);
+
+// Inflate has a build of its decoding loop for processors with BMI2 and
+// takes it where it can; on (non-zero) keeps it to the portable build, so
+// that tests run both. Only while no item is being decoded.
+void UnzipInflatePortableOnly(int on);
 
 // Implode. flags is the general purpose flag word (bit 1: 8 KB dictionary,
 // bit 2: literal tree); size the uncompressed size; compressedSize what

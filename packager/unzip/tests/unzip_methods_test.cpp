@@ -128,6 +128,36 @@ struct DataCase {
     Bytes data;
 };
 
+// Byte i occurs fib(i) times, in shuffled order: Huffman codes as long as
+// deflate allows, which the decoder reaches through its sub-tables.
+Bytes longCodeData() {
+    Bytes d;
+    uint32_t a = 1, b = 1;
+    for (int sym = 0; sym < 24; ++sym) {
+        d.insert(d.end(), a, static_cast<uint8_t>(sym * 7));
+        uint32_t next = a + b;
+        a = b;
+        b = next;
+    }
+    uint32_t s = 99;
+    for (size_t i = d.size() - 1; i > 0; --i) {
+        s = s * 1103515245u + 12345u;
+        std::swap(d[i], d[(s >> 8) % (i + 1)]);
+    }
+    return d;
+}
+
+// Runs body with each build of the inflate loop this processor has.
+template <class Body>
+void forEachInflateBuild(Body body) {
+    for (int portable : {0, 1}) {
+        SCOPED_TRACE(portable ? "portable loop" : "fastest loop");
+        UnzipInflatePortableOnly(portable);
+        body();
+    }
+    UnzipInflatePortableOnly(0);
+}
+
 std::vector<DataCase> inflateData() {
     Bytes mixed = TextData(70000, 5);
     Bytes noise = RandomData(20000, 6);
@@ -140,27 +170,30 @@ std::vector<DataCase> inflateData() {
         {"runs", RunData(200000, 3)},
         {"zeros", Bytes(150000, 0)},
         {"mixed", mixed},
+        {"long codes", longCodeData()},
     };
 }
 
 TEST(UnzipInflate, EqualsZlibAtEveryLevelAndStrategy) {
-    for (const DataCase &d : inflateData()) {
-        for (int level = 0; level <= 9; ++level) {
-            for (int strategy : {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE, Z_FIXED}) {
-                if (level != 6 && strategy != Z_DEFAULT_STRATEGY) continue;
-                Bytes packed = ZlibDeflateRaw(d.data, level, strategy);
-                Bytes ref;
-                ASSERT_TRUE(ZlibInflateRaw(packed, &ref));
-                for (size_t chunk : {size_t{0}, size_t{1}, size_t{10240}}) {
-                    if (chunk == 1 && d.data.size() > 100000) continue;
-                    MethodRun r = RunMethod(8, 0, packed, d.data.size(), chunk);
-                    ASSERT_EQ(r.rc, UNZIP_INFLATE_OK) << d.name << " level " << level << " strategy "
-                                                      << strategy << " chunk " << chunk;
-                    ASSERT_EQ(r.out, ref) << d.name << " level " << level << " strategy " << strategy;
+    forEachInflateBuild([] {
+        for (const DataCase &d : inflateData()) {
+            for (int level = 0; level <= 9; ++level) {
+                for (int strategy : {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE, Z_FIXED}) {
+                    if (level != 6 && strategy != Z_DEFAULT_STRATEGY) continue;
+                    Bytes packed = ZlibDeflateRaw(d.data, level, strategy);
+                    Bytes ref;
+                    ASSERT_TRUE(ZlibInflateRaw(packed, &ref));
+                    for (size_t chunk : {size_t{0}, size_t{1}, size_t{10240}}) {
+                        if (chunk == 1 && d.data.size() > 100000) continue;
+                        MethodRun r = RunMethod(8, 0, packed, d.data.size(), chunk);
+                        ASSERT_EQ(r.rc, UNZIP_INFLATE_OK) << d.name << " level " << level << " strategy "
+                                                          << strategy << " chunk " << chunk;
+                        ASSERT_EQ(r.out, ref) << d.name << " level " << level << " strategy " << strategy;
+                    }
                 }
             }
         }
-    }
+    });
 }
 
 TEST(UnzipInflate, AgreesWithZlibOnDamagedAndRandomStreams) {
@@ -176,30 +209,32 @@ TEST(UnzipInflate, AgreesWithZlibOnDamagedAndRandomStreams) {
         return s;
     };
     int accepted = 0;
-    for (int i = 0; i < 6000; ++i) {
-        Bytes in;
-        switch (i % 4) {
-        case 0: in = RandomData(1 + rnd() % 300, rnd()); break;
-        case 1:
-            in = base;
-            for (unsigned k = 0, n = 1 + rnd() % 3; k < n; ++k) in[rnd() % in.size()] ^= 1u << (rnd() % 8);
-            break;
-        case 2:
-            in = fixedBase;
-            in[rnd() % in.size()] ^= 1u << (rnd() % 8);
-            break;
-        default: in = base; in.resize(rnd() % base.size()); break;
+    forEachInflateBuild([&] {
+        for (int i = 0; i < 6000; ++i) {
+            Bytes in;
+            switch (i % 4) {
+            case 0: in = RandomData(1 + rnd() % 300, rnd()); break;
+            case 1:
+                in = base;
+                for (unsigned k = 0, n = 1 + rnd() % 3; k < n; ++k) in[rnd() % in.size()] ^= 1u << (rnd() % 8);
+                break;
+            case 2:
+                in = fixedBase;
+                in[rnd() % in.size()] ^= 1u << (rnd() % 8);
+                break;
+            default: in = base; in.resize(rnd() % base.size()); break;
+            }
+            Bytes ref;
+            bool zok = ZlibInflateRaw(in, &ref);
+            MethodRun r = RunMethod(8, 0, in, 0, i % 3 == 0 ? 7 : 0);
+            ASSERT_EQ(r.rc == UNZIP_INFLATE_OK, zok) << "case " << i << " rc " << r.rc;
+            if (zok) {
+                ASSERT_EQ(r.out, ref) << "case " << i;
+                ++accepted;
+            }
         }
-        Bytes ref;
-        bool zok = ZlibInflateRaw(in, &ref);
-        MethodRun r = RunMethod(8, 0, in, 0, i % 3 == 0 ? 7 : 0);
-        ASSERT_EQ(r.rc == UNZIP_INFLATE_OK, zok) << "case " << i << " rc " << r.rc;
-        if (zok) {
-            ASSERT_EQ(r.out, ref) << "case " << i;
-            ++accepted;
-        }
-    }
-    EXPECT_GT(accepted, 10);
+    });
+    EXPECT_GT(accepted, 20);
 }
 
 // Hand-made streams for the errors the engine must tell apart.
