@@ -101,17 +101,24 @@ TEST_F(ResampleTest, EightBitSources) {
     EXPECT_TRUE(made->flags & rwIMAGEGAMMAAPPLIED);
 }
 
+// Each allocation of a resample fails in turn until one succeeds: every
+// failure leaves no block behind.
 TEST_F(ResampleTest, CreateResampleReleasesEverythingOnFailure) {
     RwImage *src = Make(3, 3, 8);
-    for (long n = 1; n <= 3; ++n) {
-        FailingMemoryScope failing(n);
-        RwImage *made = RwImageCreateResample(src, 2, 2);
-        if (made != nullptr) {
-            RwImageDestroy(made);
-            break;
+    const long before = CountingMemory::Blocks();
+    RwImage *made = nullptr;
+    long failAt = 1;
+    for (; made == nullptr && failAt < 50; ++failAt) {
+        FailingMemoryScope failing(failAt);
+        made = RwImageCreateResample(src, 2, 2);
+        if (made == nullptr) {
+            EXPECT_EQ(CountingMemory::Blocks(), before) << "allocation " << failAt << " failed";
+            EXPECT_EQ(TakeError().errorCode, E_RW_NOMEM);
         }
     }
-    TakeError();
+    ASSERT_NE(made, nullptr);
+    EXPECT_GT(failAt, 2) << "no allocation was failed";
+    RwImageDestroy(made);
 }
 
 }  // namespace

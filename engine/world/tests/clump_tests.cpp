@@ -203,7 +203,7 @@ TEST_F(ClumpTest, CallBackDefaultsToNone) {
 
 // Closing the engine destroys what is still alive: clumps with their
 // atomics and frames, free atomics, lights, and one reference of each
-// geometry. The leak checker sees the rest.
+// geometry; the shut-down then leaves no block behind.
 TEST_F(ClumpTest, CloseReleasesLiveSceneObjects) {
     MakeModel(nullptr);
     RpAtomic *free = RpAtomicCreate();
@@ -212,7 +212,8 @@ TEST_F(ClumpTest, CloseReleasesLiveSceneObjects) {
     RpLight *light = RpLightCreate(rpLIGHTPOINT);
     RpLightSetFrame(light, RwFrameCreate());
     MakeStrip(4, 2, rpGEOMETRYNORMALS);
-    engine_.Down();
+    EXPECT_TRUE(engine_.Down());
+    EXPECT_TRUE(kztest::NothingOutstanding());
 }
 
 }  // namespace

@@ -245,8 +245,10 @@ TEST_F(ExtensionTests, ShuttingDownWithObjectsStillPlaced) {
     RpSector *sector = world->rootSector;
     RpWorldDestroy(world_);
     Forget(world_);
-    engine_.Down();
     // Left to its owner, as worlds are at engine close.
+    kztest::CountingMemory::Forget(sector);
+    kztest::CountingMemory::Forget(world);
+    EXPECT_TRUE(engine_.Down());
     std::free(sector);
     std::free(world);
 }

@@ -2,10 +2,16 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 namespace kztest {
 
 bool CoreInit(const RwOsMemoryInterface *memory) {
+    const RwOsMemoryInterface counting = CountingMemory::Interface();
+    if (memory == nullptr) {
+        CountingMemory::Forget();
+        memory = &counting;
+    }
     _rwEngineCurrent = &_rwEngineTemplate;
     std::memset(&_rwEngineTemplate, 0, sizeof _rwEngineTemplate);
     if (!_rwStringOpen()) return false;
@@ -101,6 +107,7 @@ void CoreTest::SetUp() {
 void CoreTest::TearDown() {
     engine_.Stop();
     CoreShutdown();
+    EXPECT_TRUE(NothingOutstanding());
 }
 
 RwError CoreTest::TakeError() {
@@ -144,9 +151,14 @@ bool DebugCapture::Contains(RwDebugType type, const std::string &part) const {
     return false;
 }
 
-// ---- FailingMemory --------------------------------------------------------
+// ---- CountingMemory and FailingMemory ------------------------------------
 
 namespace {
+
+std::unordered_map<void *, size_t> &outstandingBlocks() {
+    static std::unordered_map<void *, size_t> blocks;
+    return blocks;
+}
 
 long allocationCount = 0;
 long failAllocationAt = 0;
@@ -156,20 +168,59 @@ bool allocationFails() {
     return failAllocationAt != 0 && allocationCount == failAllocationAt;
 }
 
-void *countingMalloc(size_t size) { return allocationFails() ? nullptr : std::malloc(size); }
-void countingFree(void *memory) { std::free(memory); }
-void *countingRealloc(void *memory, size_t size) {
-    return allocationFails() ? nullptr : std::realloc(memory, size);
+void *keepBlock(void *memory, size_t size) {
+    if (memory != nullptr) outstandingBlocks()[memory] = size;
+    return memory;
 }
+
+void *countingMalloc(size_t size) {
+    return allocationFails() ? nullptr : keepBlock(std::malloc(size), size);
+}
+
+void countingFree(void *memory) {
+    outstandingBlocks().erase(memory);
+    std::free(memory);
+}
+
+void *countingRealloc(void *memory, size_t size) {
+    if (allocationFails()) return nullptr;
+    void *moved = std::realloc(memory, size);
+    // A zero size may free the block and answer null; otherwise null leaves
+    // the old block in place.
+    if (moved == nullptr && size != 0) return nullptr;
+    if (memory != nullptr) outstandingBlocks().erase(memory);
+    return keepBlock(moved, size);
+}
+
 void *countingCalloc(size_t count, size_t size) {
-    return allocationFails() ? nullptr : std::calloc(count, size);
+    return allocationFails() ? nullptr : keepBlock(std::calloc(count, size), count * size);
 }
 
 }  // namespace
 
-RwOsMemoryInterface FailingMemory::Interface() {
+RwOsMemoryInterface CountingMemory::Interface() {
     return RwOsMemoryInterface{countingMalloc, countingFree, countingRealloc, countingCalloc};
 }
+
+long CountingMemory::Blocks() { return (long)outstandingBlocks().size(); }
+
+size_t CountingMemory::Bytes() {
+    size_t bytes = 0;
+    for (const auto &block : outstandingBlocks()) bytes += block.second;
+    return bytes;
+}
+
+void CountingMemory::Forget() { outstandingBlocks().clear(); }
+
+void CountingMemory::Forget(void *block) { outstandingBlocks().erase(block); }
+
+::testing::AssertionResult NothingOutstanding() {
+    if (CountingMemory::Blocks() == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << CountingMemory::Blocks() << " blocks ("
+                                         << CountingMemory::Bytes() << " bytes) not freed";
+}
+
+RwOsMemoryInterface FailingMemory::Interface() { return CountingMemory::Interface(); }
 
 void FailingMemory::FailAt(long n) {
     allocationCount = 0;

@@ -15,8 +15,8 @@
 namespace kztest {
 
 // Opens on the static template what engine initialisation opens before any
-// module registers: strings, debug, memory (`memory`, or the runtime's
-// allocator for null), file system and plugin registry. FALSE when one fails
+// module registers: strings, debug, memory (`memory`, or CountingMemory for
+// null, its blocks forgotten first), file system and plugin registry. FALSE when one fails
 // (what opened is closed again).
 bool CoreInit(const RwOsMemoryInterface *memory = nullptr);
 
@@ -55,7 +55,7 @@ private:
 };
 
 // Fixture: core opened, the error module registered and the instance
-// started, so errors are recorded. Override RegisterModules to register
+// started, so errors are recorded; at teardown nothing may be outstanding. Override RegisterModules to register
 // further modules before the start.
 class CoreTest : public ::testing::Test {
 protected:
@@ -96,8 +96,29 @@ private:
     DebugCapture *outer_ = nullptr;
 };
 
-// Memory functions over the runtime's allocator that count allocations
-// (malloc, calloc, and realloc) and fail the Nth one.
+// Memory functions over the runtime's allocator that keep the address and
+// size of every block they hand out until it is freed, so that a test can
+// count what is still outstanding (on every build, not only under the leak
+// sanitizer). A block they did not hand out is freed without being counted.
+// The fixtures of the engine suites run the engine on them and check at
+// teardown that nothing is left.
+class CountingMemory {
+public:
+    static RwOsMemoryInterface Interface();
+    static long Blocks();   // blocks handed out and not yet freed
+    static size_t Bytes();  // their bytes
+    // Forgets every block (they stay allocated); the start of a check.
+    static void Forget();
+    // Forgets one block, which the test then frees with the runtime's free.
+    static void Forget(void *block);
+};
+
+// Passes when CountingMemory has nothing outstanding; otherwise says how
+// many blocks and bytes are.
+::testing::AssertionResult NothingOutstanding();
+
+// CountingMemory's functions, which also count allocations (malloc,
+// calloc and realloc) and fail the Nth one.
 class FailingMemory {
 public:
     static RwOsMemoryInterface Interface();
@@ -108,7 +129,8 @@ public:
 };
 
 // Replaces the current instance's memory table with FailingMemory's for its
-// lifetime (both free through the runtime allocator, so blocks may cross).
+// lifetime (both free through the runtime allocator, so blocks may cross;
+// blocks still count when the saved table is CountingMemory's).
 class FailingMemoryScope {
 public:
     explicit FailingMemoryScope(long failAt);

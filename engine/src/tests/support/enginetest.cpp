@@ -7,6 +7,12 @@ namespace kztest {
 // ---- MemoryEngine ---------------------------------------------------------
 
 bool MemoryEngine::Init(const RwOsMemoryInterface *memory) {
+    const RwOsMemoryInterface counting = CountingMemory::Interface();
+    counted_ = memory == nullptr;
+    if (counted_) {
+        CountingMemory::Forget();
+        memory = &counting;
+    }
     initialised_ = RwEngineInit(memory) != FALSE;
     return initialised_;
 }
@@ -28,8 +34,13 @@ bool MemoryEngine::Down() {
     bool down = true;
     if (started_ && !RwEngineStop()) down = false;
     if (open_ && !RwEngineClose()) down = false;
-    if (initialised_ && !RwEngineShutdown()) down = false;
-    started_ = open_ = initialised_ = false;
+    if (initialised_) {
+        if (!RwEngineShutdown()) down = false;
+        if (down && counted_) {
+            EXPECT_TRUE(NothingOutstanding());
+        }
+    }
+    started_ = open_ = initialised_ = counted_ = false;
     return down;
 }
 

@@ -7,15 +7,18 @@
 
 #include <vector>
 
+#include "coretest.h"
 #include "rwcore.h"
 #include "rwdrvmem.h"
 
 namespace kztest {
 
 // Runs the lifecycle on the memory driver: Up initialises (with `memory`,
-// or the runtime's allocator for null), opens and starts; Down undoes
-// whatever Up (or the test) left done, in order: stop, close, shut down,
-// and answers whether each of those steps succeeded.
+// or CountingMemory for null, its blocks forgotten first), opens and
+// starts; Down undoes whatever Up (or the test) left done, in order: stop,
+// close, shut down, and answers whether each of those steps succeeded.
+// After a shut-down on CountingMemory, Down fails the test when a block is
+// still outstanding.
 class MemoryEngine {
 public:
     ~MemoryEngine() { Down(); }
@@ -31,11 +34,13 @@ public:
 
 private:
     bool initialised_ = false;
+    bool counted_ = false;
     bool open_ = false;
     bool started_ = false;
 };
 
-// Fixture: the engine up on the memory driver for every test.
+// Fixture: the engine up on the memory driver for every test; at teardown
+// nothing may be outstanding.
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(engine_.Up()); }

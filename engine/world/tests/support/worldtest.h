@@ -77,7 +77,7 @@ class WorldEngine {
 public:
     bool Up(const std::vector<WorldModule> &modules, bool (*registerPlugins)(void *) = nullptr,
             void *data = nullptr);
-    void Down() { engine_.Down(); }
+    bool Down() { return engine_.Down(); }
 
 private:
     MemoryEngine engine_;
