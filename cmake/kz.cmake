@@ -180,7 +180,9 @@ function(kz_library)
 endfunction()
 
 # One ctest entry per test program; each writes its results as XML so that
-# scripts/test can add up the cases of every suite.
+# scripts/test can add up the cases of every suite. No test sets its own
+# time limit: the test presets give 600 seconds, and a --timeout given to
+# ctest (as scripts/test does) replaces it.
 function(kz_add_gtest target)
   file(MAKE_DIRECTORY ${KZ_RESULTS_DIR})
   set(out ${KZ_RESULTS_DIR}/${target}.xml)
@@ -189,7 +191,6 @@ function(kz_add_gtest target)
     set(out Z:${out})
   endif()
   add_test(NAME ${target} COMMAND ${target} --gtest_output=xml:${out})
-  set_tests_properties(${target} PROPERTIES TIMEOUT 600)
 endfunction()
 
 # kz_program(NAME <name> SOURCES ... [DEPS ...] [DRIVER <driver>] [PIPES <set>|NONE] [GUI])
