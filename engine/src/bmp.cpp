@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "image.h"
+#include "rwchunk.h"
 #include "rwerror.h"
 #include "rwstream.h"
 
@@ -16,21 +17,6 @@ constexpr RwUInt32 fileHeaderSize = 14;
 constexpr RwInt32 maxColours = 256;
 
 enum BMPCompression : RwUInt32 { bmpRGB = 0, bmpRLE8 = 1, bmpRLE4 = 2 };
-
-inline RwUInt32 readLE32(const RwUInt8 *p) {
-    return (RwUInt32)p[0] | (RwUInt32)p[1] << 8 | (RwUInt32)p[2] << 16 | (RwUInt32)p[3] << 24;
-}
-inline RwUInt16 readLE16(const RwUInt8 *p) { return (RwUInt16)(p[0] | p[1] << 8); }
-inline void writeLE32(RwUInt8 *p, RwUInt32 v) {
-    p[0] = (RwUInt8)v;
-    p[1] = (RwUInt8)(v >> 8);
-    p[2] = (RwUInt8)(v >> 16);
-    p[3] = (RwUInt8)(v >> 24);
-}
-inline void writeLE16(RwUInt8 *p, RwUInt16 v) {
-    p[0] = (RwUInt8)v;
-    p[1] = (RwUInt8)(v >> 8);
-}
 
 // What the reader takes from the headers.
 struct BMPInfo {
@@ -53,8 +39,8 @@ RwBool readHeaders(RwStream *stream, BMPInfo *info) {
     RwUInt8 file[18];
     if (!readExactly(stream, file, 4) || file[0] != 'B' || file[1] != 'M') return FALSE;
     if (!readExactly(stream, file + 4, 14)) return FALSE;
-    info->pixelOffset = readLE32(file + 10);
-    const RwUInt32 headerSize = readLE32(file + 14);
+    info->pixelOffset = rwLittleEndianGet32(file + 10);
+    const RwUInt32 headerSize = rwLittleEndianGet32(file + 14);
     // 12 is the core header; 40 and above the information header and its
     // longer successors, whose extra fields are not needed.
     if (headerSize != (RwUInt32)coreHeaderSize &&
@@ -66,17 +52,17 @@ RwBool readHeaders(RwStream *stream, BMPInfo *info) {
     RwUInt8 header[headerAreaSize];
     if (!readExactly(stream, header, headerSize - 4)) return FALSE;
     if (headerSize == (RwUInt32)coreHeaderSize) {
-        info->width = (RwInt16)readLE16(header);
-        info->height = (RwInt16)readLE16(header + 2);
-        info->bits = readLE16(header + 6);
+        info->width = (RwInt16)rwLittleEndianGet16(header);
+        info->height = (RwInt16)rwLittleEndianGet16(header + 2);
+        info->bits = rwLittleEndianGet16(header + 6);
         info->compression = bmpRGB;
         info->colours = info->bits <= 8 ? 1 << info->bits : 0;
     } else {
-        info->width = (RwInt32)readLE32(header);
-        info->height = (RwInt32)readLE32(header + 4);
-        info->bits = readLE16(header + 10);
-        info->compression = readLE32(header + 12);
-        const RwUInt32 used = readLE32(header + 28);
+        info->width = (RwInt32)rwLittleEndianGet32(header);
+        info->height = (RwInt32)rwLittleEndianGet32(header + 4);
+        info->bits = rwLittleEndianGet16(header + 10);
+        info->compression = rwLittleEndianGet32(header + 12);
+        const RwUInt32 used = rwLittleEndianGet32(header + 28);
         const RwInt32 all = info->bits <= 8 ? 1 << info->bits : 0;
         info->colours = used >= 1 && used <= (RwUInt32)all ? (RwInt32)used : all;
     }
@@ -277,10 +263,10 @@ RwBool BMPwritefileheader(RwStream *stream, RwInt32 kind, RwInt32 bits, RwInt32 
     RwUInt8 header[fileHeaderSize];
     header[0] = 'B';
     header[1] = 'M';
-    writeLE32(header + 2, (RwUInt32)BMPlenfile(kind, bits, width, height));
-    writeLE16(header + 6, 0);
-    writeLE16(header + 8, 0);
-    writeLE32(header + 10, (RwUInt32)BMPoffbits(kind, bits));
+    rwLittleEndianPut32(header + 2, (RwUInt32)BMPlenfile(kind, bits, width, height));
+    rwLittleEndianPut16(header + 6, 0);
+    rwLittleEndianPut16(header + 8, 0);
+    rwLittleEndianPut32(header + 10, (RwUInt32)BMPoffbits(kind, bits));
     return writeBytes(stream, header, sizeof header);
 }
 
@@ -290,19 +276,19 @@ RwInt32 BMPwriteinfoheader(RwStream *stream, RwInt32 kind, RwInt32 bits, RwInt32
     RwUInt8 header[infoHeaderSize] = {};
     RwInt32 length = 0;
     if (kind == bmpINFOHEADER) {
-        writeLE32(header, infoHeaderSize);
-        writeLE32(header + 4, (RwUInt32)width);
-        writeLE32(header + 8, (RwUInt32)height);
-        writeLE16(header + 12, 1);
-        writeLE16(header + 14, (RwUInt16)bits);
+        rwLittleEndianPut32(header, infoHeaderSize);
+        rwLittleEndianPut32(header + 4, (RwUInt32)width);
+        rwLittleEndianPut32(header + 8, (RwUInt32)height);
+        rwLittleEndianPut16(header + 12, 1);
+        rwLittleEndianPut16(header + 14, (RwUInt16)bits);
         // Compression, image size, resolutions and colour counts stay 0.
         length = infoHeaderSize;
     } else if (kind == bmpCOREHEADER) {
-        writeLE32(header, coreHeaderSize);
-        writeLE16(header + 4, (RwUInt16)width);
-        writeLE16(header + 6, (RwUInt16)height);
-        writeLE16(header + 8, 1);
-        writeLE16(header + 10, (RwUInt16)bits);
+        rwLittleEndianPut32(header, coreHeaderSize);
+        rwLittleEndianPut16(header + 4, (RwUInt16)width);
+        rwLittleEndianPut16(header + 6, (RwUInt16)height);
+        rwLittleEndianPut16(header + 8, 1);
+        rwLittleEndianPut16(header + 10, (RwUInt16)bits);
         length = coreHeaderSize;
     } else {
         RWMESSAGE("error - BMPwriteinfoheader");

@@ -16,10 +16,6 @@ const uint32_t kSigCentral = 0x02014B50;  // 'P','K',1,2
 const int64_t kSearchWindow = UNZIP_END_RECORD + 65535 + UNZIP_END_RECORD;
 const int kNoMemory = -2;  // UnzipLoadCentralDir: the item list could not grow
 
-uint16_t rd16(const uint8_t *p) { return (uint16_t)(p[0] | p[1] << 8); }
-uint32_t rd32(const uint8_t *p) {
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
 
 bool isEndSignature(const uint8_t *p) { return p[0] == 'P' && p[1] == 'K' && p[2] == 5 && p[3] == 6; }
 
@@ -80,22 +76,22 @@ bool growOffsets(UnzipArchive *arc, uint32_t slots) {
 }
 
 void decodeEntry(const uint8_t *h, UnzipEntry *e) {
-    e->versionMade = rd16(h + 4);
-    e->versionNeeded = rd16(h + 6);
-    e->flags = rd16(h + 8);
-    e->method = rd16(h + 10);
-    e->time = rd16(h + 12);
-    e->date = rd16(h + 14);
-    e->crc = rd32(h + 16);
-    e->compressedSize = rd32(h + 20);
-    e->size = rd32(h + 24);
-    e->nameLength = rd16(h + 28);
-    e->extraLength = rd16(h + 30);
-    e->commentLength = rd16(h + 32);
-    e->diskStart = rd16(h + 34);
-    e->internalAttr = rd16(h + 36);
-    e->externalAttr = rd32(h + 38);
-    e->localOffset = rd32(h + 42);
+    e->versionMade = UnzipGet16(h + 4);
+    e->versionNeeded = UnzipGet16(h + 6);
+    e->flags = UnzipGet16(h + 8);
+    e->method = UnzipGet16(h + 10);
+    e->time = UnzipGet16(h + 12);
+    e->date = UnzipGet16(h + 14);
+    e->crc = UnzipGet32(h + 16);
+    e->compressedSize = UnzipGet32(h + 20);
+    e->size = UnzipGet32(h + 24);
+    e->nameLength = UnzipGet16(h + 28);
+    e->extraLength = UnzipGet16(h + 30);
+    e->commentLength = UnzipGet16(h + 32);
+    e->diskStart = UnzipGet16(h + 34);
+    e->internalAttr = UnzipGet16(h + 36);
+    e->externalAttr = UnzipGet32(h + 38);
+    e->localOffset = UnzipGet32(h + 42);
 }
 
 void rememberLoaded(UnzipArchive *arc) {
@@ -242,10 +238,10 @@ int64_t UnzipFindEndRecord(UnzipContext *ctx, int secondTry) {
         UnzipMemFree(buf);
         return found;
     }
-    bool centralFirst = size >= 4 && window == size && rd32(buf) == kSigCentral;
+    bool centralFirst = size >= 4 && window == size && UnzipGet32(buf) == kSigCentral;
     if (window < size) {
         uint8_t head[4];
-        centralFirst = UnzipReadAt(ctx, 0, head, 4) == 0 && rd32(head) == kSigCentral;
+        centralFirst = UnzipReadAt(ctx, 0, head, 4) == 0 && UnzipGet32(head) == kSigCentral;
     }
     UnzipMemFree(buf);
     if (!UnzipIsRemovable(ctx, UnzipDriveOf(ctx->arc.path))) return -1;
@@ -288,14 +284,14 @@ int UnzipReadEndRecord(UnzipContext *ctx, int secondTry) {
     uint8_t r[18];
     if (UnzipReadAt(ctx, at + 4, r, sizeof r) != 0) return UNZIP_ERR_STRUCTURE;
     UnzipEndRecord *e = &arc->end;
-    e->thisDisk = rd16(r);
+    e->thisDisk = UnzipGet16(r);
     e->storedDisk = e->thisDisk;
-    e->startDisk = rd16(r + 2);
-    e->entriesHere = rd16(r + 4);
-    e->totalEntries = rd16(r + 6);
-    e->dirSize = rd32(r + 8);
-    e->dirOffset = rd32(r + 12);
-    e->commentLength = rd16(r + 16);
+    e->startDisk = UnzipGet16(r + 2);
+    e->entriesHere = UnzipGet16(r + 4);
+    e->totalEntries = UnzipGet16(r + 6);
+    e->dirSize = UnzipGet32(r + 8);
+    e->dirOffset = UnzipGet32(r + 12);
+    e->commentLength = UnzipGet16(r + 16);
     if (e->thisDisk != 0) {
         if (UnzipIsRemovable(ctx, UnzipDriveOf(arc->path)) || e->thisDisk != e->startDisk ||
             e->entriesHere != e->totalEntries) {
@@ -337,13 +333,13 @@ int UnzipLoadCentralDir(UnzipContext *ctx, int firstDisk) {
     while ((int64_t)arc->held < arc->end.totalEntries) {
         uint8_t h[UNZIP_CENTRAL_HEADER];
         if (readerGet(&r, h, sizeof h) != sizeof h) break;
-        uint32_t sig = rd32(h);
+        uint32_t sig = UnzipGet32(h);
         if (sig == kSigLocal && arc->end.totalEntries == UNZIP_TOTAL_UNKNOWN) {
             arc->end.totalEntries = 0;
             break;
         }
         if (sig != kSigCentral) break;
-        size_t var = (size_t)rd16(h + 28) + rd16(h + 30) + rd16(h + 32);
+        size_t var = (size_t)UnzipGet16(h + 28) + UnzipGet16(h + 30) + UnzipGet16(h + 32);
         size_t need = arc->itemsUsed + sizeof h + var;
         if (need > UINT32_MAX) {
             result = -1;
@@ -407,7 +403,7 @@ const uint8_t *UnzipEntryRawName(const UnzipContext *ctx, uint16_t *length) {
     const UnzipArchive *arc = &ctx->arc;
     if (arc->current < 0 || arc->current >= (int64_t)arc->held) return nullptr;
     const uint8_t *h = arc->items + arc->offsets[arc->current];
-    *length = rd16(h + 28);
+    *length = UnzipGet16(h + 28);
     return h + UNZIP_CENTRAL_HEADER;
 }
 

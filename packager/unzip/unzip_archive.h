@@ -7,6 +7,12 @@
 
 #include "unzip_context.h"
 
+// Little-endian 16- and 32-bit fields of the archive's records.
+static inline uint16_t UnzipGet16(const uint8_t *p) { return (uint16_t)(p[0] | p[1] << 8); }
+static inline uint32_t UnzipGet32(const uint8_t *p) {
+    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
+
 // Records `name` as the archive of the command, takes its size and
 // information and drops the held directory when the name, size or write
 // time changed; then allocates the item buffers (io.inBuf, io.outBuf). While

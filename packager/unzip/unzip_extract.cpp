@@ -17,15 +17,6 @@ namespace {
 enum { kLocalSignature = 0x04034B50u, kOverrunMargin = 1000, kWriteTries = 20 };
 const uint32_t kSizeInExtra = 0xFFFFFFFFu;  // a local size kept in the 64-bit extra field
 
-uint16_t get16(const uint8_t *p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
-uint32_t get32(const uint8_t *p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
 void freeItemState(void *p) {
     UnzipItemState *st = static_cast<UnzipItemState *>(p);
     UnzipOsClose(st->data);
@@ -500,7 +491,7 @@ int extractData(UnzipContext *ctx, UNZIPCMDSTRUCT *cmd, UnzipItemState *st, int6
 void sizesFromExtra(const uint8_t *extra, size_t length, uint32_t *size, uint32_t *compressed) {
     size_t at = 0;
     while (at + 4 <= length) {
-        unsigned id = get16(extra + at), len = get16(extra + at + 2);
+        unsigned id = UnzipGet16(extra + at), len = UnzipGet16(extra + at + 2);
         const uint8_t *field = extra + at + 4;
         if (at + 4 + len > length) return;
         at += 4 + len;
@@ -510,7 +501,7 @@ void sizesFromExtra(const uint8_t *extra, size_t length, uint32_t *size, uint32_
         for (uint32_t *value : values) {
             if (*value != kSizeInExtra) continue;
             if (pos + 8 > len) return;
-            if (get32(field + pos + 4) == 0) *value = get32(field + pos);
+            if (UnzipGet32(field + pos + 4) == 0) *value = UnzipGet32(field + pos);
             pos += 8;
         }
         return;
@@ -539,10 +530,10 @@ int readLocalHeader(UnzipContext *ctx, UnzipItemState *st, int64_t *dataStart) {
             if (answer != UNZIP_ID_OK || prompts >= UNZIP_MAX_DISK_PROMPTS) return UNZIP_ERR_USERCANCEL;
             if (UnzipOpenArchive(ctx) != 0) return UNZIP_ERR_OPEN;
         }
-        bool ok = UnzipReadAt(ctx, e->localOffset, h, sizeof h) == 0 && get32(h) == kLocalSignature;
+        bool ok = UnzipReadAt(ctx, e->localOffset, h, sizeof h) == 0 && UnzipGet32(h) == kLocalSignature;
         char localName[UNZIP_TEXT_MAX] = "";
         if (ok) {
-            uint16_t nameLen = get16(h + 26);
+            uint16_t nameLen = UnzipGet16(h + 26);
             uint8_t raw[UNZIP_TEXT_MAX];
             size_t readLen = nameLen < sizeof raw ? nameLen : sizeof raw - 1;
             ok = UnzipReadAt(ctx, e->localOffset + UNZIP_LOCAL_HEADER, raw, readLen) == 0;
@@ -553,13 +544,13 @@ int readLocalHeader(UnzipContext *ctx, UnzipItemState *st, int64_t *dataStart) {
         break;
     }
     if (spannedElsewhere) ctx->arc.curDisk = e->diskStart;
-    st->flags = get16(h + 6);
-    st->method = get16(h + 8);
-    st->time = get16(h + 10);
-    st->date = get16(h + 12);
-    st->crc = get32(h + 14);
-    st->compressedSize = get32(h + 18);
-    st->size = get32(h + 22);
+    st->flags = UnzipGet16(h + 6);
+    st->method = UnzipGet16(h + 8);
+    st->time = UnzipGet16(h + 10);
+    st->date = UnzipGet16(h + 12);
+    st->crc = UnzipGet32(h + 14);
+    st->compressedSize = UnzipGet32(h + 18);
+    st->size = UnzipGet32(h + 22);
     if ((st->flags & 8) != 0) {
         st->crc = e->crc;
         st->compressedSize = e->compressedSize;
@@ -576,7 +567,7 @@ int readLocalHeader(UnzipContext *ctx, UnzipItemState *st, int64_t *dataStart) {
         st->size = size;
         st->compressedSize = compressed;
     }
-    *dataStart = static_cast<int64_t>(e->localOffset) + UNZIP_LOCAL_HEADER + get16(h + 26) + get16(h + 28);
+    *dataStart = static_cast<int64_t>(e->localOffset) + UNZIP_LOCAL_HEADER + UnzipGet16(h + 26) + UnzipGet16(h + 28);
     return 0;
 }
 

@@ -80,7 +80,16 @@ RwStream *RwStreamWriteReal(RwStream *stream, const RwReal *reals, RwUInt32 size
 RwStream *RwStreamReadInt(RwStream *stream, RwInt32 *ints, RwUInt32 size);
 RwStream *RwStreamReadReal(RwStream *stream, RwReal *reals, RwUInt32 size);
 
-// Little-endian 32-bit words in stored data.
+// Little-endian 16- and 32-bit words in stored data.
+inline RwUInt16 rwLittleEndianGet16(const RwUInt8 *bytes) {
+    return (RwUInt16)(bytes[0] | bytes[1] << 8);
+}
+
+inline void rwLittleEndianPut16(RwUInt8 *bytes, RwUInt16 value) {
+    bytes[0] = (RwUInt8)value;
+    bytes[1] = (RwUInt8)(value >> 8);
+}
+
 inline RwUInt32 rwLittleEndianGet32(const RwUInt8 *bytes) {
     return (RwUInt32)bytes[0] | (RwUInt32)bytes[1] << 8 | (RwUInt32)bytes[2] << 16 |
            (RwUInt32)bytes[3] << 24;

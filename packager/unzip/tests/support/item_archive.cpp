@@ -1,17 +1,9 @@
 #include "item_archive.h"
+#include "zip_builder.h"
 
 #include <zlib.h>
 
 namespace {
-
-void put16(Bytes &o, unsigned v) {
-    o.push_back(static_cast<uint8_t>(v));
-    o.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void put32(Bytes &o, uint32_t v) {
-    for (int i = 0; i < 4; ++i) o.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
 
 uint32_t crcOf(const Bytes &b) {
     return static_cast<uint32_t>(crc32(0, b.data(), static_cast<uInt>(b.size())));
@@ -73,53 +65,53 @@ Bytes ItemArchive(const std::vector<ItemSpec> &items) {
         uint32_t csize = s.statedCompressed >= 0 ? static_cast<uint32_t>(s.statedCompressed) : static_cast<uint32_t>(data.size());
         uint32_t usize = s.statedSize >= 0 ? static_cast<uint32_t>(s.statedSize) : static_cast<uint32_t>(s.plain.size());
         uint32_t offset = static_cast<uint32_t>(out.size());
-        put32(out, 0x04034B50u);
-        put16(out, 20);
-        put16(out, flags);
-        put16(out, static_cast<unsigned>(s.method));
-        put16(out, s.time);
-        put16(out, s.date);
-        put32(out, s.descriptor ? 0 : crc);
-        put32(out, s.descriptor ? 0 : csize);
-        put32(out, s.descriptor ? 0 : usize);
-        put16(out, static_cast<unsigned>(s.name.size()));
-        put16(out, 0);
+        ZipPut32(out, 0x04034B50u);
+        ZipPut16(out, 20);
+        ZipPut16(out, flags);
+        ZipPut16(out, static_cast<unsigned>(s.method));
+        ZipPut16(out, s.time);
+        ZipPut16(out, s.date);
+        ZipPut32(out, s.descriptor ? 0 : crc);
+        ZipPut32(out, s.descriptor ? 0 : csize);
+        ZipPut32(out, s.descriptor ? 0 : usize);
+        ZipPut16(out, static_cast<unsigned>(s.name.size()));
+        ZipPut16(out, 0);
         out.insert(out.end(), s.name.begin(), s.name.end());
         out.insert(out.end(), data.begin(), data.end());
         if (s.descriptor) {
-            put32(out, 0x08074B50u);
-            put32(out, crc);
-            put32(out, csize);
-            put32(out, usize);
+            ZipPut32(out, 0x08074B50u);
+            ZipPut32(out, crc);
+            ZipPut32(out, csize);
+            ZipPut32(out, usize);
         }
-        put32(dir, 0x02014B50u);
-        put16(dir, 20);
-        put16(dir, 20);
-        put16(dir, flags);
-        put16(dir, static_cast<unsigned>(s.method));
-        put16(dir, s.time);
-        put16(dir, s.date);
-        put32(dir, crc);
-        put32(dir, csize);
-        put32(dir, usize);
-        put16(dir, static_cast<unsigned>(s.name.size()));
-        put16(dir, 0);
-        put16(dir, 0);
-        put16(dir, 0);
-        put16(dir, 0);
-        put32(dir, s.externalAttr);
-        put32(dir, offset);
+        ZipPut32(dir, 0x02014B50u);
+        ZipPut16(dir, 20);
+        ZipPut16(dir, 20);
+        ZipPut16(dir, flags);
+        ZipPut16(dir, static_cast<unsigned>(s.method));
+        ZipPut16(dir, s.time);
+        ZipPut16(dir, s.date);
+        ZipPut32(dir, crc);
+        ZipPut32(dir, csize);
+        ZipPut32(dir, usize);
+        ZipPut16(dir, static_cast<unsigned>(s.name.size()));
+        ZipPut16(dir, 0);
+        ZipPut16(dir, 0);
+        ZipPut16(dir, 0);
+        ZipPut16(dir, 0);
+        ZipPut32(dir, s.externalAttr);
+        ZipPut32(dir, offset);
         dir.insert(dir.end(), s.name.begin(), s.name.end());
     }
     uint32_t dirOffset = static_cast<uint32_t>(out.size());
     out.insert(out.end(), dir.begin(), dir.end());
-    put32(out, 0x06054B50u);
-    put16(out, 0);
-    put16(out, 0);
-    put16(out, static_cast<unsigned>(items.size()));
-    put16(out, static_cast<unsigned>(items.size()));
-    put32(out, static_cast<uint32_t>(dir.size()));
-    put32(out, dirOffset);
-    put16(out, 0);
+    ZipPut32(out, 0x06054B50u);
+    ZipPut16(out, 0);
+    ZipPut16(out, 0);
+    ZipPut16(out, static_cast<unsigned>(items.size()));
+    ZipPut16(out, static_cast<unsigned>(items.size()));
+    ZipPut32(out, static_cast<uint32_t>(dir.size()));
+    ZipPut32(out, dirOffset);
+    ZipPut16(out, 0);
     return out;
 }

@@ -6,29 +6,29 @@
 #include <filesystem>
 #include <random>
 
-namespace {
-
-void put16(std::vector<uint8_t> &out, unsigned v) {
+void ZipPut16(std::vector<uint8_t> &out, unsigned v) {
     out.push_back((uint8_t)(v & 0xFF));
     out.push_back((uint8_t)((v >> 8) & 0xFF));
 }
 
-void put32(std::vector<uint8_t> &out, uint32_t v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
+void ZipPut32(std::vector<uint8_t> &out, uint32_t v) {
+    ZipPut16(out, v & 0xFFFF);
+    ZipPut16(out, v >> 16);
 }
+
+namespace {
 
 // Fields that local and central headers share: flags to name length.
 void putCommon(std::vector<uint8_t> &out, const ZipMember &m) {
     uint32_t crc = (uint32_t)crc32(0L, reinterpret_cast<const Bytef *>(m.data.data()), (uInt)m.data.size());
-    put16(out, m.flags);
-    put16(out, m.method);
-    put16(out, m.time);
-    put16(out, m.date);
-    put32(out, crc);
-    put32(out, (uint32_t)m.data.size());
-    put32(out, (uint32_t)m.data.size());
-    put16(out, (unsigned)m.name.size());
+    ZipPut16(out, m.flags);
+    ZipPut16(out, m.method);
+    ZipPut16(out, m.time);
+    ZipPut16(out, m.date);
+    ZipPut32(out, crc);
+    ZipPut32(out, (uint32_t)m.data.size());
+    ZipPut32(out, (uint32_t)m.data.size());
+    ZipPut16(out, (unsigned)m.name.size());
 }
 
 void putText(std::vector<uint8_t> &out, const std::string &s) { out.insert(out.end(), s.begin(), s.end()); }
@@ -40,26 +40,26 @@ std::vector<uint8_t> ZipBuild(const std::vector<ZipMember> &members, const ZipLa
     std::vector<uint32_t> offsets;
     for (const ZipMember &m : members) {
         offsets.push_back((uint32_t)out.size());
-        put32(out, 0x04034B50);
-        put16(out, 20);
+        ZipPut32(out, 0x04034B50);
+        ZipPut16(out, 20);
         putCommon(out, m);
-        put16(out, 0);
+        ZipPut16(out, 0);
         putText(out, m.name);
         putText(out, m.data);
     }
     uint32_t dirStart = (uint32_t)out.size();
     for (size_t i = 0; i < members.size(); ++i) {
         const ZipMember &m = members[i];
-        put32(out, 0x02014B50);
-        put16(out, 20);
-        put16(out, 20);
+        ZipPut32(out, 0x02014B50);
+        ZipPut16(out, 20);
+        ZipPut16(out, 20);
         putCommon(out, m);
-        put16(out, (unsigned)m.extra.size());
-        put16(out, (unsigned)m.comment.size());
-        put16(out, m.diskStart);
-        put16(out, 0);
-        put32(out, m.externalAttr);
-        put32(out, offsets[i]);
+        ZipPut16(out, (unsigned)m.extra.size());
+        ZipPut16(out, (unsigned)m.comment.size());
+        ZipPut16(out, m.diskStart);
+        ZipPut16(out, 0);
+        ZipPut32(out, m.externalAttr);
+        ZipPut32(out, offsets[i]);
         putText(out, m.name);
         putText(out, m.extra);
         putText(out, m.comment);
@@ -67,14 +67,14 @@ std::vector<uint8_t> ZipBuild(const std::vector<ZipMember> &members, const ZipLa
     uint32_t dirSize = (uint32_t)out.size() - dirStart;
     if (layout.endRecord) {
         int n = (int)members.size();
-        put32(out, 0x06054B50);
-        put16(out, (unsigned)layout.thisDisk);
-        put16(out, (unsigned)layout.startDisk);
-        put16(out, (unsigned)(layout.entriesHere >= 0 ? layout.entriesHere : n));
-        put16(out, (unsigned)(layout.totalEntries >= 0 ? layout.totalEntries : n));
-        put32(out, dirSize);
-        put32(out, dirStart);
-        put16(out, (unsigned)(layout.commentLength >= 0 ? layout.commentLength : (int)layout.comment.size()));
+        ZipPut32(out, 0x06054B50);
+        ZipPut16(out, (unsigned)layout.thisDisk);
+        ZipPut16(out, (unsigned)layout.startDisk);
+        ZipPut16(out, (unsigned)(layout.entriesHere >= 0 ? layout.entriesHere : n));
+        ZipPut16(out, (unsigned)(layout.totalEntries >= 0 ? layout.totalEntries : n));
+        ZipPut32(out, dirSize);
+        ZipPut32(out, dirStart);
+        ZipPut16(out, (unsigned)(layout.commentLength >= 0 ? layout.commentLength : (int)layout.comment.size()));
         putText(out, layout.comment);
     }
     putText(out, layout.tail);

@@ -9,6 +9,10 @@
 #include <utility>
 #include <vector>
 
+// Appends a little-endian 16- or 32-bit field.
+void ZipPut16(std::vector<uint8_t> &out, unsigned v);
+void ZipPut32(std::vector<uint8_t> &out, uint32_t v);
+
 struct ZipMember {
     ZipMember(std::string n = "", std::string d = "") : name(std::move(n)), data(std::move(d)) {}
     std::string name;
