@@ -2,6 +2,7 @@
 // collision tree sizes, the walks over a sector tree and the sector plugin
 // registry.
 #include "objplugin.h"
+#include "rpcollision.h"
 #include "worldmod.h"
 #include "worldobj.h"
 
@@ -10,12 +11,12 @@ RwPluginRegistry _rpSectorRegistry = rwPLUGINREGISTRYINIT((RwInt32)sizeof(RpWorl
 
 namespace {
 
+static_assert(rpCOLLSECTORBLOCKSIZE == 3 * rpCOLLTREEMAXNODES,
+              "a sector's collision block holds the largest tree");
+
 #define SECTORCHECKS(failure, isNull)                                  \
     RPCHECKOPEN(sectorModule.numInstances, rpSECTORMODULEID, failure); \
     RPCHECKNULL(isNull, rpSECTORMODULEID, failure)
-
-// Nodes of a stored collision tree (its 384-byte block holds 128).
-const RwInt32 collTreeNodes = rpCOLLSECTORBLOCKSIZE / 3;
 
 void destroySectorTies(RpWorldSector *sector) {
     RwLinkList *atomicLists[2] = {&sector->collAtomicsInWorldSector,
@@ -154,8 +155,8 @@ RwInt32 _rpCollSectorFindSize(const RwUInt8 *colSectorRoot) {
     RwInt32 highest = 1;
     for (;;) {
         if (node > highest) highest = node;
-        const bool hasChildren = (colSectorRoot[3 * node] & 0x80) != 0;
-        if (hasChildren && 2 * node + 1 < collTreeNodes) {
+        const bool hasChildren = (colSectorRoot[3 * node] & rpCOLLTREESPLIT) != 0;
+        if (hasChildren && 2 * node + 1 < rpCOLLTREEMAXNODES) {
             stack[pending++] = 2 * node + 1;
             node = 2 * node;
         } else if (pending > 0) {

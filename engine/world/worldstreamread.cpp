@@ -4,6 +4,7 @@
 // against what the block and the sector hold before anything trusts it.
 #include "rpworldstream.h"
 
+#include "rpcollision.h"
 #include "rwpluginstream.h"
 #include "worldstreammod.h"
 
@@ -27,9 +28,6 @@ const RwUInt64 minStoredVertex = 12;
 const RwUInt64 minStoredPolygon = 4;
 const RwUInt64 minStoredSector = 12 + 12 + rpSECTORSTRUCTSIZE + 12;
 const RwUInt64 minStoredPlane = 12 + 12 + rpPLANESTRUCTSIZE;
-
-// Nodes of a stored collision tree.
-const RwInt32 collTreeNodes = rpCOLLSECTORBLOCKSIZE / 3;
 
 // The fields of the stored world struct.
 struct WorldStruct {
@@ -163,12 +161,12 @@ bool collisionTreeSound(const RwUInt8 *tree, RwInt32 numPolygons, RwInt32 numVer
     RwInt32 node = 1;
     for (;;) {
         const RwUInt8 *bytes = tree + 3 * node;
-        const bool split = (bytes[0] & 0x80) != 0;
-        const RwInt32 numNodePolygons = split ? (bytes[0] & 0x1F) : (bytes[0] & 0x7F);
+        const bool split = (bytes[0] & rpCOLLTREESPLIT) != 0;
+        const RwInt32 numNodePolygons = rpCollTreeNodePolygons(bytes[0]);
         if ((RwInt32)bytes[2] + numNodePolygons > numPolygons) return false;
         if (split) {
-            if (2 * node + 1 >= collTreeNodes) return false;
-            if (((bytes[0] >> 3) & 12) == 12) return false;
+            if (2 * node + 1 >= rpCOLLTREEMAXNODES) return false;
+            if (rpCollTreeNodeAxis(bytes[0]) == 12) return false;
             if ((RwInt32)bytes[1] >= numVertices) return false;
             pending[count++] = 2 * node + 1;
             node = 2 * node;
