@@ -41,15 +41,8 @@ RwTexture *kzContentTextureRead(const RwChar *name, const RwChar *) {
     RwImage *image = RwImageRead(fileName.c_str());
     if (image == nullptr) return nullptr;
     RwImageDestroy(image);
-    RwRaster *raster = RwRasterCreate(1, 1, 0, rwRASTERTYPETEXTURE | rwRASTERPIXEL8888);
-    if (raster == nullptr) return nullptr;
-    RwTexture *texture = RwTextureCreate(raster);
-    if (texture == nullptr) {
-        RwRasterDestroy(raster);
-        return nullptr;
-    }
-    RwTextureSetName(texture, name);
-    return texture;
+    return _rwTextureCreateNamed(RwRasterCreate(1, 1, 0, rwRASTERTYPETEXTURE | rwRASTERPIXEL8888),
+                                 name, nullptr);
 }
 
 void kzContentEngineStop(void) {

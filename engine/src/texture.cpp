@@ -281,6 +281,18 @@ RwTexture *RwTextureCreate(RwRaster *raster) {
     return texture;
 }
 
+RwTexture *_rwTextureCreateNamed(RwRaster *raster, const RwChar *name, const RwChar *maskName) {
+    if (raster == nullptr) return nullptr;
+    RwTexture *texture = RwTextureCreate(raster);
+    if (texture == nullptr) {
+        RwRasterDestroy(raster);
+        return nullptr;
+    }
+    RwTextureSetName(texture, name);
+    if (maskName != nullptr) RwTextureSetMaskName(texture, maskName);
+    return texture;
+}
+
 RwBool RwTextureDestroy(RwTexture *texture) {
     RWAPIFUNCTION();
     TEXTURECHECKOPEN(FALSE);
@@ -457,16 +469,7 @@ RwTexture *_rwTextureDefaultRead(const RwChar *name, const RwChar *maskName) {
     RwImage *image = RwImageReadMaskedImage(buffer, maskFile);
     releaseNameBuffer(buffer);
     if (image == nullptr) return nullptr;
-    RwRaster *raster = rasterFromImage(image);
-    if (raster == nullptr) return nullptr;
-    RwTexture *texture = RwTextureCreate(raster);
-    if (texture == nullptr) {
-        RwRasterDestroy(raster);
-        return nullptr;
-    }
-    RwTextureSetName(texture, name);
-    RwTextureSetMaskName(texture, maskName != nullptr ? maskName : "");
-    return texture;
+    return _rwTextureCreateNamed(rasterFromImage(image), name, maskName != nullptr ? maskName : "");
 }
 
 // ---- Plugins --------------------------------------------------------------------

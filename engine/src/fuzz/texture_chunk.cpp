@@ -19,16 +19,8 @@ void registerPlugins(void) {
 
 RwTexture *makeTexture(const RwChar *name, const RwChar *maskName) {
     if (name[0] == 'x') return nullptr;
-    RwRaster *raster = RwRasterCreate(2, 2, 0, rwRASTERTYPETEXTURE);
-    if (raster == nullptr) return nullptr;
-    RwTexture *texture = RwTextureCreate(raster);
-    if (texture == nullptr) {
-        RwRasterDestroy(raster);
-        return nullptr;
-    }
-    RwTextureSetName(texture, name);
-    RwTextureSetMaskName(texture, maskName != nullptr ? maskName : "");
-    return texture;
+    return _rwTextureCreateNamed(RwRasterCreate(2, 2, 0, rwRASTERTYPETEXTURE), name,
+                                 maskName != nullptr ? maskName : "");
 }
 
 void writeBack(const RwTexture *texture) {

@@ -169,6 +169,11 @@ RwBool RwTextureGetAutoMipMapState(void);
 // scratch buffer or names too long for it).
 RwTexture *_rwTextureDefaultRead(const RwChar *name, const RwChar *maskName);
 
+// A texture on a new raster: as RwTextureCreate on `raster`, then named
+// `name` and, when not null, `maskName`. A raster that gets no texture is
+// destroyed; a null raster (one that could not be made) gives null.
+RwTexture *_rwTextureCreateNamed(RwRaster *raster, const RwChar *name, const RwChar *maskName);
+
 // Adds `size` bytes of plugin data to every texture; only while the module
 // is closed (else E_RW_PLUGININIT), size not negative (else E_RW_BADPARAM).
 // The data's offset, or -1.

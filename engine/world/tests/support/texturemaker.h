@@ -10,15 +10,8 @@ namespace kztest {
 // listed in no dictionary, with one reference for the caller; null when
 // the raster or texture cannot be made.
 inline RwTexture *MakeTexture(const RwChar *name, RwInt32 format = rwRASTERPIXEL8888) {
-    RwRaster *raster = RwRasterCreate(1, 1, 0, rwRASTERTYPETEXTURE | format);
-    if (raster == nullptr) return nullptr;
-    RwTexture *texture = RwTextureCreate(raster);
-    if (texture == nullptr) {
-        RwRasterDestroy(raster);
-        return nullptr;
-    }
-    RwTextureSetName(texture, name);
-    return texture;
+    return _rwTextureCreateNamed(RwRasterCreate(1, 1, 0, rwRASTERTYPETEXTURE | format), name,
+                                 nullptr);
 }
 
 }  // namespace kztest
