@@ -20,10 +20,7 @@ struct Build {
 };
 
 // A subtree made: its root and the box its sectors' boxes span.
-struct Subtree {
-    RpSector *root;
-    RwBBox extent;
-};
+using Subtree = RpSectorSubtree;
 
 // Materials of one sector lie within this many of its window base.
 const RwInt32 sectorMaterialSpan = 256;
@@ -166,19 +163,7 @@ bool buildTree(const Build &build, std::vector<RwInt32> triangles, RwInt32 depth
         return false;
     }
     const RwInt32 offset = axis * (RwInt32)sizeof(RwReal);
-    RpPlaneSector *plane = _rpPlaneSectorCreate(offset, split, left.root, right.root,
-                                                rpSectorAxisValue(&left.extent.sup, offset),
-                                                rpSectorAxisValue(&right.extent.inf, offset));
-    if (plane == nullptr) {
-        _rpSectorDestroyRecurse(left.root);
-        _rpSectorDestroyRecurse(right.root);
-        return false;
-    }
-    out->root = (RpSector *)plane;
-    out->extent = left.extent;
-    RwBBoxAddPoint(&out->extent, &right.extent.inf);
-    RwBBoxAddPoint(&out->extent, &right.extent.sup);
-    return true;
+    return _rpSectorJoinSubtrees(offset, split, &left, &right, out) != FALSE;
 }
 
 }  // namespace

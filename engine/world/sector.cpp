@@ -228,6 +228,24 @@ RpPlaneSector *_rpPlaneSectorCreate(RwInt32 axis, RwReal value, RpSector *left, 
     return plane;
 }
 
+RwBool _rpSectorJoinSubtrees(RwInt32 axis, RwReal value, const RpSectorSubtree *left,
+                             const RpSectorSubtree *right, RpSectorSubtree *out) {
+    RpPlaneSector *plane =
+        _rpPlaneSectorCreate(axis, value, left->root, right->root,
+                             rpSectorAxisValue(&left->extent.sup, axis),
+                             rpSectorAxisValue(&right->extent.inf, axis));
+    if (plane == nullptr) {
+        _rpSectorDestroyRecurse(left->root);
+        _rpSectorDestroyRecurse(right->root);
+        return FALSE;
+    }
+    out->root = (RpSector *)plane;
+    out->extent = left->extent;
+    RwBBoxAddPoint(&out->extent, &right->extent.inf);
+    RwBBoxAddPoint(&out->extent, &right->extent.sup);
+    return TRUE;
+}
+
 void _rpSectorDeinstanceAll(RpSector *sector) {
     if (sector == nullptr) return;
     if (sector->type >= 0) {

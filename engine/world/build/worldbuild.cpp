@@ -14,10 +14,7 @@ const RwInt32 maxMaterials = 256;
 
 // A subtree under construction: its root and the extents its sectors'
 // boxes reach.
-struct Subtree {
-    RpSector *root;
-    RwBBox extent;
-};
+using Subtree = RpSectorSubtree;
 
 // A range of cells along each axis.
 struct CellRange {
@@ -205,19 +202,7 @@ bool buildTree(const RtWorldBuildDesc *desc, const RwV3d &origin,
     const RwReal lower = axisOf(desc->box.inf, axis);
     const RwReal size = (axisOf(desc->box.sup, axis) - lower) / (RwReal)desc->cells[axis];
     const RwReal value = lower + size * (RwReal)mid + axisOf(origin, axis);
-    RpPlaneSector *plane = _rpPlaneSectorCreate(offset, value, left.root, right.root,
-                                                rpSectorAxisValue(&left.extent.sup, offset),
-                                                rpSectorAxisValue(&right.extent.inf, offset));
-    if (plane == nullptr) {
-        _rpSectorDestroyRecurse(left.root);
-        _rpSectorDestroyRecurse(right.root);
-        return false;
-    }
-    out->root = (RpSector *)plane;
-    out->extent = left.extent;
-    RwBBoxAddPoint(&out->extent, &right.extent.inf);
-    RwBBoxAddPoint(&out->extent, &right.extent.sup);
-    return true;
+    return _rpSectorJoinSubtrees(offset, value, &left, &right, out) != FALSE;
 }
 
 }  // namespace

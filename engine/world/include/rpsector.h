@@ -200,6 +200,20 @@ void _rpSectorDeinstanceAll(RpSector *sector);
 // (for trees whose nodes and arrays were allocated one by one).
 void _rpSectorDestroyRecurse(RpSector *sector);
 
+// A sector tree being built: its root and the box its sectors span.
+typedef struct RpSectorSubtree {
+    RpSector *root;
+    RwBBox extent;
+} RpSectorSubtree;
+
+// Joins two built subtrees (nodes and arrays allocated one by one) under a
+// plane sector on `axis` at `value`, `left` below it; the plane's left and
+// right values are the left extent's top and the right extent's bottom on
+// the axis. TRUE with the plane and the union of the extents in `out`; on
+// failure (as _rpPlaneSectorCreate) both subtrees are destroyed.
+RwBool _rpSectorJoinSubtrees(RwInt32 axis, RwReal value, const RpSectorSubtree *left,
+                             const RpSectorSubtree *right, RpSectorSubtree *out);
+
 // ---- Plugins -------------------------------------------------------------------
 
 // Adds per-sector plugin data; only while the sector module is closed. The
