@@ -129,7 +129,12 @@ RpMeshHeader *rpMeshRead(RwStream *stream, RwInt32 length, const void *object,
     }
     RpMeshHeader *header =
         _rpMeshHeaderCreate(_rpMeshGetModule(), (RwUInt32)numMeshes, (RwUInt32)totalIndices, nullptr);
-    if (header == nullptr) return nullptr;
+    if (header == nullptr) {
+        // The header maker reports nothing of its own.
+        RPNOMEM(rpMESHMODULEID, sizeof(RpMeshHeader) + (RwUInt64)numMeshes * sizeof(RpMesh) +
+                                    (RwUInt64)totalIndices * sizeof(RwUInt16));
+        return nullptr;
+    }
     header->flags = (RwUInt32)stored[0];
     if (!readMeshes(stream, header, matList, numVertices)) {
         RwFree(header);

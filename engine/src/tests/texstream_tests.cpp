@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sweeptest.h"
 #include "texturetest.h"
 
 namespace {
@@ -243,6 +244,28 @@ TEST_F(TextureTest, ADictionaryReadsBackInReverseOrder) {
         EXPECT_EQ(Pixels(texture), pixels[i]);
     }
     RwTexDictionaryDestroy(read);
+}
+
+TEST_F(TextureTest, EveryFailedAllocationOfADictionaryReadIsUndone) {
+    RwTexDictionary *dict = RwTexDictionaryCreate();
+    RwTexDictionaryAddTexture(dict, MakeTexture("plain", 5, 2));
+    RwTexDictionaryAddTexture(dict,
+                              MakeTexture("indexed", 3, 2, rwRASTERPALETTE8 | rwRASTERPIXEL8888));
+    MemoryWriter out;
+    ASSERT_NE(RwTexDictionaryStreamWrite(dict, out.Stream()), nullptr);
+    const std::string bytes = out.Bytes();
+    RwTexDictionaryDestroy(dict);
+    for (kztest::StreamKind kind : kztest::kStreamKinds) {
+        const long swept = kztest::SweepAllocationFailures(
+            bytes, kind,
+            [](RwStream *s) -> RwTexDictionary * {
+                if (!RwStreamFindChunk(s, rwCHUNK_TEXDICTIONARY, nullptr, nullptr)) return nullptr;
+                return RwTexDictionaryStreamRead(s);
+            },
+            RwTexDictionaryDestroy);
+        EXPECT_GE(swept, 2);
+    }
+    EXPECT_EQ(LiveTextures(), 0);
 }
 
 TEST_F(TextureTest, AFailingSecondTextureLeavesNothing) {
