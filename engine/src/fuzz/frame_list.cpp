@@ -15,13 +15,7 @@ void registerPlugins(void) {
                                 kzfuzz::wordSize);
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    static const bool up = kzfuzz::engineUp(registerPlugins);
-    RwMemoryBlock block;
-    RwStream *stream = up ? kzfuzz::openInput(data, size, &block) : nullptr;
-    if (stream == nullptr) return 0;
+void readList(RwStream *stream) {
     rwFrameList list;
     if (rwFrameListStreamRead(stream, &list) != nullptr) {
         RwStream *out = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, nullptr);
@@ -45,7 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
         rwFrameListDeinitialize(&list);
     }
-    RwStreamClose(stream, nullptr);
-    kzfuzz::clearError();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    static const bool up = kzfuzz::engineUp(registerPlugins);
+    if (up) kzfuzz::ReadThroughEachKind(data, size, readList);
     return 0;
 }

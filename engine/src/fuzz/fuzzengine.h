@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzzstream.h"
 #include "rwcore.h"
 
 namespace kzfuzz {
@@ -12,13 +13,16 @@ namespace kzfuzz {
 inline void quietHandler(RwDebugType, const RwChar *) {}
 
 // Initialises, lets `registerPlugins` (may be null) add its plugins while
-// that is still allowed, then opens and starts. FALSE when a step fails.
+// that is still allowed, then opens and starts, and serves the input as a
+// file. FALSE when a step fails.
 inline bool engineUp(void (*registerPlugins)(void)) {
     static RwEngineOpenParams params = {nullptr};
     if (!RwEngineInit(nullptr)) return false;
     RwDebugSetHandler(quietHandler);
     if (registerPlugins != nullptr) registerPlugins();
-    return RwEngineOpen(&params) && RwEngineStart();
+    if (!RwEngineOpen(&params) || !RwEngineStart()) return false;
+    ServeInputFile();
+    return true;
 }
 
 // A read stream over the input; null when it cannot be had.

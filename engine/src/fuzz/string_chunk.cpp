@@ -6,18 +6,21 @@
 #include "fuzzengine.h"
 #include "rwstringchunk.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    static const bool up = kzfuzz::engineUp(nullptr);
-    RwMemoryBlock block;
-    RwStream *stream = up ? kzfuzz::openInput(data, size, &block) : nullptr;
-    if (stream == nullptr) return 0;
+namespace {
+
+void readStrings(RwStream *stream) {
     while (RwChar *text = rwStringStreamFindAndRead(stream)) {
         // Touches every byte up to the terminator.
         volatile size_t length = std::strlen(text);
         (void)length;
         rwStringDestroy(text);
     }
-    RwStreamClose(stream, nullptr);
-    kzfuzz::clearError();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    static const bool up = kzfuzz::engineUp(nullptr);
+    if (up) kzfuzz::ReadThroughEachKind(data, size, readStrings);
     return 0;
 }

@@ -32,14 +32,7 @@ void writeBack(const RwTexture *texture) {
     RwFree(written.start);
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    static const bool up = kzfuzz::engineUp(registerPlugins) &&
-                           RwTextureSetReadCallBack(makeTexture);
-    RwMemoryBlock block;
-    RwStream *stream = up ? kzfuzz::openInput(data, size, &block) : nullptr;
-    if (stream == nullptr) return 0;
+void readTextures(RwStream *stream) {
     // Every texture read lands in this dictionary, which takes them all
     // with it.
     RwTexDictionary *dict = RwTexDictionaryCreate();
@@ -48,8 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         RwTexture *texture = RwTextureStreamRead(stream);
         if (texture != nullptr) writeBack(texture);
     }
-    RwStreamClose(stream, nullptr);
     RwTexDictionaryDestroy(dict);
-    kzfuzz::clearError();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    static const bool up = kzfuzz::engineUp(registerPlugins) &&
+                           RwTextureSetReadCallBack(makeTexture);
+    if (up) kzfuzz::ReadThroughEachKind(data, size, readTextures);
     return 0;
 }

@@ -4,11 +4,9 @@
 #include "fuzzengine.h"
 #include "rwtexture.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    static const bool up = kzfuzz::engineUp(nullptr);
-    RwMemoryBlock block;
-    RwStream *stream = up ? kzfuzz::openInput(data, size, &block) : nullptr;
-    if (stream == nullptr) return 0;
+namespace {
+
+void readDictionary(RwStream *stream) {
     if (RwStreamFindChunk(stream, rwCHUNK_TEXDICTIONARY, nullptr, nullptr)) {
         RwTexDictionary *dict = RwTexDictionaryStreamRead(stream);
         if (dict != nullptr) {
@@ -22,7 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             RwTexDictionaryDestroy(dict);
         }
     }
-    RwStreamClose(stream, nullptr);
-    kzfuzz::clearError();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    static const bool up = kzfuzz::engineUp(nullptr);
+    if (up) kzfuzz::ReadThroughEachKind(data, size, readDictionary);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzzstream.h"
 #include "rpclump.h"
 #include "rplight.h"
 #include "rpworld.h"
@@ -25,23 +26,21 @@ bool engineUp() {
     static RwEngineOpenParams params = {nullptr};
     if (!RwEngineInit(nullptr)) return false;
     RwDebugSetHandler(quietHandler);
-    return RpWorldPluginAttach() && RwEngineOpen(&params) && RwEngineStart();
+    if (!RpWorldPluginAttach() || !RwEngineOpen(&params) || !RwEngineStart()) return false;
+    kzfuzz::ServeInputFile();
+    return true;
 }
 
 }  // namespace
 
 const RpWorldPipeInterface *rpGetWorldPipeInterface(void) { return &quietPipes; }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    static const bool up = engineUp();
-    if (!up || size == 0) return 0;
-    RwMemoryBlock block = {(RwUInt8 *)data, (RwUInt32)size};
-    RwStream *stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &block);
-    if (stream == nullptr) return 0;
+namespace {
+
+void readModel(RwStream *stream) {
     RpClump *clump = nullptr;
     if (RwStreamFindChunk(stream, rwCHUNK_CLUMP, nullptr, nullptr))
         clump = RpClumpStreamRead(stream);
-    RwStreamClose(stream, nullptr);
     if (clump != nullptr) {
         RwStream *out = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, nullptr);
         if (out != nullptr) {
@@ -54,7 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (clone != nullptr) RpClumpDestroy(clone);
         RpClumpDestroy(clump);
     }
-    RwError error;
-    RwErrorGet(&error);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    static const bool up = engineUp();
+    if (up) kzfuzz::ReadThroughEachKind(data, size, readModel);
     return 0;
 }

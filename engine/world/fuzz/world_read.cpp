@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fuzzstream.h"
 #include "rpworld.h"
 #include "rpworldstream.h"
 #include "support/texturemaker.h"
@@ -41,18 +42,24 @@ bool engineUp() {
     RwDebugSetHandler(quietHandler);
     if (!RpWorldPluginAttach() || !RwEngineOpen(&params) || !RwEngineStart()) return false;
     RwTextureSetReadCallBack(readTexture);
+    kzfuzz::ServeInputFile();
     std::atexit(engineDown);
     return true;
 }
 
-// Reads the first world chunk of the bytes; null when there is none or it
+// Reads the first world chunk of the stream; null when there is none or it
 // does not read.
+RpWorld *readWorld(RwStream *stream) {
+    if (!RwStreamFindChunk(stream, rwCHUNK_WORLD, nullptr, nullptr)) return nullptr;
+    return RpWorldStreamRead(stream);
+}
+
+// The same from a block of bytes.
 RpWorld *readWorld(const uint8_t *data, size_t size) {
     RwMemoryBlock block = {(RwUInt8 *)data, (RwUInt32)size};
     RwStream *stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &block);
     if (stream == nullptr) return nullptr;
-    RpWorld *world = nullptr;
-    if (RwStreamFindChunk(stream, rwCHUNK_WORLD, nullptr, nullptr)) world = RpWorldStreamRead(stream);
+    RpWorld *world = readWorld(stream);
     RwStreamClose(stream, nullptr);
     return world;
 }
@@ -80,10 +87,10 @@ void require(bool holds) {
 
 const RpWorldPipeInterface *rpGetWorldPipeInterface(void) { return &quietPipes; }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    static const bool up = engineUp();
-    if (!up || size == 0 || size > 0x7FFFFFFF) return 0;
-    RpWorld *world = readWorld(data, size);
+// A world that reads is written, read again and written again: the two
+// files must be the same.
+void readAndRewrite(RwStream *stream) {
+    RpWorld *world = readWorld(stream);
     if (world != nullptr) {
         RwMemoryBlock first = writeWorld(world);
         require(first.start != nullptr && first.length == 12 + RpWorldStreamGetSize(world));
@@ -97,7 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         RwFree(first.start);
         RwFree(second.start);
     }
-    RwError error;
-    RwErrorGet(&error);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    static const bool up = engineUp();
+    if (up) kzfuzz::ReadThroughEachKind(data, size, readAndRewrite);
     return 0;
 }
