@@ -16,9 +16,10 @@ const RwUInt32 morphRecordSize = 24;
 
 // Morph targets that store no positions still get their arrays in memory.
 // Arrays beyond what the chunk's bytes could hold are allowed up to this
-// much, so that records of 24 bytes cannot make the reader allocate
-// without end.
-const RwUInt64 maxUnstoredArrayBytes = (RwUInt64)64 << 20;
+// much (a morph target of the most vertices, positions and normals, fits
+// more than twice), so that records of 24 bytes cannot make the reader
+// allocate without end.
+const RwUInt64 maxUnstoredArrayBytes = (RwUInt64)4 << 20;
 
 // Triangles travel through a local buffer of this many at a time.
 const RwUInt32 triangleBatch = 64;

@@ -42,7 +42,11 @@ void readModel(RwStream *stream) {
     if (RwStreamFindChunk(stream, rwCHUNK_CLUMP, nullptr, nullptr))
         clump = RpClumpStreamRead(stream);
     if (clump != nullptr) {
-        RwStream *out = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, nullptr);
+        // A memory stream grows 512 bytes a small write, so writing a large
+        // model back costs far more than reading it: only small ones are.
+        RwStream *out = RpClumpStreamGetSize(clump) <= 64 * 1024
+                            ? RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, nullptr)
+                            : nullptr;
         if (out != nullptr) {
             RpClumpStreamWrite(clump, out);
             RwMemoryBlock written = {nullptr, 0};

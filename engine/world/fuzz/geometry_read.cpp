@@ -27,11 +27,17 @@ bool engineUp() {
     return true;
 }
 
+const RwUInt32 kLargestWriteBack = 64 * 1024;
+
 void readGeometry(RwStream *stream) {
     if (!RwStreamFindChunk(stream, rwCHUNK_GEOMETRY, nullptr, nullptr)) return;
     RpGeometry *geometry = RpGeometryStreamRead(stream);
     if (geometry == nullptr) return;
-    RwStream *out = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, nullptr);
+    // A memory stream grows 512 bytes a small write, so writing a large
+    // geometry back costs far more than reading it: only small ones are.
+    RwStream *out = RpGeometryStreamGetSize(geometry) <= kLargestWriteBack
+                        ? RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, nullptr)
+                        : nullptr;
     if (out != nullptr) {
         RpGeometryStreamWrite(geometry, out);
         worldfuzz::discardOutput(out);

@@ -249,9 +249,9 @@ TEST_F(GeomStreamTest, RefusesChunksThatDoNotHoldTogether) {
              g.numVerts = 60000;
              g.numTriangles = 0;
              g.triangles.clear();
-             g.numMorphTargets = 100;
+             g.numMorphTargets = 6;
              g.morphTargets.clear();
-             for (int i = 0; i < 100; ++i) g.morphTargets += StoredGeometry::MorphTarget(0, false, false);
+             for (int i = 0; i < 6; ++i) g.morphTargets += StoredGeometry::MorphTarget(0, false, false);
          },
          E_RW_READ},
         {"morph target count beyond the chunk",
