@@ -1,4 +1,5 @@
 // The device requests that need the display.
+#include "d3dmachine.h"
 #include "d3dwin32.h"
 
 namespace {
@@ -6,7 +7,11 @@ namespace {
 // Free texture memory of the started device, in bytes.
 RwBool devicesystemgettexmemsize(void *out, void *, RwInt32) {
     RWASSERT(out);
-    if (out == nullptr || d3dDirectDraw4 == nullptr || d3dCurSubSystemEntry == nullptr) return FALSE;
+    // Without a preferred 16-bit texture format there is no texture to count.
+    if (out == nullptr || d3dDirectDraw4 == nullptr || d3dCurSubSystemEntry == nullptr ||
+        d3dFormatSlots.preferred16 == nullptr) {
+        return FALSE;
+    }
     IDirectDraw2 *directDraw2 = nullptr;
     if (RWD3DCHECK(d3dDirectDraw4->QueryInterface(IID_IDirectDraw2, (void **)&directDraw2)) != 0) {
         return FALSE;
@@ -16,7 +21,7 @@ RwBool devicesystemgettexmemsize(void *out, void *, RwInt32) {
                             ? DDSCAPS_TEXTURE | DDSCAPS_VIDEOMEMORY | DDSCAPS_NONLOCALVIDMEM
                             : DDSCAPS_TEXTURE | DDSCAPS_SYSTEMMEMORY;
     DDSCAPS caps = {};
-    caps.dwCaps = d3dTexture16Caps & where;
+    caps.dwCaps = rwD3DTextureFormatDesc(d3dFormatSlots.preferred16).ddsCaps.dwCaps & where;
     DWORD total = 0;
     DWORD free = 0;
     const HRESULT result = RWD3DCHECK(directDraw2->GetAvailableVidMem(&caps, &total, &free));
@@ -37,6 +42,10 @@ RwBool devicesystemgetmaxtexturesize(void *out, void *, RwInt32) {
 }
 
 const RwD3DRequestRow requestRows[] = {
+    {rwDEVICESYSTEMOPEN, devicesystemopen},
+    {rwDEVICESYSTEMSTART, devicesystemstart},
+    {rwDEVICESYSTEMSTOP, devicesystemstop},
+    {rwDEVICESYSTEMFOCUS, devicesystemfocus},
     {rwDEVICESYSTEMGETTEXMEMSIZE, devicesystemgettexmemsize},
     {rwDEVICESYSTEMGETMAXTEXTURESIZE, devicesystemgetmaxtexturesize},
 };

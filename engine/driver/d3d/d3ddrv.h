@@ -166,6 +166,16 @@ RwBool rwD3DNullStandard(void *first, void *second, RwInt32 third);
 // stages of a newly created pipeline and returns it.
 RwRenderPipeline *_rwRenderPipelineInitDefaults(RwRenderPipeline *pipeline);
 
+// ---- Drawing buffers ------------------------------------------------------------
+
+// Opens the driver's drawing buffers at device start: FALSE when they
+// cannot be made. Close frees them at stop.
+RwBool _rwD3DOpen(void);
+void _rwD3DClose(void);
+
+// Sends a new device its start state.
+void _rwD3DSetStartRenderingState(IDirect3DDevice3 *device);
+
 // ---- DirectX results ---------------------------------------------------------
 
 // Reports a failed DirectX result on the debugger output: the position

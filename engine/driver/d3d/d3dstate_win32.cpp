@@ -14,7 +14,6 @@ DDSURFACEDESC2 d3dZBufferDesc;
 DDSURFACEDESC2 d3dZBufferTemplate;
 DDSURFACEDESC2 d3dOffscreenTemplate;
 DDSURFACEDESC2 d3dTextureTemplate;
-DWORD d3dTexture16Caps = 0;
 
 RwD3DPixelFormat rwD3DPixelFormatFromDD(const DDPIXELFORMAT &pixelFormat) {
     RwD3DPixelFormat record;

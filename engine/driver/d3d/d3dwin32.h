@@ -40,7 +40,31 @@ extern DDSURFACEDESC2 d3dZBufferDesc;            // the full-screen z-buffer
 extern DDSURFACEDESC2 d3dZBufferTemplate;        // z-buffer rasters are made from it
 extern DDSURFACEDESC2 d3dOffscreenTemplate;      // camera and off-screen rasters
 extern DDSURFACEDESC2 d3dTextureTemplate;        // system-memory surface in the display format
-extern DWORD d3dTexture16Caps;                   // surface caps of the preferred 16-bit texture format
+
+// ---- Start and capabilities ---------------------------------------------------
+
+// Device requests of the display: open (0), start (2), stop (3) and focus (8).
+RwBool devicesystemopen(void *out, void *inOut, RwInt32 in);
+RwBool devicesystemstart(void *out, void *inOut, RwInt32 in);
+RwBool devicesystemstop(void *out, void *inOut, RwInt32 in);
+RwBool devicesystemfocus(void *out, void *inOut, RwInt32 gained);
+
+// Releases whatever start made, in any state of start; safe when stopped.
+void _D3DShutdown(void);
+
+// Evaluates the renderer on the device of the static camera extension:
+// surface templates, texture formats, preferred formats and colour-key
+// limits. FALSE with E_RW_DEVICEERROR when no usable texture format is
+// found (start goes on regardless).
+RwBool rwD3DEvaluateCaps(void);
+
+// For tests: makes the windowed start's temporary device fail, so that
+// start fails in its capability step.
+void _rwD3DFailCapabilityStep(RwBool fail);
+
+// The DirectDraw surface description of a texture-format node.
+struct RwD3DTextureFormat;
+DDSURFACEDESC2 &rwD3DTextureFormatDesc(RwD3DTextureFormat *node);
 
 // The driver's record of a DirectDraw pixel format.
 RwD3DPixelFormat rwD3DPixelFormatFromDD(const DDPIXELFORMAT &pixelFormat);

@@ -1,6 +1,6 @@
 // The driver's device record and requests, with the engine initialised on
-// this driver. The device cannot open yet, so every request goes straight
-// to the record's request function.
+// this driver and the device not opened: every request goes straight to the
+// record's request function.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -26,6 +26,11 @@ protected:
         memory_ = FailingMemory::Interface();
         FailingMemory::FailAt(0);
         ASSERT_TRUE(RwEngineInit(&memory_));
+        // Entries of an engine opened earlier in this program stay until the
+        // next open: this fixture never opens, so it starts without them.
+        d3dNumSubSystems = 0;
+        d3dCurSubSystem = 0;
+        d3dCurSubSystemEntry = nullptr;
     }
     void TearDown() override {
         FailingMemory::FailAt(0);
@@ -195,12 +200,6 @@ TEST_F(D3DDeviceTest, ModeRequestsFollowTheModeList) {
     d3dNumVideoModes = 0;
     d3dCurVideoMode = -1;
     d3dCurVideoModeEntry = nullptr;
-}
-
-TEST_F(D3DDeviceTest, EngineOpenFailsUntilTheDeviceCanOpen) {
-    RwEngineOpenParams params = {nullptr};
-    EXPECT_FALSE(RwEngineOpen(&params));
-    EXPECT_EQ(rwGetNumEngineInstances(), 0);
 }
 
 TEST_F(D3DDeviceTest, CameraExtensionStartsAsARingOfOne) {
