@@ -48,6 +48,7 @@ RwDevice lpdGD3d = {
 // The standard functions that need no display; slots of no row keep the
 // null standard.
 const RwD3DStandardRow standardRows[] = {
+    {rwSTANDARDTEXTURESETRASTER, _rwD3DTextureSetRaster},
     {rwSTANDARDRASTERSUBRASTER, _rwD3DRasterSubRaster},
     {rwSTANDARDMESHOPTIMISE, rpMeshOptimise},
 };

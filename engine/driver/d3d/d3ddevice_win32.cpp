@@ -52,5 +52,15 @@ const RwD3DRequestRow requestRows[] = {
 
 }  // namespace
 
+const RwD3DStandardRow standardRows[] = {
+    {rwSTANDARDRASTERCREATE, _rwD3DRasterCreate},
+    {rwSTANDARDRASTERDESTROY, _rwD3DRasterDestroy},
+    {rwSTANDARDRASTERLOCK, _rwD3DRasterLock},
+    {rwSTANDARDRASTERUNLOCK, _rwD3DRasterUnlock},
+    {rwSTANDARDRASTERLOCKPALETTE, _rwD3DRasterLockPalette},
+    {rwSTANDARDRASTERUNLOCKPALETTE, _rwD3DRasterUnlockPalette},
+};
+
 const RwD3DPlatformTables _rwD3DPlatform = {
-    requestRows, (RwInt32)(sizeof requestRows / sizeof requestRows[0]), nullptr, 0};
+    requestRows, (RwInt32)(sizeof requestRows / sizeof requestRows[0]), standardRows,
+    (RwInt32)(sizeof standardRows / sizeof standardRows[0])};

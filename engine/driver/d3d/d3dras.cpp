@@ -209,6 +209,13 @@ RwBool _rwD3DRasterSubRaster(void *subRaster, void *parent, RwInt32) {
     return TRUE;
 }
 
+RwBool _rwD3DTextureSetRaster(void *texture, void *raster, RwInt32) {
+    RWASSERT(texture);
+    if (texture == nullptr) return FALSE;
+    ((RwTexture *)texture)->raster = (RwRaster *)raster;
+    return TRUE;
+}
+
 RwInt32 rwD3DFindMSB(RwUInt32 value) {
     RwInt32 index = -1;
     for (; value != 0; value >>= 1) ++index;

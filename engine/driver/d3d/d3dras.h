@@ -47,6 +47,10 @@ void _rwD3DRasterForgetCameras(RwD3DRasterExt *rasExt);
 // parent's surface (no reference) and format record (one more). TRUE.
 RwBool _rwD3DRasterSubRaster(void *subRaster, void *parent, RwInt32 unused);
 
+// Standard function 8 (texture, raster, -): the raster becomes the
+// texture's. TRUE.
+RwBool _rwD3DTextureSetRaster(void *texture, void *raster, RwInt32 unused);
+
 // Index of the highest set bit, -1 for 0.
 RwInt32 rwD3DFindMSB(RwUInt32 value);
 

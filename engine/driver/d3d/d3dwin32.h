@@ -66,6 +66,24 @@ void _rwD3DFailCapabilityStep(RwBool fail);
 struct RwD3DTextureFormat;
 DDSURFACEDESC2 &rwD3DTextureFormatDesc(RwD3DTextureFormat *node);
 
+// ---- Rasters --------------------------------------------------------------------
+
+// Standard functions 4, 5, 15, 16, 24 and 25 (see the engine's table).
+RwBool _rwD3DRasterCreate(void *unused, void *raster, RwInt32 flags);
+RwBool _rwD3DRasterDestroy(void *unused, void *raster, RwInt32 unused2);
+RwBool _rwD3DRasterLock(void *pixels, void *raster, RwInt32 flags);
+RwBool _rwD3DRasterUnlock(void *unused, void *raster, RwInt32 unused2);
+RwBool _rwD3DRasterLockPalette(void *palette, void *raster, RwInt32 unused);
+RwBool _rwD3DRasterUnlockPalette(void *unused, void *raster, RwInt32 unused2);
+
+// Makes the raster's texture surface from a complete description; FALSE
+// when DirectDraw refuses.
+RwBool rwD3DCreateTextureSurfaceWithSpecifiedFormat(RwRaster *raster, DDSURFACEDESC2 *ddSD2);
+
+// Asks the raster's surface for its Direct3D texture interface; FALSE when
+// it has none.
+RwBool rwD3DCreateTextureInterface(RwRaster *raster);
+
 // The driver's record of a DirectDraw pixel format.
 RwD3DPixelFormat rwD3DPixelFormatFromDD(const DDPIXELFORMAT &pixelFormat);
 

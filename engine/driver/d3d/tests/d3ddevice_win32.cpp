@@ -9,6 +9,7 @@
 #include "coretest.h"
 #include "d3ddrv.h"
 #include "d3dras.h"
+#include "d3dwin32.h"
 #include "rwpolypipe.h"
 #include "rptristrip.h"
 
@@ -112,7 +113,14 @@ struct SlotRow {
 // The standard functions the driver installs so far; every other slot
 // holds the null standard.
 const SlotRow expectedSlots[] = {
+    {rwSTANDARDRASTERCREATE, _rwD3DRasterCreate},
+    {rwSTANDARDRASTERDESTROY, _rwD3DRasterDestroy},
+    {rwSTANDARDTEXTURESETRASTER, _rwD3DTextureSetRaster},
     {rwSTANDARDRASTERSUBRASTER, _rwD3DRasterSubRaster},
+    {rwSTANDARDRASTERLOCK, _rwD3DRasterLock},
+    {rwSTANDARDRASTERUNLOCK, _rwD3DRasterUnlock},
+    {rwSTANDARDRASTERLOCKPALETTE, _rwD3DRasterLockPalette},
+    {rwSTANDARDRASTERUNLOCKPALETTE, _rwD3DRasterUnlockPalette},
     {rwSTANDARDMESHOPTIMISE, rpMeshOptimise},
 };
 
