@@ -123,6 +123,12 @@ extern RwBool d3dZBufferless;                  // the renderer needs no z-buffer
 extern RwDevice *d3dEngineDevice;               // the engine's copy of the device record
 extern RwOsMemoryInterface *d3dMemoryFuncs;     // the engine's memory interface
 
+// Whether the current video mode is a full-screen one.
+inline bool rwD3DFullScreen() {
+    return d3dCurVideoModeEntry != nullptr &&
+           (d3dCurVideoModeEntry->flags & rwVIDEOMODEEXCLUSIVE) != 0;
+}
+
 // The raster's extension; the raster extension must be registered.
 inline RwD3DRasterExt *rwD3DRasterGetExt(RwRaster *raster) {
     return (RwD3DRasterExt *)((RwUInt8 *)raster + d3dRasterExtOffset);

@@ -9,17 +9,6 @@ static_assert(sizeof(RwD3DPaletteEntry) == sizeof(PALETTEENTRY), "palette entry"
 
 namespace {
 
-bool fullScreenMode() {
-    return d3dCurVideoModeEntry != nullptr &&
-           (d3dCurVideoModeEntry->flags & rwVIDEOMODEEXCLUSIVE) != 0;
-}
-
-template <typename T>
-void releaseAndClear(T *&object) {
-    if (object != nullptr) object->Release();
-    object = nullptr;
-}
-
 void setFormat(RwD3DRasterFormat *record, const DDPIXELFORMAT &format) {
     record->pixelFormatSize = format.dwSize;
     record->pixelFormat = rwD3DPixelFormatFromDD(format);
@@ -171,7 +160,7 @@ RwBool _rwD3DRasterCreate(void *, void *rasterIn, RwInt32 flags) {
             raster->stride = 0;
             return TRUE;
         }
-        if (fullScreenMode()) {
+        if (rwD3DFullScreen()) {
             return shareSurface(raster, d3dFullScreenCameraExt.zSurface) ? TRUE
                                                                           : failCreate(raster);
         }
@@ -181,7 +170,7 @@ RwBool _rwD3DRasterCreate(void *, void *rasterIn, RwInt32 flags) {
             noSurface(raster);
             return TRUE;
         }
-        if (fullScreenMode()) {
+        if (rwD3DFullScreen()) {
             return shareSurface(raster, d3dFullScreenCameraExt.renderSurface) ? TRUE
                                                                                : failCreate(raster);
         }

@@ -9,17 +9,6 @@ namespace {
 
 RwBool failCapabilityStep = FALSE;
 
-template <typename T>
-void releaseAndClear(T *&object) {
-    if (object != nullptr) object->Release();
-    object = nullptr;
-}
-
-bool fullScreenMode() {
-    return d3dCurVideoModeEntry != nullptr &&
-           (d3dCurVideoModeEntry->flags & rwVIDEOMODEEXCLUSIVE) != 0;
-}
-
 RwBool failStart(const RwChar *message) {
     _D3DShutdown();
     RWERROR(E_RW_DEVICEERROR, message);
@@ -208,7 +197,7 @@ void _rwD3DFailCapabilityStep(RwBool fail) { failCapabilityStep = fail; }
 
 void _D3DShutdown(void) {
     rwD3DCameraExt &ext = d3dFullScreenCameraExt;
-    if (fullScreenMode() || d3dExclusiveLevel) {
+    if (rwD3DFullScreen() || d3dExclusiveLevel) {
         releaseAndClear(ext.backgroundMaterial);
         releaseAndClear(ext.viewport);
         releaseAndClear(ext.device);
@@ -272,7 +261,7 @@ RwBool devicesystemstart(void *, void *, RwInt32) {
         return failStart("Failed to create D3D3");
     }
 
-    if (fullScreenMode()) {
+    if (rwD3DFullScreen()) {
         if (!startFullScreen(entry)) {
             curCamExt = nullptr;
             return FALSE;
@@ -297,7 +286,7 @@ RwBool devicesystemstart(void *, void *, RwInt32) {
         curCamExt = nullptr;
         return FALSE;
     }
-    if (fullScreenMode()) _rwD3DSetStartRenderingState(ext.device);
+    if (rwD3DFullScreen()) _rwD3DSetStartRenderingState(ext.device);
     curCamExt = nullptr;
     return TRUE;
 }
@@ -312,7 +301,7 @@ RwBool devicesystemstop(void *, void *, RwInt32) {
 
 RwBool devicesystemfocus(void *, void *, RwInt32 gained) {
     if (d3dDirectDraw4 == nullptr) return FALSE;
-    if (!fullScreenMode()) return TRUE;
+    if (!rwD3DFullScreen()) return TRUE;
     if (gained != 0) {
         if (d3dDisplayModeSet) return TRUE;
         if (RWD3DCHECK(d3dDirectDraw4->SetCooperativeLevel(

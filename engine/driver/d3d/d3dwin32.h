@@ -87,6 +87,13 @@ RwBool rwD3DCreateTextureInterface(RwRaster *raster);
 // The driver's record of a DirectDraw pixel format.
 RwD3DPixelFormat rwD3DPixelFormatFromDD(const DDPIXELFORMAT &pixelFormat);
 
+// Releases a DirectX object when there is one and forgets it.
+template <typename T>
+void releaseAndClear(T *&object) {
+    if (object != nullptr) object->Release();
+    object = nullptr;
+}
+
 // Reports a failed DirectX result at the calling position; the result.
 #define RWD3DCHECK(result) _rwRePrintErrorDDD3D((RwInt32)(result), RWFILENAME, __LINE__)
 
