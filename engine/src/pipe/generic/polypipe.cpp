@@ -257,7 +257,11 @@ void initGenericPipeForCamera(void *cameraObject) {
     if (camera == nullptr) {
         return;
     }
-    RWASSERT((((const RwObject *)(camera))->type) == (4));
+    if (((const RwObject *)camera)->type != rwCAMERA) {
+        _rwDebugMessage(rwDEBUGASSERT, RWFILENAME, __LINE__, __func__,
+                        "(((const RwObject *)(camera))->type)==(4)");
+        return;
+    }
     s.setClipAndCull(camera->projection);
     s.projection = camera->projection;
     s.zScale = camera->zScale;

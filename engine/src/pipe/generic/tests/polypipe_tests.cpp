@@ -98,6 +98,18 @@ TEST_F(PolyPipeTest, SetUpTablesNameThePipesFunctions) {
     EXPECT_EQ(_rwPipeState.gouraud, 1);
 }
 
+TEST_F(PolyPipeTest, CameraSetUpRefusesWhatIsNotACamera) {
+    DebugCapture debug;
+    initGenericPipeForCamera(nullptr);
+    EXPECT_TRUE(debug.Contains(rwDEBUGASSERT, "camera"));
+    RwCamera notACamera = {};
+    notACamera.nearPlane = 7.0f;
+    debug.Clear();
+    initGenericPipeForCamera(&notACamera);
+    EXPECT_TRUE(debug.Contains(rwDEBUGASSERT, "(((const RwObject *)(camera))->type)==(4)"));
+    EXPECT_NE(_rwPipeState.nearPlane, 7.0f);
+}
+
 TEST_F(PolyPipeTest, RenderStateFiveChoosesFlatOrInterpolatedClipColours) {
     initGenericPipeForRenderState(rwRENDERSTATESHADEMODE, reinterpret_cast<void *>(1));
     EXPECT_EQ(_rwPipeState.gouraud, 0);
