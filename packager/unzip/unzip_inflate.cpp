@@ -32,6 +32,9 @@ const uint8_t kDistExtra[32] = {0, 0, 0, 0, 1, 1, 2,  2,  3,  3,  4,  4,  5,  5,
 const uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
 enum { kLitLookup = 11, kDistLookup = 8, kCodeLenLookup = 7 };
+static_assert(UNZIP_INFLATE_LIT_ENTRIES >= (1 << kLitLookup) + 144 * (1 << (15 - kLitLookup)) &&
+                  UNZIP_INFLATE_DIST_ENTRIES >= (1 << kDistLookup) + 16 * (1 << (15 - kDistLookup)),
+              "room for the largest tables of complete codes");
 
 UNZIP_INLINE uint64_t load64le(const uint8_t *p) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__

@@ -46,10 +46,11 @@ enum {
     UNZIP_WINDOW_LIMIT = UNZIP_WINDOW_SIZE - 1024,  // flush before writing past here
 };
 
-// Room for inflate's decoding tables: a root of 2^10 literal/length or 2^8
-// distance entries and sub-tables for the longer codes. Every sub-table of
-// a complete code holds at least two codes, so there are at most 144 (of
-// 288 literal/length codes) of up to 2^5 entries, or 16 of up to 2^7.
+// Room for inflate's decoding tables: a root of 2^11 literal/length or 2^8
+// distance entries and sub-tables for the longer codes (of up to 15 bits).
+// Every sub-table of a complete code holds at least two codes, so there are
+// at most 144 (of 288 literal/length codes) of up to 2^4 entries, or 16 (of
+// 32 distance codes) of up to 2^7.
 enum {
     UNZIP_INFLATE_LIT_ENTRIES = 2048 + 144 * 16,
     UNZIP_INFLATE_DIST_ENTRIES = 256 + 16 * 128,
