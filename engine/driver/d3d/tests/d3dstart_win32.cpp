@@ -158,6 +158,20 @@ TEST_F(D3DDisplayTest, FullScreenStartsOrFailsCleanly) {
         EXPECT_TRUE(d3dDisplayModeSet);
         EXPECT_NE(d3dFullScreenCameraExt.device, nullptr);
         EXPECT_EQ(d3dPrimaryDesc.dwWidth, 640u);
+        // Camera and z-buffer rasters share the flipping chain's surfaces.
+        RwRaster *camera = RwRasterCreate(640, 480, 0, rwRASTERTYPECAMERA);
+        RwRaster *zBuffer = RwRasterCreate(640, 480, 0, rwRASTERTYPEZBUFFER);
+        ASSERT_NE(camera, nullptr);
+        ASSERT_NE(zBuffer, nullptr);
+        EXPECT_EQ(rwD3DRasterGetExt(camera)->ddSurface, d3dFullScreenCameraExt.renderSurface);
+        EXPECT_EQ(rwD3DRasterGetExt(zBuffer)->ddSurface, d3dFullScreenCameraExt.zSurface);
+        EXPECT_EQ(camera->depth, (RwInt32)desktop.depth);
+        EXPECT_TRUE(RwRasterDestroy(zBuffer));
+        EXPECT_TRUE(RwRasterDestroy(camera));
+        // Only the rasters' references went: the chain still locks.
+        DDSURFACEDESC2 locked;
+        ASSERT_TRUE(D3DLockSurfaceForRead(d3dFullScreenCameraExt.renderSurface, &locked));
+        EXPECT_TRUE(D3DUnlockSurface(d3dFullScreenCameraExt.renderSurface));
         EXPECT_TRUE(RwEngineSetFocus(FALSE));
         EXPECT_FALSE(d3dDisplayModeSet);
         EXPECT_TRUE(RwEngineSetFocus(TRUE));
