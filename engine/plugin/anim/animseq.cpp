@@ -65,13 +65,17 @@ RpAnimSequence *RpAnimSequenceCreate(const RwChar *name, RwInt32 type, RwInt32 n
     return sequence;
 }
 
-RwBool RpAnimSequenceDestroy(RpAnimSequence *sequence) {
-    RWAPIFUNCTION();
-    ANIMCHECKS(FALSE, sequence == nullptr);
+void _rpAnimSequenceRelease(RpAnimSequence *sequence) {
     if (--sequence->refCount == 0) {
         _rpAnimSequenceDeinit(sequence);
         RwFree(sequence);
     }
+}
+
+RwBool RpAnimSequenceDestroy(RpAnimSequence *sequence) {
+    RWAPIFUNCTION();
+    ANIMCHECKS(FALSE, sequence == nullptr);
+    _rpAnimSequenceRelease(sequence);
     return TRUE;
 }
 

@@ -139,6 +139,174 @@ typedef struct RpAnimSequenceLink {
     struct RpAnimSequenceLink *next;
 } RpAnimSequenceLink;
 
+// ---- Frames -------------------------------------------------------------------
+
+// A frame's own sequences, in two lists, most recently added first.
+typedef struct RpFrameAnim {
+    RwInt32 numTranslationSequences;
+    RpAnimSequenceLink *translationSequences;
+    RwInt32 numRotationSequences;
+    RpAnimSequenceLink *rotationSequences;
+} RpFrameAnim;
+
+// The animation data of every frame.
+typedef struct RpAnimFrameData {
+    RpFrameAnim *frameAnim;  // null while the frame has no sequence
+    RwInt32 updatePriority;  // highest priority applied in the current RpAnimClumpAddTime
+    RwInt32 tag;             // -1: none
+} RpAnimFrameData;
+
+// Walk callback over a frame's sequences: the sequence to go on, null to
+// stop.
+typedef RpAnimSequence *(*RpAnimSequenceCallBack)(RpAnimSequence *sequence, void *data);
+
+// Adds a reference to the sequence and puts it at the head of the frame's
+// list of its type, unless that list holds a sequence of the same name
+// (then nothing changes). Returns `frame`; null when memory runs out.
+RwFrame *RpAnimFrameAddSequence(RwFrame *frame, RpAnimSequence *sequence);
+
+// Takes that very sequence out of the frame's list and drops the frame's
+// reference without freeing it (the caller destroys its own). Returns
+// `frame`; null when the frame does not hold it.
+RwFrame *RpAnimFrameRemoveSequence(RwFrame *frame, RpAnimSequence *sequence);
+
+// Lengths of the frame's lists; -1 for a frame that never held a sequence
+// and on failure.
+RwInt32 RpAnimFrameGetNumTranslationSequences(RwFrame *frame);
+RwInt32 RpAnimFrameGetNumRotationSequences(RwFrame *frame);
+
+// The frame's first sequence of that name (case-sensitive), or null.
+RpAnimSequence *RpAnimFrameGetTranslationSequence(RwFrame *frame, const RwChar *name);
+RpAnimSequence *RpAnimFrameGetRotationSequence(RwFrame *frame, const RwChar *name);
+
+// Calls back for each rotation sequence, then each translation sequence,
+// each list from its head, until a null result. Returns `frame`.
+RwFrame *RpAnimFrameForAllSequences(RwFrame *frame, RpAnimSequenceCallBack callback, void *data);
+
+// The frame's tag, and storing it; neither checks nor reports anything.
+RwInt32 RpAnimFrameGetTag(const RwFrame *frame);
+RwFrame *RpAnimFrameSetTag(RwFrame *frame, RwInt32 tag);
+
+// ---- Clump sequences ------------------------------------------------------------
+
+// The playback of one sequence on one frame.
+typedef struct RpAnimState {
+    RpAnimSequence *sequence;  // not referenced
+    RwInt32 currentInterp;     // index of the interpolator being played
+    RwReal time;               // seconds into it
+} RpAnimState;
+
+// Frame state flags.
+enum RpAnimFrameStateFlag : RwInt32 {
+    rpANIMFRAMESTATEUPDATED = 1,      // posed since the last start
+    rpANIMFRAMESTATESLERPSTALE = 2    // the slerp cache needs setting up
+};
+
+// The playback of one frame within a clump sequence.
+typedef struct RpAnimFrameState {
+    RwInt32 flags;
+    RpAnimSlerpCache slerpCache;
+    RpAnimState *translateState;  // null: no translation of the name
+    RpAnimState *rotateState;     // null: no rotation of the name
+} RpAnimFrameState;
+
+typedef struct RpAnimFrameListEntry {
+    RwFrame *frame;
+    RpAnimFrameState state;
+    struct RpAnimFrameListEntry *next;
+} RpAnimFrameListEntry;
+
+typedef struct RpAnimClumpSequence RpAnimClumpSequence;
+
+// End callback: called when a running sequence passes its duration (it is
+// already stopped) with the time wrapped into the sequence.
+typedef RpClump *(*RpAnimClumpSequenceCallBack)(RpClump *clump, RpAnimClumpSequence *sequence,
+                                                RwReal time, void *data);
+
+// Walk callback over a clump's sequences: the sequence to go on, null to
+// stop.
+typedef RpAnimClumpSequence *(*RpAnimClumpSequenceForAllCallBack)(RpAnimClumpSequence *sequence,
+                                                                  RwBool running, void *data);
+
+// The sequences of one name on every frame of a clump, played together.
+struct RpAnimClumpSequence {
+    RwChar *name;     // owned copy
+    RwReal duration;  // longest of the frames' sequences, fixed when added
+    RwReal currentTime;
+    RwInt32 forward;   // 0: backwards
+    RwInt32 priority;  // against the other running sequences
+    RpAnimFrameListEntry *frameList;
+    RpAnimClumpSequenceCallBack callback;
+    void *callbackData;
+    RpAnimClumpSequence *next;
+};
+
+// The animation data of every clump.
+typedef struct RpAnimClumpData {
+    RwInt32 numAnimClumpSequences;  // sentinels not counted
+    rwFrameList frameList;          // every frame of the hierarchy, from the first add
+    RpAnimClumpSequence *stoppedSequences;  // sentinel heads, most recent first
+    RpAnimClumpSequence *runningSequences;
+} RpAnimClumpData;
+
+// Gathers the frames of the clump's hierarchy that hold a translation or
+// rotation sequence of `name` with at least one interpolator into a stopped
+// clump sequence; `callback` null installs the looping default. Returns
+// `clump`; null when the name is taken, the clump has no frame, no frame
+// takes part or memory runs out (nothing made).
+RpClump *RpAnimClumpAddSequence(RpClump *clump, const RwChar *name,
+                                RpAnimClumpSequenceCallBack callback, void *data);
+
+// Destroys the stopped sequence of that name. Returns `clump`; null when no
+// stopped sequence has the name.
+RpClump *RpAnimClumpRemoveSequence(RpClump *clump, const RwChar *name);
+
+// Starts the stopped sequence at `time` seconds, forwards unless `forward`
+// is 0, with `priority`, and poses its frames at once (or ends it at once
+// when the time lies beyond its duration). Returns `clump`; null when no
+// stopped sequence has the name (a running one included).
+RpClump *RpAnimClumpStartSequence(RpClump *clump, const RwChar *name, RwInt32 forward,
+                                  RwInt32 priority, RwReal time);
+
+// Stops the running sequence; its frames keep their pose. Returns `clump`;
+// null when no running sequence has the name.
+RpClump *RpAnimClumpStopSequence(RpClump *clump, const RwChar *name);
+
+// Advances every running sequence by `deltaTime` seconds; a frame takes
+// the pose of the highest priority among the sequences playing it (of
+// equal ones, the one started earliest). Returns `clump`.
+RpClump *RpAnimClumpAddTime(RpClump *clump, RwReal deltaTime);
+
+// Calls back for each running sequence with TRUE, then each stopped one
+// with FALSE, reading the next before each call, until a null result.
+// Returns `clump`.
+RpClump *RpAnimClumpForAllSequences(RpClump *clump, RpAnimClumpSequenceForAllCallBack callback,
+                                    void *data);
+
+const RwChar *RpAnimClumpSequenceGetName(const RpAnimClumpSequence *sequence);
+
+// The default end callback: restarts the sequence forwards at the time
+// wrapped into it, with its own priority. Returns `clump`.
+RpClump *_rpAnimClumpSequenceDefaultCallBack(RpClump *clump, RpAnimClumpSequence *sequence,
+                                             RwReal time, void *data);
+
+// Advances one running sequence: past its duration it is stopped, its time
+// wrapped and its callback called; otherwise its frames are posed.
+// Returns `sequence`.
+RpAnimClumpSequence *_rpAnimClumpSequenceAddTime(RpAnimClumpSequence *sequence, RpClump *clump,
+                                                 RwReal deltaTime);
+
+// A clump sequence record: a copy of the name, forwards, all else 0; null
+// when memory runs out. Destroy frees it with its frame entries. TRUE.
+RpAnimClumpSequence *_rpAnimClumpSequenceCreate(const RwChar *name);
+RwBool _rpAnimClumpSequenceDestroy(RpAnimClumpSequence *sequence);
+
+// `time` wrapped into a sequence of `duration` as repeated subtraction
+// would leave it, in one step: the remainder, or the duration for a
+// remainder of 0; 0 when the duration is not a positive finite number or
+// the time is not finite.
+RwReal _rpAnimWrapTime(RwReal time, RwReal duration);
+
 // ---- Plugin -----------------------------------------------------------------
 
 // The module's globals in the engine instance.
@@ -157,3 +325,17 @@ RwBool RpAnimPluginAttach(void);
 // when the free list cannot be made.
 void *_rpAnimOpen(void *instance, RwInt32 offset, RwInt32 size);
 void *_rpAnimClose(void *instance, RwInt32 offset, RwInt32 size);
+
+// Extension callbacks of frames (RpAnimFrameData: no sequences, priority
+// 0, tag -1) and clumps (RpAnimClumpData: no sequences, two "_dummy_"
+// sentinels), as the registries call them. The frame copy shares the
+// source's sequences (rotations, then translations) but not its tag; the
+// clump copy adds every clump sequence of the source, stopped, to the
+// copy, whose frames must already be the copied ones. Null for a null
+// object (E_RW_NULLP) or when memory runs out.
+void *_rpAnimFrameCtor(void *object, RwInt32 offset, RwInt32 size);
+void *_rpAnimFrameDtor(void *object, RwInt32 offset, RwInt32 size);
+void *_rpAnimFrameCopy(void *dstObject, const void *srcObject, RwInt32 offset, RwInt32 size);
+void *_rpAnimClumpCtor(void *object, RwInt32 offset, RwInt32 size);
+void *_rpAnimClumpDtor(void *object, RwInt32 offset, RwInt32 size);
+void *_rpAnimClumpCopy(void *dstObject, const void *srcObject, RwInt32 offset, RwInt32 size);

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "rpanim.h"
 #include "scenetest.h"
 
@@ -27,5 +31,34 @@ double QuatAngle(const RpQuat &q);
 // TRUE when a and b, normalised, are equal or opposite within `tolerance`
 // per component.
 bool SameRotation(const RpQuat &a, const RpQuat &b, double tolerance);
+
+// One interpolator as the helpers below take it.
+struct Span {
+    RwInt32 startKey;
+    RwInt32 endKey;
+    RwReal duration;
+};
+
+// A translation / rotation sequence of those keys and spans; null when a
+// step fails.
+RpAnimSequence *MakeTranslation(const char *name, const std::vector<RwV3d> &keys,
+                                const std::vector<Span> &spans);
+RpAnimSequence *MakeRotation(const char *name, const std::vector<RpQuat> &keys,
+                             const std::vector<Span> &spans);
+
+// Adds the sequence to the frame and drops the creator's reference, so the
+// frame holds the only one. FALSE when the add fails.
+bool GiveToFrame(RwFrame *frame, RpAnimSequence *sequence);
+
+// A clump on a hierarchy of `numFrames` frames: frame 0 the root, frame i
+// a child of frame (i - 1) / 2; frames[i] receives each. No atomics.
+RpClump *MakeFrameClump(RwInt32 numFrames, std::vector<RwFrame *> *frames);
+
+// The rotation of the frame's modelling matrix as a quaternion.
+RpQuat FrameRotation(RwFrame *frame);
+
+// The running flags of the clump's sequences by name, as
+// RpAnimClumpForAllSequences reports them, in walk order.
+std::vector<std::pair<std::string, bool>> ClumpSequences(RpClump *clump);
 
 }  // namespace kztest
