@@ -205,5 +205,9 @@ RwBool RpAnimPluginAttach(void) {
                                                _rpAnimFrameCtor, _rpAnimFrameDtor,
                                                _rpAnimFrameCopy);
     if (_rpAnimFrameOffset < 0) return FALSE;
+    if (RwFrameRegisterPluginStream(rpANIMPLUGINID, _rpAnimFrameReadStream,
+                                    _rpAnimFrameWriteStream, _rpAnimFrameSizeStream) < 0) {
+        return FALSE;
+    }
     return TRUE;
 }

@@ -339,3 +339,44 @@ void *_rpAnimFrameCopy(void *dstObject, const void *srcObject, RwInt32 offset, R
 void *_rpAnimClumpCtor(void *object, RwInt32 offset, RwInt32 size);
 void *_rpAnimClumpDtor(void *object, RwInt32 offset, RwInt32 size);
 void *_rpAnimClumpCopy(void *dstObject, const void *srcObject, RwInt32 offset, RwInt32 size);
+
+// ---- Stream ---------------------------------------------------------------------
+//
+// A frame's animation chunk (0x108) in its extension chunk: tag, then a
+// has-animation flag (0: nothing follows), the update priority, the number
+// of translation and of rotation sequences and those sequences, each list
+// from its head. One sequence: name length N with its zero, the name, type,
+// key count, interpolator count, the keys as reals and the interpolators
+// (start key, end key, duration). Reading pushes each sequence at the head
+// of its list, so a frame reads back with its lists reversed.
+
+// Length of the frame's chunk body: 8 without sequences, else 20 and the
+// sequences' sizes. -1 for a null object.
+RwInt32 _rpAnimFrameSizeStream(const void *object, RwInt32 offset, RwInt32 size);
+
+// Writes the frame's chunk body. Returns `stream`; null when a write
+// fails.
+RwStream *_rpAnimFrameWriteStream(RwStream *stream, RwInt32 binaryLength, const void *object,
+                                  RwInt32 offset, RwInt32 size);
+
+// Reads a frame's chunk body of `binaryLength` bytes, skipping any bytes
+// after the last sequence. Returns `stream`; null with E_RW_READ for a
+// body that does not hold what it claims (a count, name length or key
+// index out of range, a negative or non-finite duration, a type other than
+// 1 or 2) or when a read or an add fails. Sequences added before the
+// failure stay on the frame.
+RwStream *_rpAnimFrameReadStream(RwStream *stream, RwInt32 binaryLength, void *object,
+                                 RwInt32 offset, RwInt32 size);
+
+// One sequence's stored length.
+RwInt32 _rpAnimSequenceSize(const RpAnimSequence *animSeq);
+
+// Writes one sequence and sets *bytesWritten to its length. Returns
+// `stream`; null when a write fails.
+RwStream *_rpAnimSequenceWrite(const RpAnimSequence *animSeq, RwStream *stream,
+                               RwInt32 *bytesWritten);
+
+// Reads one sequence from at most *bytesLeft bytes, lowering *bytesLeft by
+// what it read. A new sequence of one reference; null (nothing kept) as
+// for the frame's read.
+RpAnimSequence *_rpAnimSequenceRead(RwStream *stream, RwInt32 *bytesLeft);

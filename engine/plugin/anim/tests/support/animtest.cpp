@@ -92,6 +92,8 @@ RpClump *MakeFrameClump(RwInt32 numFrames, std::vector<RwFrame *> *frames) {
             RpClumpDestroy(clump);
             return nullptr;
         }
+        const RwV3d origin = {0, 0, 0};
+        RwFrameTranslate(frame, &origin, rwCOMBINEOPREPLACE);
         if (i == 0) {
             RpClumpSetFrame(clump, frame);
         } else {

@@ -51,7 +51,9 @@ RpAnimSequence *MakeRotation(const char *name, const std::vector<RpQuat> &keys,
 bool GiveToFrame(RwFrame *frame, RpAnimSequence *sequence);
 
 // A clump on a hierarchy of `numFrames` frames: frame 0 the root, frame i
-// a child of frame (i - 1) / 2; frames[i] receives each. No atomics.
+// a child of frame (i - 1) / 2; frames[i] receives each. No atomics. The
+// matrices are set explicitly, without the identity hint that a frame read
+// from a file never has, so the clump reads back as written.
 RpClump *MakeFrameClump(RwInt32 numFrames, std::vector<RwFrame *> *frames);
 
 // The rotation of the frame's modelling matrix as a quaternion.
