@@ -1,5 +1,6 @@
 // The engine as the content tool runs it: on the driver and pipelines the
-// program links, with the world plugin and the BMP image format.
+// program links, with the world and animation plugins and the BMP image
+// format.
 #include <string>
 
 #include "kzcontent.h"
@@ -16,7 +17,7 @@ RwBool kzContentEngineStart(void) {
     static RwEngineOpenParams params = {nullptr};
     if (!RwEngineInit(nullptr)) return FALSE;
     engineStage = engineInitialised;
-    if (!RpWorldPluginAttach() || !RwEngineOpen(&params)) {
+    if (!RpWorldPluginAttach() || !RpAnimPluginAttach() || !RwEngineOpen(&params)) {
         kzContentEngineStop();
         return FALSE;
     }

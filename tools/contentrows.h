@@ -9,3 +9,4 @@ RwBool kzMakeCourtImage(const RwChar *folder, const RwChar *path);
 RwBool kzMakeSurroundImage(const RwChar *folder, const RwChar *path);
 RwBool kzMakeCourtWorld(const RwChar *folder, const RwChar *path);
 RwBool kzMakePlayerClump(const RwChar *folder, const RwChar *path);
+RwBool kzMakeFlagClump(const RwChar *folder, const RwChar *path);

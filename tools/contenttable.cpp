@@ -13,6 +13,7 @@ const KzContentItem contentTable[] = {
     {"surround.bmp", kzMakeSurroundImage},
     {"court.bsp", kzMakeCourtWorld},
     {"player.dff", kzMakePlayerClump},
+    {"flag.dff", kzMakeFlagClump},
 };
 
 RwStream *openForWriting(const RwChar *path) {

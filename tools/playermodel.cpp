@@ -13,15 +13,8 @@ const KzMaterialDesc playerMaterials[playerMaterialCount] = {
     {nullptr, {150, 24, 32, 255}},
 };
 
-// One box of a figure, in metres.
-struct Part {
-    RwV3d lower;
-    RwV3d upper;
-    RwInt32 material;
-};
-
 // Standing with its feet at the origin, facing +z.
-const Part bodyParts[] = {
+const KzBox bodyParts[] = {
     {{-0.20f, 0.00f, -0.08f}, {-0.05f, 0.80f, 0.08f}, playerSkin},   // left leg
     {{0.05f, 0.00f, -0.08f}, {0.20f, 0.80f, 0.08f}, playerSkin},     // right leg
     {{-0.22f, 0.75f, -0.12f}, {0.22f, 1.00f, 0.12f}, playerShorts},  // shorts
@@ -33,55 +26,13 @@ const Part bodyParts[] = {
     {{0.20f, 1.20f, 0.04f}, {0.44f, 1.50f, 0.06f}, playerRacket},     // racket head
 };
 
-const RwRGBA fullLight = {255, 255, 255, 255};
-
-// A lit geometry of the boxes, its meshes built; null on failure.
-RpGeometry *geometryOfParts(const Part *parts, size_t count,
-                            const std::vector<RpMaterial *> &materials) {
-    KzMesh mesh;
-    for (size_t i = 0; i < count; ++i) {
-        kzMeshAddBox(&mesh, &parts[i].lower, &parts[i].upper, parts[i].material, fullLight);
-    }
-    RpGeometry *geometry =
-        RpGeometryCreate((RwInt32)mesh.vertices.size(), (RwInt32)mesh.triangles.size(),
-                         rpGEOMETRYNORMALS | rpGEOMETRYLIGHT | rpGEOMETRYTRISTRIP);
-    if (geometry == nullptr) return nullptr;
-    RpMorphTarget *morphTarget = RpGeometryGetMorphTarget(geometry, 0);
-    RwV3d *positions = RpMorphTargetGetVertices(morphTarget);
-    RwV3d *normals = RpMorphTargetGetVertexNormals(morphTarget);
-    for (size_t v = 0; v < mesh.vertices.size(); ++v) {
-        positions[v] = mesh.vertices[v].position;
-        normals[v] = mesh.vertices[v].normal;
-    }
-    RpTriangle *triangles = RpGeometryGetTriangles(geometry);
-    for (size_t t = 0; t < mesh.triangles.size(); ++t) {
-        const KzTriangle &triangle = mesh.triangles[t];
-        if (RpGeometryTriangleSetVertexIndices(geometry, &triangles[t], (RwUInt16)triangle.vertex[0],
-                                               (RwUInt16)triangle.vertex[1],
-                                               (RwUInt16)triangle.vertex[2]) == nullptr ||
-            RpGeometryTriangleSetMaterial(geometry, &triangles[t],
-                                          materials[(size_t)triangle.material]) == nullptr) {
-            RpGeometryDestroy(geometry);
-            return nullptr;
-        }
-    }
-    RwSphere sphere;
-    RpMorphTargetCalcBoundingSphere(morphTarget, &sphere);
-    RpMorphTargetSetBoundingSphere(morphTarget, &sphere);
-    if (RpGeometryUnlock(geometry) == nullptr) {
-        RpGeometryDestroy(geometry);
-        return nullptr;
-    }
-    return geometry;
-}
-
 }  // namespace
 
 RpClump *kzPlayerClumpCreate(void) {
     std::vector<RpMaterial *> materials;
     if (!kzMaterialsCreate(playerMaterials, playerMaterialCount, &materials)) return nullptr;
     RpGeometry *geometry =
-        geometryOfParts(bodyParts, sizeof bodyParts / sizeof bodyParts[0], materials);
+        kzBoxesGeometry(bodyParts, (RwInt32)(sizeof bodyParts / sizeof bodyParts[0]), materials);
     kzMaterialsDestroy(&materials);  // the geometry holds its own references
     if (geometry == nullptr) return nullptr;
     RpClump *clump = RpClumpCreate();

@@ -9,12 +9,14 @@
 
 #include <vector>
 
+#include "rpanim.h"
 #include "rpworld.h"
 #include "rpworldstream.h"
 
 // ---- Engine ---------------------------------------------------------------------
 
-// Brings the engine up on the memory driver with the world plugin, the BMP
+// Brings the engine up on the memory driver with the world and animation
+// plugins, the BMP
 // image format and kzContentTextureRead: initialise, attach, open, start.
 // FALSE, with whatever came up taken down again, when a step fails.
 RwBool kzContentEngineStart(void);
@@ -72,6 +74,19 @@ void kzMeshAddBox(KzMesh *mesh, const RwV3d *lower, const RwV3d *upper, RwInt32 
 // The box of every vertex position.
 RwBBox kzMeshBBox(const KzMesh *mesh);
 
+// One box of a model, in metres, from `lower` to `upper`, of a material
+// given by index.
+typedef struct KzBox {
+    RwV3d lower;
+    RwV3d upper;
+    RwInt32 material;
+} KzBox;
+
+// A lit geometry of the boxes (normals, full prelight, strips), its meshes
+// built, holding its own references to the materials; null on failure.
+RpGeometry *kzBoxesGeometry(const KzBox *boxes, RwInt32 count,
+                            const std::vector<RpMaterial *> &materials);
+
 // ---- Materials ------------------------------------------------------------------
 
 // A material for each description (the textures read through the engine's
@@ -119,6 +134,40 @@ RwBool kzWriteClumpFile(RpClump *clump, const RwChar *path);
 RwBool kzWriteImageFile(const RwChar *path, RwInt32 width, RwInt32 height,
                         RwRGBA (*pixel)(RwInt32 x, RwInt32 y, void *data), void *data);
 
+// ---- Animated rigid models ---------------------------------------------------------
+
+// One sequence of a part: `numKeys` keys of 3 reals (translation, x y z)
+// or 4 reals (rotation, a quaternion x y z w) and its interpolators.
+typedef struct KzSequenceDesc {
+    const RwChar *name;  // at most 62 characters
+    RwInt32 type;        // rpANIMSEQUENCETRANSLATE or rpANIMSEQUENCEROTATE
+    const RwReal *keys;
+    RwInt32 numKeys;
+    const RpAnimInterpolator *interpolators;
+    RwInt32 numInterpolators;
+} KzSequenceDesc;
+
+// One part of a rigid model: a frame placed at `position` relative to its
+// parent part's frame (the first part is the root and has parent -1; a
+// parent comes before its children), carrying one atomic of its boxes
+// (none when it has no boxes) and its sequences.
+typedef struct KzPartDesc {
+    RwInt32 parent;
+    RwV3d position;
+    const KzBox *boxes;
+    RwInt32 numBoxes;
+    const KzSequenceDesc *sequences;
+    RwInt32 numSequences;
+} KzPartDesc;
+
+// A clump of the parts over one list of materials. Null, nothing kept,
+// with E_RW_BADPARAM for a first part that has a parent, a parent that
+// does not come earlier, a box of a material outside the list, a sequence
+// the engine refuses (a key index outside its keys, say); or the engine's
+// error when a part cannot be made.
+RpClump *kzRigidModelCreate(const KzPartDesc *parts, RwInt32 numParts,
+                            const KzMaterialDesc *materials, RwInt32 numMaterials);
+
 // ---- The sample content ---------------------------------------------------------
 
 // The tennis court: a textured court surface inside a textured surround,
@@ -131,6 +180,17 @@ RpWorld *kzCourtWorldCreate(const RwChar *folder);
 // racket in the right hand) on one frame, standing with its feet at the
 // origin, facing +z.
 RpClump *kzPlayerClumpCreate(void);
+
+// The flag: a pole on the root frame and a cloth of hinged segments, each
+// on a child of the one before it, one atomic each; the looping rotation
+// sequence "wave" swings each segment about its hinge (the y axis). The
+// pole stands at the origin, the cloth reaching out along +x.
+RpClump *kzFlagClumpCreate(void);
+
+// The flag's cloth: how many segments, and segment i's "wave" (keys and
+// interpolators) for the tests that play it.
+RwInt32 kzFlagSegmentCount(void);
+const KzSequenceDesc *kzFlagSegmentWave(RwInt32 segment);
 
 // One file of the sample content: `make` writes it as `path`. The rows run
 // in order, so a row may rely on the files of earlier rows (a world on its
