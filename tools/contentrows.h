@@ -5,6 +5,10 @@
 
 #include "kzcontent.h"
 
+// Writes the clump (null when it could not be made) to `path` and destroys
+// it; TRUE when the file was written.
+RwBool kzWriteNewClumpFile(RpClump *clump, const RwChar *path);
+
 RwBool kzMakeCourtImage(const RwChar *folder, const RwChar *path);
 RwBool kzMakeSurroundImage(const RwChar *folder, const RwChar *path);
 RwBool kzMakeCourtWorld(const RwChar *folder, const RwChar *path);

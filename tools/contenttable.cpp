@@ -40,6 +40,13 @@ RwBool kzWriteClumpFile(RpClump *clump, const RwChar *path) {
     return closeWritten(stream, RpClumpStreamWrite(clump, stream) != nullptr);
 }
 
+RwBool kzWriteNewClumpFile(RpClump *clump, const RwChar *path) {
+    if (clump == nullptr) return FALSE;
+    const RwBool written = kzWriteClumpFile(clump, path);
+    RpClumpDestroy(clump);
+    return written;
+}
+
 RwBool kzWriteImageFile(const RwChar *path, RwInt32 width, RwInt32 height,
                         RwRGBA (*pixel)(RwInt32 x, RwInt32 y, void *data), void *data) {
     RwImage *image = RwImageCreate(width, height, 32);

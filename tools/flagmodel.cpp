@@ -69,9 +69,5 @@ const KzSequenceDesc *kzFlagSegmentWave(RwInt32 segment) {
 }
 
 RwBool kzMakeFlagClump(const RwChar *, const RwChar *path) {
-    RpClump *clump = kzFlagClumpCreate();
-    if (clump == nullptr) return FALSE;
-    const RwBool written = kzWriteClumpFile(clump, path);
-    RpClumpDestroy(clump);
-    return written;
+    return kzWriteNewClumpFile(kzFlagClumpCreate(), path);
 }

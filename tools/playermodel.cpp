@@ -59,9 +59,5 @@ RpClump *kzPlayerClumpCreate(void) {
 }
 
 RwBool kzMakePlayerClump(const RwChar *, const RwChar *path) {
-    RpClump *clump = kzPlayerClumpCreate();
-    if (clump == nullptr) return FALSE;
-    const RwBool written = kzWriteClumpFile(clump, path);
-    RpClumpDestroy(clump);
-    return written;
+    return kzWriteNewClumpFile(kzPlayerClumpCreate(), path);
 }

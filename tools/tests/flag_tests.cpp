@@ -20,21 +20,15 @@ std::string fileBytes(const std::filesystem::path &path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Finds the clump chunk in the bytes and reads it; null on failure.
-RpClump *readClump(const std::string &bytes) {
-    RwMemoryBlock block = {(RwUInt8 *)bytes.data(), (RwUInt32)bytes.size()};
-    RwStream *stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &block);
+// Reads the model file as the game does: the clump chunk found and read
+// from a file stream. Null on failure.
+RpClump *readModel(const std::filesystem::path &path) {
+    RwStream *stream = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, path.string().c_str());
     if (stream == nullptr) return nullptr;
-    RpClump *clump = nullptr;
-    if (RwStreamFindChunk(stream, rwCHUNK_CLUMP, nullptr, nullptr)) clump = RpClumpStreamRead(stream);
+    const bool found = RwStreamFindChunk(stream, rwCHUNK_CLUMP, nullptr, nullptr);
+    RpClump *clump = found ? RpClumpStreamRead(stream) : nullptr;
     RwStreamClose(stream, nullptr);
     return clump;
-}
-
-std::string writeClump(RpClump *clump) {
-    kztest::StreamOut out;
-    if (RpClumpStreamWrite(clump, out.Stream()) == nullptr) return std::string();
-    return out.Bytes();
 }
 
 // The pole's frame and then each cloth segment's, following the only child
@@ -71,8 +65,7 @@ double expectedAngle(RwInt32 segment, double time) {
 
 TEST_F(ContentTest, FlagWavesAsItsTablesSay) {
     ASSERT_TRUE(kzContentMake(Folder().c_str(), "flag.dff"));
-    const std::string file = fileBytes(folder_ / "flag.dff");
-    RpClump *flag = readClump(file);
+    RpClump *flag = readModel(folder_ / "flag.dff");
     ASSERT_NE(flag, nullptr);
     EXPECT_EQ(RpClumpGetNumAtomics(flag), 1 + kzFlagSegmentCount());
     const std::vector<RwFrame *> frames = flagFrames(flag);
@@ -112,14 +105,15 @@ TEST_F(ContentTest, FlagWavesAsItsTablesSay) {
 
 TEST_F(ContentTest, FlagFileSurvivesTwoRoundTrips) {
     ASSERT_TRUE(kzContentMake(Folder().c_str(), "flag.dff"));
-    const std::string first = fileBytes(folder_ / "flag.dff");
-    RpClump *once = readClump(first);
+    RpClump *once = readModel(folder_ / "flag.dff");
     ASSERT_NE(once, nullptr);
-    const std::string second = writeClump(once);
-    EXPECT_EQ(second.size(), first.size());
-    RpClump *twice = readClump(second);
+    ASSERT_TRUE(kzWriteClumpFile(once, (folder_ / "once.dff").string().c_str()));
+    RpClump *twice = readModel(folder_ / "once.dff");
     ASSERT_NE(twice, nullptr);
-    EXPECT_EQ(writeClump(twice), first);
+    ASSERT_TRUE(kzWriteClumpFile(twice, (folder_ / "twice.dff").string().c_str()));
+    const std::string first = fileBytes(folder_ / "flag.dff");
+    EXPECT_EQ(fileBytes(folder_ / "once.dff").size(), first.size());
+    EXPECT_EQ(fileBytes(folder_ / "twice.dff"), first);
     RpClumpDestroy(twice);
     RpClumpDestroy(once);
 }

@@ -16,13 +16,6 @@ namespace {
 
 void quietHandler(RwDebugType, const RwChar *) {}
 
-// World pipelines that draw and light nothing: reading needs only their
-// set-up calls.
-RwBool attachNothing(void) { return TRUE; }
-void setupNothing(RwRenderPipeline *) {}
-void setupNoLight(RpLight *) {}
-const RpWorldPipeInterface quietPipes = {attachNothing, setupNothing, setupNothing, setupNoLight};
-
 bool engineUp() {
     static RwEngineOpenParams params = {nullptr};
     if (!RwEngineInit(nullptr)) return false;
@@ -95,8 +88,6 @@ void play(RpClump *clump) {
 }
 
 }  // namespace
-
-const RpWorldPipeInterface *rpGetWorldPipeInterface(void) { return &quietPipes; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static const bool up = engineUp();
