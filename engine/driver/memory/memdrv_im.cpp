@@ -3,6 +3,7 @@
 // immediate-mode 2D calls in place of drawing, whose log the recording
 // polygon pipe also writes its immediate-mode 3D calls into.
 #include <cstring>
+#include <vector>
 
 #include "memdrv_ext.h"
 #include "rwim2d.h"
@@ -73,12 +74,28 @@ void buildFogTables(void) {
 RwMemDriverPrimitive primitiveLog[rwMEMDRIVERPRIMITIVELOGSIZE];
 RwInt32 primitiveCount = 0;
 
+// Copies of what each logged primitive was drawn from; `data` points into
+// the vectors.
+struct PrimitiveCopy {
+    std::vector<RwIm2DVertex> vertices2D;
+    std::vector<RwIm3DVertex> vertices3D;
+    std::vector<RwUInt16> indices;
+    RwMemDriverPrimitiveData data;
+};
+PrimitiveCopy primitiveCopies[rwMEMDRIVERPRIMITIVELOGSIZE];
+
 // An immediate-mode 2D call the device accepted.
-void recordIm2D(RwInt32 call, RwInt32 primType, RwInt32 numVertices, RwInt32 numIndices,
-                RwInt32 v0, RwInt32 v1, RwInt32 v2) {
+void recordIm2D(RwInt32 call, RwInt32 primType, const RwIm2DVertex *vertices,
+                RwInt32 numVertices, const RwUInt16 *indices, RwInt32 numIndices, RwInt32 v0,
+                RwInt32 v1, RwInt32 v2) {
     const RwMemDriverPrimitive primitive = {2, call, primType, numVertices, numIndices,
                                             {v0, v1, v2}, TRUE};
-    _rwMemDriverRecordPrimitive(&primitive);
+    RwMemDriverPrimitiveData drawnFrom = {};
+    drawnFrom.vertices2D = vertices;
+    drawnFrom.numVertices = numVertices;
+    drawnFrom.indices = indices;
+    drawnFrom.numIndices = numIndices;
+    _rwMemDriverRecordPrimitiveData(&primitive, &drawnFrom);
 }
 
 bool primTypeOk(RwInt32 primType) { return _rwMemDriverPrimTypeOk(primType) != FALSE; }
@@ -95,7 +112,7 @@ RwBool recIm2DLine(RwIm2DVertex *vertices, RwInt32 numVertices, RwInt32 v1, RwIn
     if (vertices == nullptr || !vertexOk(v1, numVertices) || !vertexOk(v2, numVertices)) {
         return FALSE;
     }
-    recordIm2D(rwMEMDRIVERLINE, 0, numVertices, 0, v1, v2, -1);
+    recordIm2D(rwMEMDRIVERLINE, 0, vertices, numVertices, nullptr, 0, v1, v2, -1);
     return TRUE;
 }
 
@@ -105,7 +122,7 @@ RwBool recIm2DTriangle(RwIm2DVertex *vertices, RwInt32 numVertices, RwInt32 v1, 
         !vertexOk(v3, numVertices)) {
         return FALSE;
     }
-    recordIm2D(rwMEMDRIVERTRIANGLE, 0, numVertices, 0, v1, v2, v3);
+    recordIm2D(rwMEMDRIVERTRIANGLE, 0, vertices, numVertices, nullptr, 0, v1, v2, v3);
     return TRUE;
 }
 
@@ -113,7 +130,7 @@ RwBool recIm2DPrimitive(RwInt32 primType, RwIm2DVertex *vertices, RwInt32 numVer
     if (!primTypeOk(primType) || numVertices < 0 || (numVertices > 0 && vertices == nullptr)) {
         return FALSE;
     }
-    recordIm2D(rwMEMDRIVERPRIMITIVE, primType, numVertices, 0, -1, -1, -1);
+    recordIm2D(rwMEMDRIVERPRIMITIVE, primType, vertices, numVertices, nullptr, 0, -1, -1, -1);
     return TRUE;
 }
 
@@ -123,8 +140,8 @@ RwBool recIm2DIndexedPrimitive(RwInt32 primType, RwIm2DVertex *vertices, RwInt32
         !indicesOk(indices, numIndices, numVertices)) {
         return FALSE;
     }
-    recordIm2D(rwMEMDRIVERINDEXED, primType, numVertices, numIndices,
-                    numIndices > 0 ? indices[0] : -1, -1, -1);
+    recordIm2D(rwMEMDRIVERINDEXED, primType, vertices, numVertices, indices, numIndices,
+               numIndices > 0 ? indices[0] : -1, -1, -1);
     return TRUE;
 }
 
@@ -232,10 +249,38 @@ const RwMemDriverPrimitive *_rwMemDriverGetPrimitive(RwInt32 index) {
 void _rwMemDriverClearPrimitives(void) { primitiveCount = 0; }
 
 void _rwMemDriverRecordPrimitive(const RwMemDriverPrimitive *primitive) {
+    _rwMemDriverRecordPrimitiveData(primitive, nullptr);
+}
+
+void _rwMemDriverRecordPrimitiveData(const RwMemDriverPrimitive *primitive,
+                                     const RwMemDriverPrimitiveData *drawnFrom) {
     if (primitiveCount < rwMEMDRIVERPRIMITIVELOGSIZE) {
         primitiveLog[primitiveCount] = *primitive;
+        PrimitiveCopy &copy = primitiveCopies[primitiveCount];
+        RwMemDriverPrimitiveData &data = copy.data;
+        data = drawnFrom != nullptr ? *drawnFrom : RwMemDriverPrimitiveData{};
+        const size_t numVertices = data.numVertices > 0 ? (size_t)data.numVertices : 0;
+        const size_t numIndices =
+            data.indices != nullptr && data.numIndices > 0 ? (size_t)data.numIndices : 0;
+        copy.vertices2D.clear();
+        copy.vertices3D.clear();
+        if (data.vertices2D != nullptr) {
+            copy.vertices2D.assign(data.vertices2D, data.vertices2D + numVertices);
+            data.vertices2D = copy.vertices2D.data();
+        }
+        if (data.vertices3D != nullptr) {
+            copy.vertices3D.assign(data.vertices3D, data.vertices3D + numVertices);
+            data.vertices3D = copy.vertices3D.data();
+        }
+        copy.indices.assign(data.indices, data.indices + numIndices);
+        data.indices = data.indices != nullptr ? copy.indices.data() : nullptr;
+        std::memcpy(data.renderStates, renderStates, sizeof renderStates);
     }
     primitiveCount++;
+}
+
+const RwMemDriverPrimitiveData *_rwMemDriverGetPrimitiveData(RwInt32 index) {
+    return _rwMemDriverGetPrimitive(index) != nullptr ? &primitiveCopies[index].data : nullptr;
 }
 
 RwBool _rwMemDriverPrimTypeOk(RwInt32 primType) {

@@ -6,6 +6,8 @@
 
 #include "rwcamera.h"
 #include "rwcore.h"
+#include "rwim2d.h"
+#include "rwim3d.h"
 #include "rwmatrix.h"
 #include "rwraster.h"
 
@@ -43,6 +45,31 @@ void _rwMemDriverClearPrimitives(void);
 // Appends a copy of `primitive` to the log (only counted once the log is
 // full).
 void _rwMemDriverRecordPrimitive(const RwMemDriverPrimitive *primitive);
+
+// What a logged primitive was drawn from. Immediate-mode 2D vertices are
+// those given to the render call; immediate-mode 3D ones those given to
+// RwIm3DTransform, with its matrix and flags. Valid until the log is
+// cleared.
+typedef struct RwMemDriverPrimitiveData {
+    const RwIm2DVertex *vertices2D;  // source 2, else null
+    const RwIm3DVertex *vertices3D;  // source 3, else null
+    RwInt32 numVertices;
+    const RwUInt16 *indices;  // indexed calls, else null
+    RwInt32 numIndices;
+    RwBool hasMatrix;  // 3D: the transform was given a matrix
+    RwMatrix matrix;   // 3D: a copy of it
+    RwUInt32 flags;    // 3D: the transform's flags
+    void *renderStates[rwRENDERSTATELAST + 1];  // in force at the call, by state code
+} RwMemDriverPrimitiveData;
+
+// As _rwMemDriverRecordPrimitive, and a logged primitive keeps copies of
+// the arrays `drawnFrom` names (null: none) with its matrix and flags; the
+// render states kept are the driver's own at the call.
+void _rwMemDriverRecordPrimitiveData(const RwMemDriverPrimitive *primitive,
+                                     const RwMemDriverPrimitiveData *drawnFrom);
+
+// What logged primitive `index` was drawn from, or null beyond the log.
+const RwMemDriverPrimitiveData *_rwMemDriverGetPrimitiveData(RwInt32 index);
 
 // The checks the recorders make before they accept a call: a primitive
 // type of 1..5; an index array present when numIndices is above 0, no

@@ -287,6 +287,56 @@ TEST_F(DrawTest, Im3DPipelineIsTheDriversAndRecordsFromTheTransformedSet) {
     EXPECT_TRUE(RwIm3DEnd());
 }
 
+TEST_F(DrawTest, LoggedPrimitivesKeepWhatTheyWereDrawnFrom) {
+    RwRaster *screen = Raster(8, 8, rwRASTERTYPECAMERA);
+    RwCamera *camera = Camera(screen, nullptr);
+    ASSERT_EQ(RwCameraBeginUpdate(camera), camera);
+    _rwMemDriverClearPrimitives();
+
+    RwIm3DVertex vertices[3] = {};
+    for (int i = 0; i < 3; i++) vertices[i].objVertex = {(RwReal)i, 1.0f, 2.0f};
+    RwMatrix matrix;
+    RwMatrixSetIdentity(&matrix);
+    matrix.pos = {5.0f, 6.0f, 7.0f};
+    RwUInt16 indices[3] = {2, 0, 1};
+    ASSERT_TRUE(RwRenderStateSet(rwRENDERSTATESRCBLEND, word(rwBLENDONE)));
+    ASSERT_EQ(RwIm3DTransform(vertices, 3, &matrix, rwIM3DVERTEXUV), vertices);
+    ASSERT_TRUE(RwIm3DRenderIndexedPrimitive(rwIMPRIMTRILIST, indices, 3));
+    ASSERT_TRUE(RwIm3DEnd());
+    // The caller's arrays change afterwards; the log keeps its copies.
+    vertices[0].objVertex.x = 99.0f;
+    indices[0] = 0;
+    matrix.pos.x = 0.0f;
+
+    RwIm2DVertex screenVertices[2] = {};
+    screenVertices[1].x = 4.0f;
+    ASSERT_TRUE(RwRenderStateSet(rwRENDERSTATESRCBLEND, word(rwBLENDZERO)));
+    ASSERT_TRUE(RwIm2DRenderLine(screenVertices, 2, 0, 1));
+
+    ASSERT_EQ(_rwMemDriverGetPrimitiveCount(), 2);
+    const RwMemDriverPrimitiveData *im3d = _rwMemDriverGetPrimitiveData(0);
+    ASSERT_NE(im3d, nullptr);
+    ASSERT_EQ(im3d->numVertices, 3);
+    EXPECT_EQ(im3d->vertices2D, nullptr);
+    EXPECT_EQ(im3d->vertices3D[0].objVertex.x, 0.0f);
+    EXPECT_EQ(im3d->vertices3D[2].objVertex.x, 2.0f);
+    ASSERT_EQ(im3d->numIndices, 3);
+    EXPECT_EQ(im3d->indices[0], 2);
+    EXPECT_TRUE(im3d->hasMatrix);
+    EXPECT_EQ(im3d->matrix.pos.x, 5.0f);
+    EXPECT_EQ(im3d->flags, (RwUInt32)rwIM3DVERTEXUV);
+    EXPECT_EQ(im3d->renderStates[rwRENDERSTATESRCBLEND], word(rwBLENDONE));
+
+    const RwMemDriverPrimitiveData *im2d = _rwMemDriverGetPrimitiveData(1);
+    ASSERT_NE(im2d, nullptr);
+    EXPECT_EQ(im2d->vertices3D, nullptr);
+    ASSERT_EQ(im2d->numVertices, 2);
+    EXPECT_EQ(im2d->vertices2D[1].x, 4.0f);
+    EXPECT_EQ(im2d->indices, nullptr);
+    EXPECT_EQ(im2d->renderStates[rwRENDERSTATESRCBLEND], word(rwBLENDZERO));
+    EXPECT_EQ(_rwMemDriverGetPrimitiveData(2), nullptr);
+}
+
 TEST(MemDriverStart, Im2DDrawsNothingUntilTheDeviceStarts) {
     MemoryEngine engine;
     ASSERT_TRUE(engine.Init());

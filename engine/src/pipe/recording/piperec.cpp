@@ -25,6 +25,10 @@ struct {
     PipeContext contexts[rwMAXPIPECONTEXT];
     RwBool gouraud;  // clip vertices would get interpolated colours
     RwMemDriverTransform lastTransform;
+    // The caller's vertices of the last transform, in use until its end;
+    // the driver's log copies them for the primitives it keeps.
+    const RwIm3DVertex *lastVertices;
+    RwMatrix lastMatrix;
 } polyPipe;
 
 PipeContext *currentContext(void) {
@@ -68,6 +72,10 @@ void *im3DInstance(void *object) {
     polyPipe.lastTransform.matrix = request->matrix;
     polyPipe.lastTransform.camera = (RwCamera *)RWSRCGLOBAL(curCamera);
     polyPipe.lastTransform.count++;
+    polyPipe.lastVertices = request->vertices;
+    if (request->matrix != nullptr) {
+        polyPipe.lastMatrix = *request->matrix;
+    }
     return context;
 }
 
@@ -83,11 +91,19 @@ RwInt32 minimumVertices(RwInt32 primType) {
     return primType == rwIMPRIMLINELIST || primType == rwIMPRIMPOLYLINE ? 2 : 3;
 }
 
-void record(RwInt32 call, RwInt32 primType, RwInt32 numVertices, RwInt32 numIndices, RwInt32 v0,
-            RwInt32 v1, RwInt32 v2) {
+void record(RwInt32 call, RwInt32 primType, RwInt32 numVertices, const RwUInt16 *indices,
+            RwInt32 numIndices, RwInt32 v0, RwInt32 v1, RwInt32 v2) {
     const RwMemDriverPrimitive primitive = {
         3, call, primType, numVertices, numIndices, {v0, v1, v2}, polyPipe.gouraud};
-    _rwMemDriverRecordPrimitive(&primitive);
+    RwMemDriverPrimitiveData drawnFrom = {};
+    drawnFrom.vertices3D = polyPipe.lastVertices;
+    drawnFrom.numVertices = polyPipe.lastTransform.numVertices;
+    drawnFrom.indices = indices;
+    drawnFrom.numIndices = numIndices;
+    drawnFrom.hasMatrix = polyPipe.lastTransform.matrix != nullptr;
+    drawnFrom.matrix = polyPipe.lastMatrix;
+    drawnFrom.flags = polyPipe.lastTransform.flags;
+    _rwMemDriverRecordPrimitiveData(&primitive, &drawnFrom);
 }
 
 RwBool im3DLine(RwInt32 v1, RwInt32 v2) {
@@ -95,7 +111,7 @@ RwBool im3DLine(RwInt32 v1, RwInt32 v2) {
     if (!vertexOk(v1, count) || !vertexOk(v2, count)) {
         return FALSE;
     }
-    record(rwMEMDRIVERLINE, 0, count, 0, v1, v2, -1);
+    record(rwMEMDRIVERLINE, 0, count, nullptr, 0, v1, v2, -1);
     return TRUE;
 }
 
@@ -104,7 +120,7 @@ RwBool im3DTriangle(RwInt32 v1, RwInt32 v2, RwInt32 v3) {
     if (!vertexOk(v1, count) || !vertexOk(v2, count) || !vertexOk(v3, count)) {
         return FALSE;
     }
-    record(rwMEMDRIVERTRIANGLE, 0, count, 0, v1, v2, v3);
+    record(rwMEMDRIVERTRIANGLE, 0, count, nullptr, 0, v1, v2, v3);
     return TRUE;
 }
 
@@ -114,7 +130,7 @@ RwBool im3DPrimitive(RwInt32 primType) {
     }
     const RwInt32 count = transformedVertices();
     if (count >= minimumVertices(primType)) {
-        record(rwMEMDRIVERPRIMITIVE, primType, count, 0, -1, -1, -1);
+        record(rwMEMDRIVERPRIMITIVE, primType, count, nullptr, 0, -1, -1, -1);
     }
     return TRUE;
 }
@@ -124,8 +140,8 @@ RwBool im3DIndexedPrimitive(RwInt32 primType, RwUInt16 *indices, RwInt32 numIndi
     if (!_rwMemDriverPrimTypeOk(primType) || !_rwMemDriverIndicesOk(indices, numIndices, count)) {
         return FALSE;
     }
-    record(rwMEMDRIVERINDEXED, primType, count, numIndices, numIndices > 0 ? indices[0] : -1, -1,
-           -1);
+    record(rwMEMDRIVERINDEXED, primType, count, indices, numIndices,
+           numIndices > 0 ? indices[0] : -1, -1, -1);
     return TRUE;
 }
 
@@ -133,6 +149,7 @@ void *polyPipeOpen(void *instance, RwInt32, RwInt32) {
     polyPipe.depth = 0;
     polyPipe.gouraud = TRUE;
     polyPipe.lastTransform = RwMemDriverTransform{};
+    polyPipe.lastVertices = nullptr;
     rwRenderPipeSetContextFns(polyPipePushContext, polyPipePopContext);
     RwDevice &device = RWSRCGLOBAL(device);
     device.fpIm3DRenderLine = im3DLine;

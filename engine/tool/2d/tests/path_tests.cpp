@@ -294,7 +294,7 @@ TEST_F(Rt2dTest, OptimiseDropsLoneMoves) {
 }
 
 TEST_F(Rt2dTest, LongChainsFitTheStack) {
-    // Made, optimised and destroyed by walking the chain, not recursing.
+    // Made, filled, optimised and destroyed by walking the chain, not recursing.
     const int subPaths = 200000;
     Rt2dPath *path = Rt2dPathCreate();
     ASSERT_NE(path, nullptr);
@@ -306,6 +306,9 @@ TEST_F(Rt2dTest, LongChainsFitTheStack) {
     Rt2dBBox box;
     Rt2dPathGetBBox(path, &box);
     EXPECT_EQ(box.w, (RwReal)(subPaths - 1));
+    Rt2dBrush *brush = Rt2dBrushCreate();
+    EXPECT_EQ(Rt2dPathFill(path, brush), path);
+    Rt2dBrushDestroy(brush);
     Rt2dPath *kept = _rt2dPathOptimize(path);
     EXPECT_EQ(SubPathCount(kept), subPaths / 2);
     EXPECT_TRUE(Rt2dPathDestroy(kept));
