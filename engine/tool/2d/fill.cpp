@@ -16,21 +16,9 @@ const RwInt32 batchFull = 254;
 
 void *word(intptr_t value) { return reinterpret_cast<void *>(value); }
 
-// A channel on the 0..255 scale as a byte, truncated; out of range and NaN
-// values are held to the scale first, so the conversion is always defined.
-RwUInt8 channelByte(RwReal c) {
-    if (!(c > 0.0f)) {
-        return 0;
-    }
-    if (c > 255.0f) {
-        return 255;
-    }
-    return (RwUInt8)std::floor(c);
-}
-
 RwRGBA colourBytes(const RwRGBAReal &c, RwReal alphaFactor) {
-    return {channelByte(c.red), channelByte(c.green), channelByte(c.blue),
-            channelByte(c.alpha * alphaFactor)};
+    return {_rt2dChannelByte(c.red), _rt2dChannelByte(c.green), _rt2dChannelByte(c.blue),
+            _rt2dChannelByte(c.alpha * alphaFactor)};
 }
 
 RwRGBAReal lerpColour(const RwRGBAReal &base, const RwRGBAReal &step, RwReal f) {
@@ -286,6 +274,16 @@ void strokeSubPath(const Rt2dPath *sub, const Rt2dBrush *brush) {
 }
 
 }  // namespace
+
+RwUInt8 _rt2dChannelByte(RwReal c) {
+    if (!(c > 0.0f)) {
+        return 0;
+    }
+    if (c > 255.0f) {
+        return 255;
+    }
+    return (RwUInt8)std::floor(c);
+}
 
 Rt2dPath *Rt2dPathFill(Rt2dPath *path, Rt2dBrush *brush) {
     RWAPIFUNCTION();

@@ -26,16 +26,10 @@ RwReal rangeWidth(const Rt2dFont *font, const RwChar *text, size_t length) {
     return width;
 }
 
-RwUInt8 channelByte(RwReal c) {
-    if (!(c > 0.0f)) {
-        return 0;
-    }
-    return c > 255.0f ? 255 : (RwUInt8)std::floor(c);
-}
-
 RwRGBA rowColour(const RwRGBAReal &base, const RwRGBAReal &step, RwReal f) {
-    return {channelByte(base.red + f * step.red), channelByte(base.green + f * step.green),
-            channelByte(base.blue + f * step.blue), channelByte(base.alpha + f * step.alpha)};
+    return {_rt2dChannelByte(base.red + f * step.red), _rt2dChannelByte(base.green + f * step.green),
+            _rt2dChannelByte(base.blue + f * step.blue),
+            _rt2dChannelByte(base.alpha + f * step.alpha)};
 }
 
 struct QuadBatch {

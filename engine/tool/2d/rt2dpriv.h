@@ -82,6 +82,10 @@ RwV2d _rt2dNormalize(RwV2d v);
 
 RwBool _rt2dBrushOpen(void);
 void _rt2dBrushClose(void);
+// A colour channel on the 0..255 scale as a byte, truncated; out of range
+// and NaN values are held to the scale first, so the conversion is always
+// defined.
+RwUInt8 _rt2dChannelByte(RwReal c);
 // Called after each drawn batch of a fill or stroke; does nothing.
 void _rt2dWireRender(RwIm3DVertex *vertices, RwInt32 numVertices, RwUInt16 *indices,
                      RwInt32 numIndices);
