@@ -177,6 +177,18 @@ TEST_F(Rt2dTest, FlatteningTable) {
     }
 }
 
+TEST_F(Rt2dTest, CurveOpeningASubPathStartsAtItsFirstControlPoint) {
+    // No point comes before it: nothing before the list may be read.
+    Rt2dPath *path = Rt2dPathCreate();
+    ASSERT_EQ(Rt2dPathCurveto(path, 0, 0, 1, 0, 1, 1), path);
+    ASSERT_EQ(Rt2dPathFlatten(path), path);
+    const auto points = SubPathPoints(path);
+    ASSERT_GE(points.size(), 2u);
+    EXPECT_NEAR(points.back().x, 1.0f, eps);
+    EXPECT_NEAR(points.back().y, 1.0f, eps);
+    Rt2dPathDestroy(path);
+}
+
 TEST_F(Rt2dTest, FlattenedCircleStaysWithinTheTolerance) {
     Rt2dPath *path = Rt2dPathCreate();
     Rt2dPathOval(path, 0, 0, 1, 1);
