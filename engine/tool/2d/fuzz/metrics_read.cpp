@@ -8,10 +8,20 @@
 #include <string>
 
 #include "fontfixtures.h"
-#include "fuzzengine.h"
 #include "rt2d.h"
 
 namespace {
+
+void quietHandler(RwDebugType, const RwChar *) {}
+
+// The engine up on the memory driver with the runtime's files: the input
+// and the fixture images are real files.
+bool engineUp() {
+    static RwEngineOpenParams params = {nullptr};
+    if (!RwEngineInit(nullptr)) return false;
+    RwDebugSetHandler(quietHandler);
+    return RwEngineOpen(&params) && RwEngineStart();
+}
 
 struct Setup {
     std::string folder;
@@ -24,7 +34,7 @@ void removeFolder() { kzfont::RemoveFolder(setup->folder); }
 
 Setup *makeSetup() {
     setup = new Setup;
-    if (!kzfuzz::engineUp(nullptr)) return setup;
+    if (!engineUp()) return setup;
     RwFrame *frame = RwFrameCreate();
     RwRaster *raster = RwRasterCreate(640, 480, 0, rwRASTERTYPECAMERA);
     RwCamera *camera = RwCameraCreate();
@@ -62,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         Rt2dBrushDestroy(brush);
         Rt2dFontDestroy(font);
     }
-    kzfuzz::clearError();
+    RwError error;
+    RwErrorGet(&error);  // every input starts without an error held
     return 0;
 }
