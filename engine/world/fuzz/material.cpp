@@ -1,13 +1,11 @@
-// Fuzz target: a material chunk body read, written back and released.
+// Fuzz target: a material chunk body read (from a memory block and from a
+// file), written back and released.
 #include "fuzz/worldfuzz.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    if (!worldfuzz::engineUp()) return 0;
-    RwMemoryBlock block;
-    RwStream *stream = worldfuzz::openInput(data, size, &block);
-    if (stream == nullptr) return 0;
+namespace {
+
+void readMaterial(RwStream *stream) {
     RpMaterial *material = RpMaterialStreamRead(stream);
-    RwStreamClose(stream, nullptr);
     if (material != nullptr) {
         worldfuzz::require(material->refCount == 1 && RpMaterialValidatePlugins(material));
         RwStream *out = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, nullptr);
@@ -15,6 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         worldfuzz::require(worldfuzz::discardOutput(out) == 12 + RpMaterialStreamGetSize(material));
         RpMaterialDestroy(material);
     }
-    RwErrorGet(nullptr);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (worldfuzz::engineUp()) kzfuzz::ReadThroughEachKind(data, size, readMaterial);
     return 0;
 }

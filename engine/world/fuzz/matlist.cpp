@@ -1,14 +1,12 @@
-// Fuzz target: a material list chunk body read, written back and released.
+// Fuzz target: a material list chunk body read (from a memory block and
+// from a file), written back and released.
 #include "fuzz/worldfuzz.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    if (!worldfuzz::engineUp()) return 0;
-    RwMemoryBlock block;
-    RwStream *stream = worldfuzz::openInput(data, size, &block);
-    if (stream == nullptr) return 0;
+namespace {
+
+void readList(RwStream *stream) {
     RpMaterialList list;
     RpMaterialList *read = rpMaterialListStreamRead(stream, &list);
-    RwStreamClose(stream, nullptr);
     if (read != nullptr) {
         for (RwInt32 i = 0; i < list.numMaterials; ++i) worldfuzz::require(list.materials[i] != nullptr);
         RwStream *out = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, nullptr);
@@ -18,6 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // A refused list comes back empty.
     worldfuzz::require(read != nullptr || (list.numMaterials == 0 && list.materials == nullptr));
     rpMaterialListDeinitialize(&list);
-    RwErrorGet(nullptr);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (worldfuzz::engineUp()) kzfuzz::ReadThroughEachKind(data, size, readList);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "fuzzstream.h"
 #include "rpworld.h"
 #include "support/texturemaker.h"
 
@@ -42,6 +43,7 @@ inline bool engineUp() {
         RwEngineOpenParams params = {nullptr};
         if (!RwEngineOpen(&params) || !RwEngineStart()) return false;
         RwTextureSetReadCallBack(readFuzzTexture);
+        kzfuzz::ServeInputFile();
         rpMaterialListInitialize(&fuzzMaterials);
         for (int i = 0; i < 3; ++i) {
             RpMaterial *material = RpMaterialCreate();
