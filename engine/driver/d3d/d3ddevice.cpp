@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "d3dmachine.h"
+#include "d3dpixel.h"
 #include "d3dras.h"
 #include "rptristrip.h"
 
@@ -48,6 +49,9 @@ RwDevice lpdGD3d = {
 // The standard functions that need no display; slots of no row keep the
 // null standard.
 const RwD3DStandardRow standardRows[] = {
+    {rwSTANDARDRGBTOPIXEL, _rwD3DRGBToPixel},
+    {rwSTANDARDPIXELTORGB, _rwD3DPixelToRGB},
+    {rwSTANDARDIMAGEFINDRASTERFORMAT, _rwD3DImageFindRasterFormat},
     {rwSTANDARDTEXTURESETRASTER, _rwD3DTextureSetRaster},
     {rwSTANDARDRASTERSUBRASTER, _rwD3DRasterSubRaster},
     {rwSTANDARDMESHOPTIMISE, rpMeshOptimise},

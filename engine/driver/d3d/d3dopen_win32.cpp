@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "d3dmachine.h"
+#include "d3dpixel.h"
 #include "d3dwin32.h"
 
 // The portable decisions read DirectDraw's values under their own names.
@@ -231,6 +232,7 @@ RwBool devicesystemopen(void *, void *inOut, RwInt32) {
 void rwD3DSelectSubSystemEntry(RwInt32 index) {
     d3dCurSubSystemEntry =
         index >= 0 && index < rwD3DMAXSUBSYSTEMS ? &d3dSubSystems[index] : nullptr;
+    rwD3DTakeTextureCaps();
 }
 
 const RwChar *_rwD3DSubSystemGetName(RwInt32 index) {
