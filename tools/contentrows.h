@@ -14,3 +14,7 @@ RwBool kzMakeSurroundImage(const RwChar *folder, const RwChar *path);
 RwBool kzMakeCourtWorld(const RwChar *folder, const RwChar *path);
 RwBool kzMakePlayerClump(const RwChar *folder, const RwChar *path);
 RwBool kzMakeFlagClump(const RwChar *folder, const RwChar *path);
+RwBool kzMakeSplashImage(const RwChar *folder, const RwChar *path);
+RwBool kzMakeResultsImage(const RwChar *folder, const RwChar *path);
+// "textures/CharN.bmp": the portrait of character N.
+RwBool kzMakePortraitImage(const RwChar *folder, const RwChar *path);

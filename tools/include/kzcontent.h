@@ -134,6 +134,10 @@ RwBool kzWriteClumpFile(RpClump *clump, const RwChar *path);
 RwBool kzWriteImageFile(const RwChar *path, RwInt32 width, RwInt32 height,
                         RwRGBA (*pixel)(RwInt32 x, RwInt32 y, void *data), void *data);
 
+// The flat colour inside the frame of character n's portrait
+// ("textures/CharN.bmp"); the launcher's pictures are 24-bit BMP files.
+RwRGBA kzPortraitColour(RwInt32 n);
+
 // ---- Animated rigid models ---------------------------------------------------------
 
 // One sequence of a part: `numKeys` keys of 3 reals (translation, x y z)

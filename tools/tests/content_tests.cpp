@@ -100,3 +100,31 @@ TEST_F(ContentTest, PlayerClumpReadsBackAsWritten) {
 }
 
 }  // namespace
+
+TEST_F(ContentTest, LauncherPicturesHaveTheirSizesAndPortraitColours) {
+    struct Case {
+        const char *file;
+        RwInt32 width, height;
+    };
+    const Case cases[] = {{"splash1.bmp", 400, 300}, {"splash4.bmp", 627, 400}, {"textures/Char0.bmp", 96, 64},
+                          {"textures/Char20.bmp", 96, 64}};
+    for (const Case &c : cases) {
+        ASSERT_TRUE(kzContentMake(Folder().c_str(), c.file)) << c.file;
+        RwImage *image = RwImageReadBMP((folder_ / c.file).string().c_str());
+        ASSERT_NE(image, nullptr) << c.file;
+        EXPECT_EQ(RwImageGetWidth(image), c.width) << c.file;
+        EXPECT_EQ(RwImageGetHeight(image), c.height) << c.file;
+        RwImageDestroy(image);
+    }
+    // Each portrait's inside has its own colour.
+    RwImage *image = RwImageReadBMP((folder_ / "textures/Char20.bmp").string().c_str());
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(RwImageGetDepth(image), 32);
+    const RwUInt8 *p = RwImageGetPixels(image) + 10 * RwImageGetStride(image) + 4 * 10;
+    const RwRGBA want = kzPortraitColour(20);
+    EXPECT_EQ(p[0], want.red);
+    EXPECT_EQ(p[1], want.green);
+    EXPECT_EQ(p[2], want.blue);
+    RwImageDestroy(image);
+    EXPECT_NE(kzPortraitColour(3).red, kzPortraitColour(4).red);
+}
