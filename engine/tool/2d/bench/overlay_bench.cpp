@@ -33,6 +33,20 @@ struct Scene {
         sprites = RwTextureCreate(texture);
         RwCameraBeginUpdate(camera);
     }
+    // Everything given back before the engine goes down, which checks
+    // that nothing is left.
+    ~Scene() {
+        if (camera == nullptr) return;
+        RwCameraEndUpdate(camera);
+        RwTextureDestroy(sprites);
+        Rt2dClose();
+        RwRaster *raster = RwCameraGetRaster(camera);
+        RwFrame *frame = RwCameraGetFrame(camera);
+        RwCameraSetFrame(camera, nullptr);
+        RwCameraDestroy(camera);
+        RwRasterDestroy(raster);
+        RwFrameDestroy(frame);
+    }
 };
 
 Scene &scene() {
