@@ -16,12 +16,19 @@ namespace {
 
 // ---- Video modes and sub-systems -----------------------------------------
 
-const RwVideoMode videoModes[] = {
+const RwVideoMode defaultVideoModes[] = {
     {640, 480, 32, 0},
     {800, 600, 32, 0},
     {1024, 768, 32, 0},
 };
-const RwInt32 videoModeCount = (RwInt32)(sizeof videoModes / sizeof videoModes[0]);
+
+// The modes offered: the three windowed ones unless a test set others.
+RwVideoMode videoModes[rwMEMDRIVERMAXVIDEOMODES];
+RwInt32 videoModeCount = 0;
+
+struct DefaultModes {
+    DefaultModes() { _rwMemDriverSetVideoModes(nullptr, 0); }
+} defaultModes;
 
 #define MEMDRIVERERROR(code, ...) \
     RWERRORID(rwID_MEMDRIVER, (code)__VA_OPT__(, ) __VA_ARGS__)
@@ -149,6 +156,22 @@ RwBool memSystemRegister(void *out, void *inOut, RwInt32) {
                                nullptr);
     return TRUE;
 }
+
+}  // namespace
+
+RwBool _rwMemDriverSetVideoModes(const RwVideoMode *modes, RwInt32 count) {
+    if (modes == nullptr) {
+        modes = defaultVideoModes;
+        count = (RwInt32)(sizeof defaultVideoModes / sizeof defaultVideoModes[0]);
+    }
+    if (count < 1 || count > rwMEMDRIVERMAXVIDEOMODES) return FALSE;
+    for (RwInt32 i = 0; i < count; i++) videoModes[i] = modes[i];
+    videoModeCount = count;
+    if (memDriver.currentMode >= count) memDriver.currentMode = 0;
+    return TRUE;
+}
+
+namespace {
 
 RwBool memSystemGetNumModes(void *out, void *, RwInt32) {
     *(RwInt32 *)out = videoModeCount;

@@ -35,5 +35,16 @@ void _rwMemDriverSetLog(RwMemDriverLogFn log, void *data);
 // set in `mask`, without carrying it out; 0 declines none.
 void _rwMemDriverFailRequests(RwUInt32 mask);
 
+// Most video modes the driver can be told to offer.
+#define rwMEMDRIVERMAXVIDEOMODES 32
+
+// From now on the driver offers `count` (1..32) copies of `modes` as its
+// video modes, flags bit 0 marking full-screen ones, and keeps its current
+// mode when it is still one of them, else takes mode 0; null `modes`
+// brings back the three windowed modes 640 x 480, 800 x 600 and
+// 1024 x 768 (32 bits) it offers at program start. FALSE, nothing
+// changed, for a count outside 1..32.
+RwBool _rwMemDriverSetVideoModes(const RwVideoMode *modes, RwInt32 count);
+
 // Likewise for the standard functions it implements, by id.
 void _rwMemDriverFailStandards(RwUInt32 mask);

@@ -17,6 +17,12 @@ namespace {
 template <WorldPipeKind kind>
 void *recordInstance(void *object) {
     WorldPipeRecorder::counts.stageRuns[kind][worldPipeInstance]++;
+    if (kind == worldPipeSector) {
+        // Sector lighting finds the sector as the owner of its instanced block.
+        static RwResEntry entry;
+        entry.owner = object;
+        return &entry;
+    }
     if (kind != worldPipeAtomic) return object;
     // Atomic lighting finds the atomic at the head of the record.
     static RpAtomicPipeRecord record;

@@ -1,0 +1,101 @@
+// Starting and stopping the graphics engine, and the device and video-mode
+// choice: which modes the dialog lists, which it preselects, and what the
+// choice sets.
+#include <cstdio>
+
+#include "gwcore.h"
+#include "gwplatform.h"
+
+RwInt32 RsChosenVideoMode = 0;
+
+namespace {
+
+// Sub-system names, read for the dialog (which shows no device list).
+#define RSMAXSUBSYSTEMS 16
+RwSubSystemInfo subSystems[RSMAXSUBSYSTEMS];
+
+// How far RsEngineStart got, so that a take-down undoes exactly that.
+enum EngineState { engineDown, engineInitialised, engineOpen, engineStarted };
+EngineState engineState = engineDown;
+
+RwBool listedFullScreenSize(const RwVideoMode &mode) {
+    return (mode.width == 640 && mode.height == 480) || (mode.width == 800 && mode.height == 600) ||
+           (mode.width == 1024 && mode.height == 768) || (mode.width == 1280 && mode.height == 1024);
+}
+
+}  // namespace
+
+RwBool RsEngineStart(void *window) {
+    if (!RwEngineInit(nullptr)) return FALSE;
+    engineState = engineInitialised;
+    if (!RsPlatform()->engineInitialised()) return FALSE;
+    RsEventHandler(rsDEBUGINIT, nullptr);
+    if (RsEventHandler(rsPLUGINATTACH, nullptr) == rsEVENTERROR) return FALSE;
+    if (RsEventHandler(rsINPUTHANDLERSET, nullptr) == rsEVENTERROR) return FALSE;
+    RwEngineOpenParams params;
+    params.displayID = window;
+    if (!RwEngineOpen(&params)) return FALSE;
+    engineState = engineOpen;
+    if (RsEventHandler(rsSELECTDEVICE, window) == rsEVENTERROR || !RwEngineStart()) {
+        RwEngineClose();
+        RwEngineShutdown();
+        engineState = engineDown;
+        return FALSE;
+    }
+    engineState = engineStarted;
+    RsEventHandler(rsIMAGELOADERS, nullptr);
+    return TRUE;
+}
+
+void RsEngineStop(void) {
+    RwEngineStop();
+    RwEngineClose();
+    RwEngineShutdown();
+    engineState = engineDown;
+}
+
+void _rsEngineTakeDown(void) {
+    if (engineState == engineStarted) RwEngineStop();
+    if (engineState >= engineOpen) RwEngineClose();
+    if (engineState >= engineInitialised) RwEngineShutdown();
+    engineState = engineDown;
+}
+
+RwInt32 RsVideoModeListBuild(RsVideoModeList *list) {
+    list->count = 0;
+    list->defaultEntry = 0;
+    RwInt32 modes = RwEngineGetNumVideoModes();
+    for (RwInt32 i = 0; i < modes && list->count < rsMAXVIDEOMODEENTRIES; i++) {
+        RwVideoMode mode;
+        if (RwEngineGetVideoModeInfo(&mode, i) == nullptr) continue;
+        RwBool fullScreen = (mode.flags & 1) != 0;
+        if (fullScreen && !listedFullScreenSize(mode)) continue;
+        RsVideoModeEntry *entry = &list->entries[list->count];
+        std::snprintf(entry->text, sizeof entry->text, "%lu x %lu x %lu %s",
+                      (unsigned long)(RwUInt32)mode.width, (unsigned long)(RwUInt32)mode.height,
+                      (unsigned long)(RwUInt32)mode.depth, fullScreen ? "(Fullscreen)" : "(Window)");
+        entry->mode = i;
+        if (fullScreen && mode.width == 640 && mode.height == 480) list->defaultEntry = list->count;
+        list->count++;
+    }
+    return list->count;
+}
+
+RwBool RsSelectDevice(void) {
+    RwInt32 count = RwEngineGetNumSubSystems();
+    if (count <= 0) return FALSE;
+    if (count > RSMAXSUBSYSTEMS) count = RSMAXSUBSYSTEMS;
+    for (RwInt32 i = 0; i < count; i++) RwEngineGetSubSystemInfo(&subSystems[i], i);
+    RwInt32 subSystem = RwEngineGetCurrentSubSystem();
+    RwInt32 mode = RwEngineGetCurrentVideoMode();
+    if (!RsPlatform()->selectVideoMode(PSGLOBAL(window), &mode)) return FALSE;
+    RsChosenVideoMode = mode;
+    if (!RwEngineSetSubSystem(subSystem) || !RwEngineSetVideoMode(mode)) return FALSE;
+    RwVideoMode info;
+    if (RwEngineGetVideoModeInfo(&info, mode) != nullptr && (info.flags & 1) != 0) {
+        RsGlobal.width = info.width;
+        RsGlobal.height = info.height;
+        PSGLOBAL(fullScreen) = 1;
+    }
+    return TRUE;
+}

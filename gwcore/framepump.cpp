@@ -1,0 +1,10 @@
+// One turn of every loop of the game.
+#include "gwcore.h"
+#include "gwplatform.h"
+
+RwInt32 RsFramePump(void) {
+    // Only a turn that found no message renders.
+    if (!RsPlatform()->pumpMessages()) RsEventHandler(rsIDLE, nullptr);
+    GWUSRIPoll();
+    return RsGlobal.quit == 0 ? 1 : 0;
+}

@@ -1,0 +1,165 @@
+// The scene every frame renders: the main camera and the world, the idle
+// render, and camera creation, sizing and destruction.
+#include <cstdint>
+
+#include "gwcore.h"
+#include "gwplatform.h"
+
+RpWorld *GWWorld = nullptr;
+RwCamera *GWMainCamera = nullptr;
+RwCamera *RsCurrentCamera = nullptr;
+RwRGBA GWClearColour = {0, 0, 0, 255};
+
+namespace {
+
+void *sceneWindow = nullptr;
+RwUInt32 lastRenderTime = 0;
+
+void *stateValue(intptr_t value) { return reinterpret_cast<void *>(value); }
+
+// Makes `raster` a raster of size 0 x 0 of `type` hung as a sub-raster over
+// a width x height parent of its own; the sub-raster, or null (with what it
+// made destroyed).
+RwRaster *createSubRasterPair(RwInt32 width, RwInt32 height, RwInt32 type) {
+    RwRaster *raster = RwRasterCreate(0, 0, 0, type);
+    if (raster == nullptr) return nullptr;
+    RwRaster *parent = RwRasterCreate(width, height, 0, type);
+    if (parent == nullptr) {
+        RwRasterDestroy(raster);
+        return nullptr;
+    }
+    RwRect rect = {0, 0, width, height};
+    RwRasterSubRaster(raster, parent, &rect);
+    return raster;
+}
+
+void destroyRasterPair(RwRaster *raster) {
+    if (raster == nullptr) return;
+    RwRaster *parent = RwRasterGetParent(raster);
+    RwRasterDestroy(raster);
+    if (parent != nullptr && parent != raster) RwRasterDestroy(parent);
+}
+
+}  // namespace
+
+RwCamera *RsCameraCreate(RwInt32 width, RwInt32 height, RwBool zBuffer) {
+    RwCamera *camera = RwCameraCreate();
+    if (camera == nullptr) return nullptr;
+    RwFrame *frame = RwFrameCreate();
+    if (frame != nullptr) RwCameraSetFrame(camera, frame);
+    RwRaster *raster = createSubRasterPair(width, height, rwRASTERTYPECAMERA);
+    if (raster != nullptr) RwCameraSetRaster(camera, raster);
+    RwRaster *zRaster = nullptr;
+    if (zBuffer) {
+        zRaster = createSubRasterPair(width, height, rwRASTERTYPEZBUFFER);
+        if (zRaster != nullptr) RwCameraSetZRaster(camera, zRaster);
+    }
+    if (frame == nullptr || raster == nullptr || (zBuffer && zRaster == nullptr)) {
+        RsCameraDestroy(camera);
+        return nullptr;
+    }
+    return camera;
+}
+
+void RsCameraDestroy(RwCamera *camera) {
+    if (camera == nullptr) return;
+    RwFrame *frame = RwCameraGetFrame(camera);
+    if (frame != nullptr) {
+        RwCameraSetFrame(camera, nullptr);
+        RwFrameDestroy(frame);
+    }
+    RwRaster *raster = RwCameraGetRaster(camera);
+    RwCameraSetRaster(camera, nullptr);
+    destroyRasterPair(raster);
+    RwRaster *zRaster = RwCameraGetZRaster(camera);
+    RwCameraSetZRaster(camera, nullptr);
+    destroyRasterPair(zRaster);
+    RwCameraDestroy(camera);
+}
+
+void RsCameraSize(RwCamera *camera, const RwRect *rect, RwReal viewWindow, RwReal aspectRatio) {
+    if (camera == nullptr) return;
+    RwVideoMode mode = {0, 0, 0, 0};
+    RwEngineGetVideoModeInfo(&mode, RwEngineGetCurrentVideoMode());
+    RwBool fullScreen = (mode.flags & 1) != 0;
+    RwRaster *raster = RwCameraGetRaster(camera);
+    RwRaster *zRaster = RwCameraGetZRaster(camera);
+    RwRect size;
+    if (rect != nullptr) {
+        size = *rect;
+    } else if (fullScreen) {
+        size = {0, 0, mode.width, mode.height};
+    } else {
+        size = {0, 0, raster != nullptr ? RwRasterGetWidth(raster) : 0,
+                raster != nullptr ? RwRasterGetHeight(raster) : 0};
+    }
+    RwV2d window;
+    if (fullScreen) {
+        window = {viewWindow, viewWindow / aspectRatio};
+    } else if (size.w > size.h) {
+        window = {viewWindow, viewWindow * (RwReal)size.h / (RwReal)size.w};
+    } else {
+        window = {viewWindow * (RwReal)size.w / (RwReal)size.h, viewWindow};
+    }
+    if (raster != nullptr) RwRasterSubRaster(raster, RwRasterGetParent(raster), &size);
+    if (zRaster != nullptr) RwRasterSubRaster(zRaster, RwRasterGetParent(zRaster), &size);
+    RwCameraSetViewWindow(camera, &window);
+}
+
+void RsCameraShowRaster(RwCamera *camera) { RwCameraShowRaster(camera, PSGLOBAL(window), 0); }
+
+RwBool RsSceneCreate(void *window) {
+    if (!RsEngineStart(window)) return FALSE;
+    GWWorld = nullptr;
+    RsCurrentCamera = nullptr;
+    sceneWindow = window;
+    RwResourcesSetArenaSize(20971520);
+    GWMainCamera = RsCameraCreate(RsGlobal.width, RsGlobal.height, TRUE);
+    if (GWMainCamera == nullptr) return FALSE;
+    RsCurrentCamera = GWMainCamera;
+    RwCameraSetFarClipPlane(GWMainCamera, 150.0f);
+    RwCameraSetNearClipPlane(GWMainCamera, 0.1f);
+    RwBBox box = {{10000.0f, 10000.0f, 10000.0f}, {-10000.0f, -10000.0f, -10000.0f}};
+    GWWorld = RpWorldCreate(&box);
+    if (GWWorld == nullptr) {
+        RsCameraDestroy(GWMainCamera);
+        GWMainCamera = nullptr;
+        RsCurrentCamera = nullptr;
+        return FALSE;
+    }
+    const RwBBox *bounds = RpWorldGetBBox(GWWorld);
+    RwV3d centre = {(bounds->sup.x + bounds->inf.x) * 0.5f, (bounds->sup.y + bounds->inf.y) * 0.5f,
+                    (bounds->sup.z + bounds->inf.z) * 0.5f};
+    RwFrameTranslate(RwCameraGetFrame(GWMainCamera), &centre, rwCOMBINEOPREPLACE);
+    RpWorldAddCamera(GWWorld, GWMainCamera);
+    return TRUE;
+}
+
+void RsSceneDestroy(void) {
+    if (GWWorld != nullptr && GWMainCamera != nullptr) RpWorldRemoveCamera(GWWorld, GWMainCamera);
+    if (GWWorld != nullptr) {
+        RpWorldDestroy(GWWorld);
+        GWWorld = nullptr;
+    }
+    RsCameraDestroy(GWMainCamera);
+    GWMainCamera = nullptr;
+    RsCurrentCamera = nullptr;
+    RsEngineStop();
+}
+
+void RsRender(RpWorld *world, RwCamera *camera) {
+    RwCameraClear(camera, &GWClearColour, 3);
+    if (RwCameraBeginUpdate(camera) != nullptr) {
+        RwRenderStateSet(rwRENDERSTATETEXTUREFILTER, stateValue(1));
+        RwRenderStateSet(rwRENDERSTATEALPHAPRIMITIVEBUFFER, stateValue(1));
+        if (world != nullptr) RpWorldRender(world);
+        RwCameraEndUpdate(camera);
+    }
+    RsCameraShowRaster(camera);
+}
+
+void RsIdle(void) {
+    RwUInt32 now = RsTimer();
+    if (GWWorld != nullptr && RsCurrentCamera != nullptr) RsRender(GWWorld, RsCurrentCamera);
+    lastRenderTime = now;
+}
