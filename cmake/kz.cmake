@@ -37,7 +37,9 @@
 #              draw nothing: rwpiperec is the core half (it writes into the
 #              memory driver's log), rpworldpiperec the world half.
 #   generic    the generic polygon pipe (rwpipegen), which transforms, clips
-#              and draws through the driver; its world half joins later.
+#              and draws through the driver, and the generic world pipelines
+#              (rpworldpipegen), which instance, light and colour world
+#              sectors and atomics for it.
 # PIPES NONE: the program defines the pipe interfaces itself (the content
 # tool, which never draws, sets up pipelines that do nothing).
 # A further set is declared with kz_pipeline_set below.
@@ -51,7 +53,7 @@ function(kz_pipeline_set)
 endfunction()
 
 kz_pipeline_set(NAME recording CORE rwpiperec WORLD rpworldpiperec)
-kz_pipeline_set(NAME generic CORE rwpipegen)
+kz_pipeline_set(NAME generic CORE rwpipegen WORLD rpworldpipegen)
 
 # The driver and pipeline set that test, fuzz and benchmark programs use.
 set(KZ_TEST_DRIVER rwdrvmem)

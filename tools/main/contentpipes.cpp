@@ -14,7 +14,7 @@ const RwCorePipeInterface contentCorePipes = {attachPolyPipe, setupNoCamera, set
 RwBool attachPipes(void) { return TRUE; }
 void setupNoPipe(RwRenderPipeline *) {}
 void setupNoLight(RpLight *) {}
-const RpWorldPipeInterface contentPipes = {attachPipes, setupNoPipe, setupNoPipe, setupNoLight};
+const RpWorldPipeInterface contentPipes = {attachPipes, setupNoPipe, setupNoPipe, setupNoLight, nullptr};
 
 }  // namespace
 

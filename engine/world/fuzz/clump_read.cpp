@@ -20,7 +20,7 @@ void quietHandler(RwDebugType, const RwChar *) {}
 RwBool attachNothing(void) { return TRUE; }
 void setupNothing(RwRenderPipeline *) {}
 void setupNoLight(RpLight *) {}
-const RpWorldPipeInterface quietPipes = {attachNothing, setupNothing, setupNothing, setupNoLight};
+const RpWorldPipeInterface quietPipes = {attachNothing, setupNothing, setupNothing, setupNoLight, nullptr};
 
 bool engineUp() {
     static RwEngineOpenParams params = {nullptr};

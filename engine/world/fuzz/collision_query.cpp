@@ -21,7 +21,7 @@ void quietDebugHandler(RwDebugType, const RwChar *) {}
 RwBool attachNothing(void) { return TRUE; }
 void setupNothing(RwRenderPipeline *) {}
 void setupNoLight(RpLight *) {}
-const RpWorldPipeInterface quietPipes = {attachNothing, setupNothing, setupNothing, setupNoLight};
+const RpWorldPipeInterface quietPipes = {attachNothing, setupNothing, setupNothing, setupNoLight, nullptr};
 
 void engineDown() {
     RwEngineStop();

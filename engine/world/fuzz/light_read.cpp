@@ -14,7 +14,7 @@ namespace {
 RwBool attachNothing(void) { return TRUE; }
 void setupNothing(RwRenderPipeline *) {}
 void setupNoLight(RpLight *) {}
-const RpWorldPipeInterface quietPipes = {attachNothing, setupNothing, setupNothing, setupNoLight};
+const RpWorldPipeInterface quietPipes = {attachNothing, setupNothing, setupNothing, setupNoLight, nullptr};
 
 bool engineUp() {
     static RwEngineOpenParams params = {nullptr};

@@ -22,7 +22,7 @@ void quietHandler(RwDebugType, const RwChar *) {}
 RwBool attachNothing(void) { return TRUE; }
 void setupNothing(RwRenderPipeline *) {}
 void setupNoLight(RpLight *) {}
-const RpWorldPipeInterface quietPipes = {attachNothing, setupNothing, setupNothing, setupNoLight};
+const RpWorldPipeInterface quietPipes = {attachNothing, setupNothing, setupNothing, setupNoLight, nullptr};
 
 // Textures come from no file: names beginning with 'g' get a small texture
 // raster, every other name cannot be loaded.

@@ -8,12 +8,13 @@
 
 typedef struct RpLight RpLight;
 
-// The world pipelines' set-up functions, in this order.
+// The world pipelines' set-up functions, in this order, closed by a null
+// entry.
 typedef struct RpWorldPipeInterface {
     // Attaches the world pipelines; TRUE.
     RwBool (*attach)(void);
-    // Fills the instance, pipeline, apply-light and remaining stages of an
-    // atomic pipeline.
+    // Fills an atomic pipeline's stages except the light stage, which the
+    // clump module installs.
     void (*setupAtomicPipe)(RwRenderPipeline *pipeline);
     // Fills a world-sector pipeline's stages except the light stage, which
     // the world module installs.
@@ -21,6 +22,7 @@ typedef struct RpWorldPipeInterface {
     // Chooses the function that applies the light's type and stores it in
     // the light.
     void (*setupLightApply)(RpLight *light);
+    void *terminator;  // always null
 } RpWorldPipeInterface;
 
 // Defined by the world pipelines a program links (exactly one set): their

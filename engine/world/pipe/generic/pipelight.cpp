@@ -13,9 +13,6 @@ namespace {
 constexpr RwUInt32 normalOffset = 12;
 constexpr RwUInt32 prelightOffset = 24;
 
-// Block flags.
-constexpr RwUInt32 blockVertexColours = 2;
-
 // Private flag of a light whose red, green and blue are equal.
 constexpr RwUInt8 lightGrey = 1;
 
@@ -123,24 +120,21 @@ void clampColour(RwPipeVertex *vertex) {
     }
 }
 
-bool isWhite(const RwRGBA *colour) {
-    return colour->red == 255 && colour->green == 255 && colour->blue == 255 && colour->alpha == 255;
-}
+}  // namespace
 
-// Whether the material stage writes the device colours of the block: it
-// has vertex colours, or some mesh has no material or a non-white one.
-bool materialStageColours(const repEntry *block) {
-    if ((block->flags & blockVertexColours) != 0) return true;
+RwBool _rpPipeMaterialStageColours(const repEntry *block) {
+    if ((block->flags & rpPIPEFLAGVERTEXCOLORS) != 0) return TRUE;
     const RpMeshHeader *header = static_cast<const RpMeshHeader *>(block->meshHeader);
-    if (header == nullptr) return false;
+    if (header == nullptr) return FALSE;
     const RpMesh *mesh = rpMeshHeaderGetMeshes(header);
     for (RwUInt32 i = 0; i < header->numMeshes; i++, mesh++) {
-        if (mesh->material == nullptr || !isWhite(&mesh->material->color)) return true;
+        const RpMaterial *material = mesh->material;
+        if (material == nullptr) return TRUE;
+        const RwRGBA &c = material->color;
+        if (c.red != 255 || c.green != 255 || c.blue != 255 || c.alpha != 255) return TRUE;
     }
-    return false;
+    return FALSE;
 }
-
-}  // namespace
 
 RwUInt32 _rpPipeColourByte(RwReal value) {
     RwReal floored = std::floor(value);
@@ -237,7 +231,7 @@ void _rpPipePostLight(void *) {
     repEntry *block = currentBlock();
     if (block == nullptr) return;
     bool lit = (block->litFlag & 1) != 0;
-    bool packHere = !materialStageColours(block);
+    bool packHere = !_rpPipeMaterialStageColours(block);
     RwPipeVertex *pipeVertex = _rwPipeState.pipeVerts;
     RwIm2DVertex *device = _rwPipeState.devVerts;
     for (RwUInt32 i = 0; i < block->numVertices; i++, pipeVertex++, device++) {

@@ -77,7 +77,7 @@ void recordLightApply(RpLight *light) {
 }
 
 const RpWorldPipeInterface recordingInterface = {recordAttach, recordAtomicPipe, recordSectorPipe,
-                                                 recordLightApply};
+                                                 recordLightApply, nullptr};
 
 }  // namespace
 }  // namespace kztest

@@ -123,21 +123,49 @@ TEST(LightApplySetup, PicksTheApplyFunctionByType) {
     }
 }
 
-TEST(WorldPipeInterface, SetsUpTheLightingSlotsAndLeavesTheLightStage) {
+TEST(WorldPipeInterface, ListsItsSetUpsAndFillsAllButTheTransformAndLightStages) {
     const RpWorldPipeInterface *table = rpGetWorldPipeInterface();
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->attach(), TRUE);
     EXPECT_EQ(table->setupLightApply, initGenericLightApply);
+    EXPECT_EQ(table->terminator, nullptr);
     RwPipeLightFn light = reinterpret_cast<RwPipeLightFn>(0x20);
-    for (auto setup : {table->setupAtomicPipe, table->setupSectorPipe}) {
+    RwPipeStageFn transform = reinterpret_cast<RwPipeStageFn>(0x30);
+    struct Case {
+        void (*setup)(RwRenderPipeline *);
+        RwBool (*init)(RwRenderPipeline *);
+        RwPipeInstanceFn instance;
+    };
+    const Case cases[] = {{table->setupAtomicPipe, initGenericAtomPipe, _rpAtomicInstance},
+                          {table->setupSectorPipe, initGenericSectPipe, _rpWorldSectorInstance}};
+    for (const Case &c : cases) {
         RwRenderPipeline pipe = {};
         pipe.fpLight = light;
-        setup(&pipe);
+        pipe.fpTransform = transform;
+        c.setup(&pipe);
+        EXPECT_EQ(pipe.fpInstance, c.instance);
+        EXPECT_EQ(pipe.fpTransform, transform);
         EXPECT_EQ(pipe.fpPreLight, _rpPipePreLight);
         EXPECT_EQ(reinterpret_cast<void *>(pipe.fpApplyLight),
                   reinterpret_cast<void *>(_rpPipeApplyLight));
-        EXPECT_EQ(pipe.fpPostLight, _rpPipePostLight);
         EXPECT_EQ(pipe.fpLight, light);
+        EXPECT_EQ(pipe.fpPostLight, _rpPipePostLight);
+        EXPECT_EQ(pipe.fpRender, _rpPipeRender);
+        EXPECT_EQ(c.init(nullptr), FALSE);
+    }
+}
+
+TEST(WorldPipeInterface, VertexLayoutsFollowColoursAndTextureCoordinates) {
+    struct Case {
+        RwUInt32 flags;
+        RwUInt32 stride;
+        RwUInt16 typeCode;
+    };
+    const Case cases[] = {{0, 28, 0},    {0x04, 36, 2}, {0x02, 40, 4}, {0x06, 40, 6},
+                          {0x19, 28, 0}, {0xFC, 36, 2}, {0xFF, 40, 6}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(_rpPipeVertexStride(c.flags), c.stride) << c.flags;
+        EXPECT_EQ(_rpPipeVertexTypeCode(c.flags), c.typeCode) << c.flags;
     }
 }
 
