@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "d3dmachine.h"
+#include "d3dblit.h"
+#include "d3dimage.h"
 #include "d3dpixel.h"
 #include "d3dras.h"
 #include "rptristrip.h"
@@ -52,6 +54,14 @@ const RwD3DStandardRow standardRows[] = {
     {rwSTANDARDRGBTOPIXEL, _rwD3DRGBToPixel},
     {rwSTANDARDPIXELTORGB, _rwD3DPixelToRGB},
     {rwSTANDARDIMAGEFINDRASTERFORMAT, _rwD3DImageFindRasterFormat},
+    {rwSTANDARDIMAGEGETRASTER, _rwD3DImageGetRaster},
+    {rwSTANDARDRASTERSETIMAGE, _rwD3DRasterSetImage},
+    {rwSTANDARDSETRASTERCONTEXT, _rwD3DSetRasterContext},
+    {rwSTANDARDRASTERCLEARRECT, _rwD3DRasterClearRect},
+    {rwSTANDARDRASTERCLEAR, _rwD3DRasterClear},
+    {rwSTANDARDRASTERRENDER, _rwD3DRasterRender},
+    {rwSTANDARDRASTERRENDERSCALED, _rwD3DRasterRenderScaled},
+    {rwSTANDARDRASTERRENDERFAST, _rwD3DRasterRenderFast},
     {rwSTANDARDTEXTURESETRASTER, _rwD3DTextureSetRaster},
     {rwSTANDARDRASTERSUBRASTER, _rwD3DRasterSubRaster},
     {rwSTANDARDMESHOPTIMISE, rpMeshOptimise},
