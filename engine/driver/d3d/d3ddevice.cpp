@@ -6,6 +6,7 @@
 #include "d3dmachine.h"
 #include "d3dblit.h"
 #include "d3dimage.h"
+#include "d3dnative.h"
 #include "d3dpixel.h"
 #include "d3dras.h"
 #include "rptristrip.h"
@@ -62,6 +63,9 @@ const RwD3DStandardRow standardRows[] = {
     {rwSTANDARDRASTERRENDER, _rwD3DRasterRender},
     {rwSTANDARDRASTERRENDERSCALED, _rwD3DRasterRenderScaled},
     {rwSTANDARDRASTERRENDERFAST, _rwD3DRasterRenderFast},
+    {rwSTANDARDNATIVETEXTUREGETSIZE, _rwD3DNativeTextureGetSize},
+    {rwSTANDARDNATIVETEXTUREREAD, _rwD3DNativeTextureRead},
+    {rwSTANDARDNATIVETEXTUREWRITE, _rwD3DNativeTextureWrite},
     {rwSTANDARDTEXTURESETRASTER, _rwD3DTextureSetRaster},
     {rwSTANDARDRASTERSUBRASTER, _rwD3DRasterSubRaster},
     {rwSTANDARDMESHOPTIMISE, rpMeshOptimise},
