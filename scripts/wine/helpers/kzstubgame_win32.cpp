@@ -1,0 +1,113 @@
+// The scenario harness's stub game: stands in for the game program as
+// Gandrovia.dat, so the launcher writes it out as Kelzamar.exe and starts
+// it. Its command line is the launcher's ("Kelzamar"), so it takes its
+// orders from "kzstub.ini" in its current folder, one key=value a line:
+//   progress=PATH   copy PATH to data\VXLData.tad
+//   sleep=MS        wait this long before exiting (default 0)
+//   exit=CODE       exit code (default 0; 259 is the code that also means
+//                   "still running")
+//   readonly=1      mark its own file read-only before exiting
+//   hold=MS         leave its own file held open (no delete sharing) by a
+//                   second copy of itself for this long after it exits
+//   box=TEXT        show a Yes/No/Cancel message box (caption "kzstub")
+//                   first, and log the answer as answer=ID
+// It writes "kzstub.log" there: cmdline=, cwd= and exe= lines.
+// Started as "kzstub-holder PATH MS" it only holds PATH open.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct Orders {
+    std::string progress;
+    DWORD sleepMs = 0;
+    DWORD exitCode = 0;
+    bool readOnly = false;
+    DWORD holdMs = 0;
+    std::string box;
+};
+
+Orders readOrders() {
+    Orders o;
+    FILE *f = std::fopen("kzstub.ini", "r");
+    if (f == nullptr) return o;
+    char line[1024];
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+        line[std::strcspn(line, "\r\n")] = '\0';
+        char *eq = std::strchr(line, '=');
+        if (eq == nullptr) continue;
+        *eq = '\0';
+        const char *value = eq + 1;
+        if (std::strcmp(line, "progress") == 0) o.progress = value;
+        else if (std::strcmp(line, "sleep") == 0) o.sleepMs = (DWORD)std::strtoul(value, nullptr, 10);
+        else if (std::strcmp(line, "exit") == 0) o.exitCode = (DWORD)std::strtoul(value, nullptr, 10);
+        else if (std::strcmp(line, "readonly") == 0) o.readOnly = std::atoi(value) != 0;
+        else if (std::strcmp(line, "hold") == 0) o.holdMs = (DWORD)std::strtoul(value, nullptr, 10);
+        else if (std::strcmp(line, "box") == 0) o.box = value;
+    }
+    std::fclose(f);
+    return o;
+}
+
+int holdOpen(const char *path, DWORD ms) {
+    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    Sleep(ms);
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    return 0;
+}
+
+// Starts a second copy of this program that holds `exe` open.
+void startHolder(const char *exe, DWORD ms) {
+    char temp[MAX_PATH], copy[MAX_PATH];
+    if (GetTempPathA(MAX_PATH, temp) == 0) return;
+    std::snprintf(copy, sizeof copy, "%skzstub-holder.exe", temp);
+    if (!CopyFileA(exe, copy, FALSE)) return;
+    char command[3 * MAX_PATH];
+    std::snprintf(command, sizeof command, "\"%s\" kzstub-holder \"%s\" %lu", copy, exe, (unsigned long)ms);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi;
+    if (!CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return;
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    Sleep(500);  // let it open the file before this one ends
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    if (__argc == 4 && std::strcmp(__argv[1], "kzstub-holder") == 0)
+        return holdOpen(__argv[2], (DWORD)std::strtoul(__argv[3], nullptr, 10));
+
+    char exe[MAX_PATH], cwd[MAX_PATH];
+    const DWORD n = GetModuleFileNameA(nullptr, exe, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return 1;
+    if (GetCurrentDirectoryA(MAX_PATH, cwd) == 0) return 1;
+    const Orders orders = readOrders();
+
+    FILE *log = std::fopen("kzstub.log", "a");
+    if (log != nullptr) {
+        std::fprintf(log, "cmdline=%s\ncwd=%s\nexe=%s\n", GetCommandLineA(), cwd, exe);
+        std::fclose(log);
+    }
+    if (!orders.box.empty()) {
+        const int answer = MessageBoxA(nullptr, orders.box.c_str(), "kzstub", MB_YESNOCANCEL);
+        log = std::fopen("kzstub.log", "a");
+        if (log != nullptr) {
+            std::fprintf(log, "answer=%d\n", answer);
+            std::fclose(log);
+        }
+    }
+    if (!orders.progress.empty()) {
+        CreateDirectoryA("data", nullptr);
+        CopyFileA(orders.progress.c_str(), "data\\VXLData.tad", FALSE);
+    }
+    Sleep(orders.sleepMs);
+    if (orders.readOnly) SetFileAttributesA(exe, FILE_ATTRIBUTE_READONLY);
+    if (orders.holdMs > 0) startHolder(exe, orders.holdMs);
+    return (int)orders.exitCode;
+}
