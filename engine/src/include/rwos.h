@@ -94,8 +94,8 @@ RwBool _rwPathIsAbsolute(const RwChar *path);
 // characters or more.
 RwChar *_rwOsGetTimeString(RwChar *buffer, RwInt32 size);
 
-// Sends `text` to the debugger output (on builds without one: the standard
-// error stream).
+// Sends `text` to the debugger output. Builds without one drop it: it is
+// meant for a debugger, and a program's own output stays its own.
 void _rwOsDebugOutput(const RwChar *text);
 
 // Reads the 32-bit DWORD `valueName` of the key `keyPath` under
