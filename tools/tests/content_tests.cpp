@@ -76,7 +76,7 @@ TEST_F(ContentTest, CourtWorldReadsBackAsBuilt) {
     EXPECT_STREQ("court", RwTextureGetName(court));
     EXPECT_EQ(nullptr, RpMaterialGetTexture(RpWorldGetMaterial(world, 2)));  // the lines
 
-    kztest::StreamOut out;
+    kztest::MemoryWriter out;
     ASSERT_NE(nullptr, RpWorldStreamWrite(world, out.Stream()));
     EXPECT_TRUE(fileBytes(path) == out.Bytes());
     RpWorldDestroy(world);
@@ -93,7 +93,7 @@ TEST_F(ContentTest, PlayerClumpReadsBackAsWritten) {
     RwStreamClose(stream, nullptr);
     ASSERT_NE(nullptr, clump);
     EXPECT_EQ(1, RpClumpGetNumAtomics(clump));
-    kztest::StreamOut out;
+    kztest::MemoryWriter out;
     ASSERT_NE(nullptr, RpClumpStreamWrite(clump, out.Stream()));
     EXPECT_TRUE(fileBytes(path) == out.Bytes());
     RpClumpDestroy(clump);

@@ -7,10 +7,6 @@ namespace kztest {
 
 namespace {
 
-std::vector<std::string> messages;
-
-void keepMessage(RwDebugType, const RwChar *text) { messages.push_back(text); }
-
 // The box of the subtree's sector boxes, after checking the subtree.
 RwBBox checkNode(const RpWorld *world, const RpSector *node, int depth, TreeSummary *summary) {
     summary->depth = std::max(summary->depth, depth);
@@ -59,12 +55,11 @@ void ContentTest::SetUp() {
     std::filesystem::remove_all(folder_);
     ASSERT_TRUE(std::filesystem::create_directories(folder_));
     ASSERT_TRUE(kzContentEngineStart());
-    messages.clear();
-    oldHandler_ = RwDebugSetHandler(keepMessage);
+    debug_ = std::make_unique<DebugCapture>();
 }
 
 void ContentTest::TearDown() {
-    RwDebugSetHandler(oldHandler_);
+    debug_.reset();
     kzContentEngineStop();
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
@@ -72,26 +67,18 @@ void ContentTest::TearDown() {
 
 int ContentTest::CountMessages(const std::string &text) const {
     int count = 0;
-    for (const std::string &m : messages) count += m.find(text) != std::string::npos ? 1 : 0;
+    for (const CapturedMessage &m : debug_->Messages()) {
+        count += m.text.find(text) != std::string::npos ? 1 : 0;
+    }
     return count;
 }
 
-void ContentTest::ClearMessages() { messages.clear(); }
+void ContentTest::ClearMessages() { debug_->Clear(); }
 
 RwError ContentTest::TakeError() {
     RwError error;
     RwErrorGet(&error);
     return error;
-}
-
-std::string StreamOut::Bytes() {
-    if (stream_ == nullptr) return bytes_;
-    RwMemoryBlock result = {nullptr, 0};
-    RwStreamClose(stream_, &result);
-    stream_ = nullptr;
-    bytes_.assign((const char *)result.start, result.length);
-    if (result.start != nullptr) RwFree(result.start);
-    return bytes_;
 }
 
 TreeSummary CheckTree(const RpWorld *world) {

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
-#include <vector>
 
+#include "coretest.h"
 #include "kzcontent.h"
+#include "streamtest.h"
 
 namespace kztest {
 
@@ -23,22 +25,7 @@ protected:
     RwError TakeError();
 
     std::filesystem::path folder_;
-    RwDebugHandler oldHandler_ = nullptr;
-};
-
-// A write stream into memory; Bytes() closes it and returns what it holds.
-class StreamOut {
-public:
-    StreamOut() : stream_(RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, nullptr)) {}
-    ~StreamOut() { Bytes(); }
-    StreamOut(const StreamOut &) = delete;
-    StreamOut &operator=(const StreamOut &) = delete;
-    RwStream *Stream() const { return stream_; }
-    std::string Bytes();
-
-private:
-    RwStream *stream_;
-    std::string bytes_;
+    std::unique_ptr<DebugCapture> debug_;  // while the engine is up
 };
 
 // What CheckTree found.

@@ -150,7 +150,7 @@ TEST_F(PartitionTest, EverySoupKeepsTheLimitsAndItsTriangles) {
         EXPECT_GT(RpWorldGetBBox(world)->inf.x, 0.0f);
 
         // Through the stream and back, the same bytes.
-        kztest::StreamOut out;
+        kztest::MemoryWriter out;
         ASSERT_NE(nullptr, RpWorldStreamWrite(world, out.Stream()));
         const std::string bytes = out.Bytes();
         RwMemoryBlock block = {(RwUInt8 *)bytes.data(), (RwUInt32)bytes.size()};
@@ -159,7 +159,7 @@ TEST_F(PartitionTest, EverySoupKeepsTheLimitsAndItsTriangles) {
         RpWorld *read = RpWorldStreamRead(in);
         RwStreamClose(in, nullptr);
         ASSERT_NE(nullptr, read);
-        kztest::StreamOut again;
+        kztest::MemoryWriter again;
         ASSERT_NE(nullptr, RpWorldStreamWrite(read, again.Stream()));
         EXPECT_TRUE(bytes == again.Bytes());
         RpWorldDestroy(read);

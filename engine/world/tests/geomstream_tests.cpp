@@ -13,7 +13,7 @@ using kztest::ChunkHeader;
 using kztest::MakeStrip;
 using kztest::SceneTest;
 using kztest::StoredWord;
-using kztest::StreamOut;
+using kztest::MemoryWriter;
 
 std::string storedFloat(float value) {
     RwUInt32 bits;
@@ -89,7 +89,7 @@ class GeomStreamTest : public SceneTest {
         return RpGeometryStreamRead(in.Stream());
     }
     std::string Write(const RpGeometry *geometry) {
-        StreamOut out;
+        MemoryWriter out;
         EXPECT_NE(RpGeometryStreamWrite(geometry, out.Stream()), nullptr);
         return out.Bytes();
     }

@@ -13,19 +13,19 @@ using kztest::Chunk;
 using kztest::ChunkHeader;
 using kztest::SceneTest;
 using kztest::StoredWord;
-using kztest::StreamIn;
-using kztest::StreamOut;
+using kztest::MemoryReader;
+using kztest::MemoryWriter;
 using kztest::WorldPipeRecorder;
 
 class LightTest : public SceneTest {
    protected:
     std::string Write(const RpLight *light) {
-        StreamOut out;
+        MemoryWriter out;
         EXPECT_NE(RpLightStreamWrite(light, out.Stream()), nullptr);
         return out.Bytes();
     }
     RpLight *Read(const std::string &body) {
-        StreamIn in(body);
+        MemoryReader in(body);
         return RpLightStreamRead(in.Stream());
     }
 };

@@ -8,8 +8,8 @@ namespace {
 using kztest::Chunk;
 using kztest::ChunkHeader;
 using kztest::StoredWord;
-using kztest::StreamIn;
-using kztest::StreamOut;
+using kztest::MemoryReader;
+using kztest::MemoryWriter;
 using kztest::WorldTest;
 
 class MaterialTest : public WorldTest {};
@@ -71,7 +71,7 @@ TEST_F(MaterialTest, UntexturedChunkIsStoredFieldByField) {
     const RwRGBA colour = {0x0A, 0x14, 0x1E, 0x28};
     RpMaterialSetColor(material, &colour);
     EXPECT_EQ(RpMaterialStreamGetSize(material), 28u + 12u);
-    StreamOut out;
+    MemoryWriter out;
     ASSERT_EQ(RpMaterialStreamWrite(material, out.Stream()), material);
     const unsigned char golden[] = {
         0x07, 0x00, 0x00, 0x00, 0x28, 0x00, 0x00, 0x00, 0x01, 0x03, 0x00, 0x00,  // material
@@ -102,7 +102,7 @@ TEST_F(MaterialTest, StructChunksOfAnyLengthRead) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         std::string bytes = Chunk(rwCHUNK_STRUCT, c.body) + emptyExtension;
-        StreamIn in(bytes);
+        MemoryReader in(bytes);
         RpMaterial *material = RpMaterialStreamRead(in.Stream());
         ASSERT_NE(material, nullptr);
         EXPECT_EQ(in.Position(), bytes.size());
@@ -138,7 +138,7 @@ TEST_F(MaterialTest, UnreadableChunksAreRefused) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         TakeError();
-        StreamIn in(c.bytes);
+        MemoryReader in(c.bytes);
         EXPECT_EQ(RpMaterialStreamRead(in.Stream()), nullptr);
         RwError error = TakeError();
         if (c.error != E_RW_NOERROR) {
@@ -176,7 +176,7 @@ TEST_F(MaterialTest, TexturedChunksCarryTheTexture) {
         RpMaterialSetTexture(material, texture);
         RwTextureDestroy(texture);
         EXPECT_EQ(RpMaterialStreamGetSize(material), 28 + 12 + RwTextureStreamGetSize(texture) + 12);
-        StreamOut out;
+        MemoryWriter out;
         ASSERT_NE(RpMaterialStreamWrite(material, out.Stream()), nullptr);
         std::string bytes = out.Bytes();
         EXPECT_EQ(bytes.size(), 12 + RpMaterialStreamGetSize(material));
@@ -184,7 +184,7 @@ TEST_F(MaterialTest, TexturedChunksCarryTheTexture) {
         EXPECT_EQ(bytes.substr(40, 4), StoredWord(rwCHUNK_TEXTURE));
         RpMaterialDestroy(material);
 
-        StreamIn in(bytes.substr(12));
+        MemoryReader in(bytes.substr(12));
         RpMaterial *read = RpMaterialStreamRead(in.Stream());
         // A texture that cannot be loaded leaves the material untextured.
         ASSERT_NE(read, nullptr);
@@ -244,11 +244,11 @@ TEST_F(MaterialPluginTest, PluginDataIsConstructedAndStreamed) {
     EXPECT_TRUE(RpMaterialValidatePlugins(material));
     Word(material, offset_) = 0x1234567;
     EXPECT_EQ(RpMaterialStreamGetSize(material), 28u + 12u + 12u + 4u);
-    StreamOut out;
+    MemoryWriter out;
     ASSERT_NE(RpMaterialStreamWrite(material, out.Stream()), nullptr);
     std::string bytes = out.Bytes();
     ASSERT_EQ(bytes.size(), 12u + RpMaterialStreamGetSize(material));
-    StreamIn in(bytes.substr(12));
+    MemoryReader in(bytes.substr(12));
     RpMaterial *read = RpMaterialStreamRead(in.Stream());
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(Word(read, offset_), 0x1234567);

@@ -11,8 +11,8 @@ using kztest::ChunkHeader;
 using kztest::FailingMemory;
 using kztest::FailingMemoryScope;
 using kztest::StoredWord;
-using kztest::StreamIn;
-using kztest::StreamOut;
+using kztest::MemoryReader;
+using kztest::MemoryWriter;
 using kztest::WorldTest;
 
 class MatListTest : public WorldTest {
@@ -37,7 +37,7 @@ protected:
         return material;
     }
     std::string Write(const RpMaterialList *list) {
-        StreamOut out;
+        MemoryWriter out;
         EXPECT_NE(rpMaterialListStreamWrite(list, out.Stream()), nullptr);
         return out.Bytes();
     }
@@ -131,7 +131,7 @@ TEST_F(MatListTest, RepeatsPointAtTheirNearestEarlierCopy) {
     EXPECT_EQ(rpMaterialListStreamGetSize(&list_), expected.size() - 12);
 
     RpMaterialList read;
-    StreamIn in(bytes.substr(12));
+    MemoryReader in(bytes.substr(12));
     ASSERT_EQ(rpMaterialListStreamRead(in.Stream(), &read), &read);
     ASSERT_EQ(read.numMaterials, 4);
     EXPECT_EQ(read.materials[0], read.materials[2]);
@@ -148,7 +148,7 @@ TEST_F(MatListTest, EmptyListStreamsItsCountAlone) {
     std::string bytes = Write(&list_);
     EXPECT_EQ(bytes, Chunk(rwCHUNK_MATLIST, Chunk(rwCHUNK_STRUCT, StoredWord(0))));
     RpMaterialList read;
-    StreamIn in(bytes.substr(12));
+    MemoryReader in(bytes.substr(12));
     ASSERT_EQ(rpMaterialListStreamRead(in.Stream(), &read), &read);
     EXPECT_EQ(read.numMaterials, 0);
     EXPECT_EQ(read.materials, nullptr);
@@ -184,7 +184,7 @@ TEST_F(MatListTest, ListsThatDoNotHoldTogetherAreRefused) {
         SCOPED_TRACE(c.name);
         TakeError();
         RpMaterialList read = {(RpMaterial **)&read, 99, 99};
-        StreamIn in(c.body);
+        MemoryReader in(c.body);
         EXPECT_EQ(rpMaterialListStreamRead(in.Stream(), &read), nullptr);
         EXPECT_EQ(TakeError().errorCode, c.error);
         EXPECT_EQ(read.materials, nullptr);
@@ -201,7 +201,7 @@ TEST_F(MatListTest, FailedAllocationsReleaseThePartialList) {
     long needed = 0;
     {
         RpMaterialList read;
-        StreamIn in(bytes);
+        MemoryReader in(bytes);
         FailingMemoryScope counting(0);
         ASSERT_NE(rpMaterialListStreamRead(in.Stream(), &read), nullptr);
         needed = FailingMemory::Allocations();
@@ -211,7 +211,7 @@ TEST_F(MatListTest, FailedAllocationsReleaseThePartialList) {
     for (long n = 1; n <= needed; ++n) {
         SCOPED_TRACE(n);
         RpMaterialList read;
-        StreamIn in(bytes);
+        MemoryReader in(bytes);
         FailingMemoryScope failing(n);
         EXPECT_EQ(rpMaterialListStreamRead(in.Stream(), &read), nullptr);
         EXPECT_EQ(read.numMaterials, 0);
@@ -225,7 +225,7 @@ TEST_F(MatListTest, AMaterialSharedByManyPositionsKeepsCount) {
     entries[0] = -1;
     std::string body = listBody(count, entries, materialChunk(7));
     RpMaterialList read;
-    StreamIn in(body);
+    MemoryReader in(body);
     ASSERT_EQ(rpMaterialListStreamRead(in.Stream(), &read), &read);
     EXPECT_EQ(read.materials[count - 1]->refCount, count);
     rpMaterialListDeinitialize(&read);

@@ -11,8 +11,8 @@ namespace {
 using kztest::DrawnTriangles;
 using kztest::FailingMemoryScope;
 using kztest::StoredWord;
-using kztest::StreamIn;
-using kztest::StreamOut;
+using kztest::MemoryReader;
+using kztest::MemoryWriter;
 using kztest::WorldTest;
 
 class MeshTest : public WorldTest {
@@ -46,11 +46,11 @@ protected:
         return Read(bytes);
     }
     RpMeshHeader *Read(const std::string &bytes, RwInt32 numVertices = 65536) {
-        StreamIn in(bytes);
+        MemoryReader in(bytes);
         return rpMeshRead(in.Stream(), (RwInt32)bytes.size(), &list_, &list_, numVertices);
     }
     std::string Write(const RpMeshHeader *header) {
-        StreamOut out;
+        MemoryWriter out;
         EXPECT_NE(rpMeshWrite(header, &list_, out.Stream(), &list_), nullptr);
         return out.Bytes();
     }
@@ -273,7 +273,7 @@ TEST_F(MeshTest, ShortDataIsRefused) {
     std::string bytes = words({0, 2, 6, 3, 0, 0, 1, 2, 3, 1, 2, 3, 4});
     for (size_t cut = 0; cut < bytes.size(); cut += 4) {
         SCOPED_TRACE(cut);
-        StreamIn in(bytes.substr(0, cut));
+        MemoryReader in(bytes.substr(0, cut));
         EXPECT_EQ(rpMeshRead(in.Stream(), (RwInt32)bytes.size(), &list_, &list_, 8), nullptr);
     }
     FailingMemoryScope failing(1);

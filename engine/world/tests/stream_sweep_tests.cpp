@@ -54,7 +54,7 @@ TEST_F(WorldStreamTest, EveryFailedAllocationOfAGeometryReadIsUndone) {
         8, 6, rpGEOMETRYNORMALS | rpGEOMETRYTEXTURED | rpGEOMETRYPRELIT | rpGEOMETRYLIGHT);
     ASSERT_NE(geometry, nullptr);
     ASSERT_GE(RpGeometryAddMorphTarget(geometry), 0);
-    kztest::StreamOut out;
+    kztest::MemoryWriter out;
     ASSERT_NE(RpGeometryStreamWrite(geometry, out.Stream()), nullptr);
     const std::string bytes = out.Bytes();
     RpGeometryDestroy(geometry);

@@ -274,7 +274,7 @@ std::string meshExtension(const std::string &body, int copies) {
 }
 
 std::string meshBody(const RpMeshHeader *header, const void *owner, const RpMaterialList *matList) {
-    StreamOut out;
+    MemoryWriter out;
     EXPECT_NE(rpMeshWrite(header, owner, out.Stream(), matList), nullptr);
     return out.Bytes();
 }
@@ -284,7 +284,7 @@ TEST_F(ExtensionTests, AGeometryNeverUnlockedWritesNoMeshData) {
     ASSERT_NE(locked, nullptr);
     ASSERT_EQ(locked->mesh, nullptr);
     EXPECT_EQ(rwPluginRegistryGetSize(&_rpGeometryRegistry, locked), 0);
-    StreamOut out;
+    MemoryWriter out;
     EXPECT_NE(RpGeometryStreamWrite(locked, out.Stream()), nullptr);
     const std::string bytes = out.Bytes();
     EXPECT_EQ(bytes.size(), 12 + RpGeometryStreamGetSize(locked));
@@ -302,7 +302,7 @@ TEST_F(ExtensionTests, ASecondMeshChunkReplacesTheFirst) {
     RpGeometry *geometry = MakeStrip(4, 2, 0);
     const RwUInt16 builtSerial = geometry->mesh->serialNumber;
     const std::string body = meshBody(geometry->mesh, geometry, &geometry->matList);
-    StreamIn in(meshExtension(body, 2));
+    MemoryReader in(meshExtension(body, 2));
     ASSERT_NE(rwPluginRegistryReadDataChunks(&_rpGeometryRegistry, in.Stream(), geometry), nullptr);
     ASSERT_NE(geometry->mesh, nullptr);
     EXPECT_EQ(geometry->mesh->serialNumber, (RwUInt16)(builtSerial + 2));
@@ -312,7 +312,7 @@ TEST_F(ExtensionTests, ASecondMeshChunkReplacesTheFirst) {
     RpWorldSector *sector = WorldSectors(world_)[0];
     const RwUInt16 sectorSerial = sector->mesh->serialNumber;
     const std::string sectorBody = meshBody(sector->mesh, world_, &world_->matList);
-    StreamIn sectorIn(meshExtension(sectorBody, 2));
+    MemoryReader sectorIn(meshExtension(sectorBody, 2));
     ASSERT_NE(rwPluginRegistryReadDataChunks(&_rpSectorRegistry, sectorIn.Stream(), sector), nullptr);
     EXPECT_NE(sector->mesh->serialNumber, sectorSerial);
     EXPECT_EQ(rpMeshHeaderGetMeshes(sector->mesh)[0].material, RpWorldGetMaterial(world_, 0));
@@ -322,12 +322,12 @@ TEST_F(ExtensionTests, SectorMeshDataRoundTrips) {
     RpWorldSector *sector = WorldSectors(world_)[1];
     const RwInt32 size = rwPluginRegistryGetSize(&_rpSectorRegistry, sector);
     EXPECT_EQ(size, 12 + rpMeshSize(sector->mesh));
-    StreamOut out;
+    MemoryWriter out;
     ASSERT_NE(rwPluginRegistryWriteDataChunks(&_rpSectorRegistry, out.Stream(), sector), nullptr);
     const std::string bytes = out.Bytes();
     EXPECT_EQ(bytes.size(), 12u + (size_t)size);
     rpWorldLock(world_);
-    StreamIn in(bytes);
+    MemoryReader in(bytes);
     ASSERT_NE(rwPluginRegistryReadDataChunks(&_rpSectorRegistry, in.Stream(), sector), nullptr);
     ASSERT_NE(sector->mesh, nullptr);
     EXPECT_EQ(rpMeshHeaderGetMeshes(sector->mesh)[0].material, RpWorldGetMaterial(world_, 1));

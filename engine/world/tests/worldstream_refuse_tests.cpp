@@ -207,7 +207,7 @@ TEST(WorldStreamAllocationTest, EveryFailedAllocationFailsTheRead) {
     RwDebugHandler old = RwDebugSetHandler([](RwDebugType, const RwChar *) {});
     bool read = false;
     for (RwInt32 n = 0; n < 1000 && !read; ++n) {
-        kztest::StreamIn in(bytes);
+        kztest::MemoryReader in(bytes);
         ASSERT_TRUE(RwStreamFindChunk(in.Stream(), rwCHUNK_WORLD, nullptr, nullptr));
         FailingMemory::callsLeft = n;
         RpWorld *result = RpWorldStreamRead(in.Stream());

@@ -250,7 +250,7 @@ TEST_F(WorldStreamTest, RefusesWhatItCannotWorkWith) {
     sector->numVertices = 1;
     sector->vertices = (RwV3d *)RwMalloc(sizeof(RwV3d));
     *sector->vertices = RwV3d{1.0f, 1.0f, 1.0f};
-    kztest::StreamOut out;
+    kztest::MemoryWriter out;
     EXPECT_EQ(nullptr, RpWorldStreamWrite(world, out.Stream()));
     EXPECT_EQ(E_RW_BADPARAM, TakeError().errorCode);
     RpWorldDestroy(world);

@@ -18,7 +18,7 @@ protected:
 
     // The frame's chunk body as written, checked against its size.
     static std::string FrameBody(RwFrame *frame) {
-        StreamOut out;
+        MemoryWriter out;
         const RwInt32 size = _rpAnimFrameSizeStream(frame, Offset(), 0);
         EXPECT_NE(_rpAnimFrameWriteStream(out.Stream(), size, frame, Offset(), 0), nullptr);
         std::string bytes = out.Bytes();
@@ -98,7 +98,7 @@ TEST_F(AnimStreamTest, ReadingReversesEachListAndKeepsTheTag) {
 
     RwFrame *read = RwFrameCreate();
     {
-        StreamIn in(first);
+        MemoryReader in(first);
         ASSERT_NE(_rpAnimFrameReadStream(in.Stream(), (RwInt32)first.size(), read, Offset(), 0),
                   nullptr);
         EXPECT_EQ(in.Position(), first.size());
@@ -115,7 +115,7 @@ TEST_F(AnimStreamTest, ReadingReversesEachListAndKeepsTheTag) {
     EXPECT_EQ(second.size(), first.size());
 
     RwFrame *again = RwFrameCreate();
-    StreamIn in(second);
+    MemoryReader in(second);
     ASSERT_NE(_rpAnimFrameReadStream(in.Stream(), (RwInt32)second.size(), again, Offset(), 0),
               nullptr);
     EXPECT_EQ(FrameBody(again), first);
@@ -127,7 +127,7 @@ TEST_F(AnimStreamTest, BytesAfterTheLastSequenceAreSkipped) {
     ASSERT_TRUE(GiveToFrame(frame, Walk()));
     const std::string body = FrameBody(frame) + std::string(5, '\x7f');
     RwFrame *read = RwFrameCreate();
-    StreamIn in(body + "next");
+    MemoryReader in(body + "next");
     ASSERT_NE(_rpAnimFrameReadStream(in.Stream(), (RwInt32)body.size(), read, Offset(), 0), nullptr);
     EXPECT_EQ(in.Position(), body.size());
     EXPECT_NE(RpAnimFrameGetTranslationSequence(read, "walk"), nullptr);

@@ -1,5 +1,6 @@
 // Test helpers for streams and chunks: a fixture with the stream module
-// open, and builders of stored chunk bytes.
+// open, builders of stored chunk bytes, and read and write streams over
+// test bytes in memory and in files.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +42,53 @@ inline std::string Chunk(RwUInt32 type, const std::string &body,
                          RwUInt32 version = rwLIBRARYCURRENTVERSION) {
     return ChunkHeader(type, (RwUInt32)body.size(), version) + body;
 }
+
+// A read stream over a copy of `bytes`, which lives as long as the helper.
+class MemoryReader {
+public:
+    explicit MemoryReader(const std::string &bytes)
+        : bytes_(bytes), block_{(RwUInt8 *)bytes_.data(), (RwUInt32)bytes_.size()} {
+        stream_ = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &block_);
+    }
+    ~MemoryReader() {
+        if (stream_ != nullptr) RwStreamClose(stream_, nullptr);
+    }
+    MemoryReader(const MemoryReader &) = delete;
+    MemoryReader &operator=(const MemoryReader &) = delete;
+
+    RwStream *Stream() const { return stream_; }
+    // Bytes consumed so far.
+    RwUInt32 Position() const { return stream_->variant.memory.position; }
+
+private:
+    std::string bytes_;
+    RwMemoryBlock block_;
+    RwStream *stream_ = nullptr;
+};
+
+// A write stream into memory; Bytes() closes it and returns what it holds.
+class MemoryWriter {
+public:
+    MemoryWriter() { stream_ = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, nullptr); }
+    ~MemoryWriter() { Bytes(); }
+    MemoryWriter(const MemoryWriter &) = delete;
+    MemoryWriter &operator=(const MemoryWriter &) = delete;
+
+    RwStream *Stream() const { return stream_; }
+    std::string Bytes() {
+        if (stream_ == nullptr) return bytes_;
+        RwMemoryBlock result = {nullptr, 0};
+        RwStreamClose(stream_, &result);
+        stream_ = nullptr;
+        bytes_.assign((const char *)result.start, result.length);
+        if (result.start != nullptr) RwFree(result.start);
+        return bytes_;
+    }
+
+private:
+    RwStream *stream_ = nullptr;
+    std::string bytes_;
+};
 
 // The two ways a reader meets stored bytes: a memory block, and a file
 // opened by name through the current file table.

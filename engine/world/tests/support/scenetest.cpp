@@ -112,7 +112,7 @@ RpClump *MakeModel(RwTexture *texture) {
 }
 
 std::string WriteClump(RpClump *clump) {
-    StreamOut out;
+    MemoryWriter out;
     if (RpClumpStreamWrite(clump, out.Stream()) == nullptr) return std::string();
     return out.Bytes();
 }

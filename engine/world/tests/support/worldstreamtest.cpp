@@ -230,7 +230,7 @@ RpWorld *MakeRowWorld(RwInt32 sectors, RwInt32 side) {
 }
 
 std::string WriteWorld(const RpWorld *world) {
-    StreamOut out;
+    MemoryWriter out;
     if (RpWorldStreamWrite(world, out.Stream()) == nullptr) return std::string();
     return out.Bytes();
 }

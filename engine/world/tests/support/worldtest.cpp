@@ -2,27 +2,6 @@
 
 namespace kztest {
 
-StreamIn::StreamIn(const std::string &bytes)
-    : bytes_(bytes),
-      block_{(RwUInt8 *)bytes_.data(), (RwUInt32)bytes_.size()},
-      stream_(RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &block_)) {}
-
-StreamIn::~StreamIn() {
-    if (stream_ != nullptr) RwStreamClose(stream_, nullptr);
-}
-
-StreamOut::StreamOut() : stream_(RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, nullptr)) {}
-
-std::string StreamOut::Bytes() {
-    if (stream_ == nullptr) return bytes_;
-    RwMemoryBlock result = {nullptr, 0};
-    RwStreamClose(stream_, &result);
-    stream_ = nullptr;
-    bytes_.assign((const char *)result.start, result.length);
-    if (result.start != nullptr) RwFree(result.start);
-    return bytes_;
-}
-
 const WorldModule worldMaterialModule = {rpMATERIALGLOBALSSIZE, rpMATERIALMODULEID,
                                          _rpMaterialOpen, _rpMaterialClose};
 const WorldModule worldMeshModule = {rpMESHGLOBALSSIZE, rpMESHMODULEID, _rpMeshOpen, _rpMeshClose};

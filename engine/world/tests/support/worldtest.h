@@ -22,38 +22,6 @@
 
 namespace kztest {
 
-// A read stream over its own copy of `bytes`.
-class StreamIn {
-public:
-    explicit StreamIn(const std::string &bytes);
-    ~StreamIn();
-    StreamIn(const StreamIn &) = delete;
-    StreamIn &operator=(const StreamIn &) = delete;
-    RwStream *Stream() const { return stream_; }
-    // Bytes consumed so far.
-    RwUInt32 Position() const { return stream_->variant.memory.position; }
-
-private:
-    std::string bytes_;
-    RwMemoryBlock block_;
-    RwStream *stream_;
-};
-
-// A write stream into memory; Bytes() closes it and returns what it holds.
-class StreamOut {
-public:
-    StreamOut();
-    ~StreamOut() { Bytes(); }
-    StreamOut(const StreamOut &) = delete;
-    StreamOut &operator=(const StreamOut &) = delete;
-    RwStream *Stream() const { return stream_; }
-    std::string Bytes();
-
-private:
-    RwStream *stream_;
-    std::string bytes_;
-};
-
 // A texture read callback that makes a texture (8888) for every name but
 // "missing", as if only that one had no image file.
 RwTexture *ReadAnyTextureButMissing(const RwChar *name, const RwChar *maskName);
