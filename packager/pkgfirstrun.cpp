@@ -42,6 +42,16 @@ const char kSlash[] = "\\";
 const char kSlash[] = "/";
 #endif
 
+UNZIPMESSAGEPROC gDisplay = nullptr;
+void *gDisplayData = nullptr;
+
+// The packager's defaults, shown through the display that is set.
+void initCommand(UNZIPCMDSTRUCT *cmd) {
+    PkgUnzipCmdInit(cmd);
+    cmd->lpMessageDisplay = gDisplay;
+    cmd->lpMessageDisplayData = gDisplayData;
+}
+
 struct EngineSession {
     bool up;
     EngineSession() { up = UnzipProcessAttach(nullptr) && UnzipThreadAttach(); }
@@ -52,6 +62,11 @@ struct EngineSession {
 };
 
 }  // namespace
+
+void PkgSetUnzipDisplay(int (*display)(int, int, int, int, char *, char *, void *), void *data) {
+    gDisplay = display;
+    gDisplayData = data;
+}
 
 PkgUserDat PkgParseUserDat(const uint8_t *data, size_t size) {
     PkgUserDat user;
@@ -80,7 +95,7 @@ bool PkgReadUserDat(const char *companion, PkgUserDat *user) {
     if (!engine.up) return false;
     std::string archive = companion;
     UNZIPCMDSTRUCT cmd;
-    PkgUnzipCmdInit(&cmd);
+    initCommand(&cmd);
     cmd.lpszZIPFile = &archive[0];
     cmd.Function = UNZIP_MEMBERCOUNT;
     if (UnzipCommand(&cmd) != UNZIP_SUCCESS) return false;
@@ -121,7 +136,7 @@ void PkgUnpackCompanion(const char *companion, const char *folder) {
     UNZIPZINFO info;
     memset(&info, 0, sizeof info);
     UNZIPCMDSTRUCT cmd;
-    PkgUnzipCmdInit(&cmd);
+    initCommand(&cmd);
     cmd.lpszZIPFile = &archive[0];
     cmd.zInfo = &info;
     cmd.Function = UNZIP_MEMBERCOUNT;

@@ -227,6 +227,10 @@ PkgUserDat PkgParseUserDat(const uint8_t *data, size_t size);
  * parses it. False when the archive has none (or one over 64 KiB). */
 bool PkgReadUserDat(const char *companion, PkgUserDat *user);
 
+/* The unzip engine's message display for the commands above: null (the
+ * engine's own boxes, as the first run wants) or the caller's function. */
+void PkgSetUnzipDisplay(int (*display)(int, int, int, int, char *, char *, void *), void *data);
+
 /* Unpacks every member of the companion into `folder` (which exists) and
  * deletes the copy of "user.dat" there. */
 void PkgUnpackCompanion(const char *companion, const char *folder);

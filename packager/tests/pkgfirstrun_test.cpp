@@ -47,8 +47,24 @@ TEST(PkgUserDatTest, Parsing) {
     }
 }
 
+// Answers every question of the unzip engine with its first button, and
+// counts the alerts, so no box waits for a user.
+int AnswerFirst(int type, int, int, int, char *, char *, void *data) {
+    if (type != 13) ++*static_cast<int *>(data);
+    return type == 13 ? 0 : 1;
+}
+
 class PkgCompanionTest : public PkgTest {
 protected:
+    void SetUp() override {
+        PkgTest::SetUp();
+        PkgSetUnzipDisplay(AnswerFirst, &alerts_);
+    }
+    void TearDown() override {
+        PkgSetUnzipDisplay(nullptr, nullptr);
+        PkgTest::TearDown();
+    }
+    int alerts_ = 0;
     void Write(const std::vector<ZipMember> &members) { ASSERT_TRUE(ZipWriteFile("Game.dat", ZipBuild(members))); }
 };
 
