@@ -131,9 +131,11 @@ TEST(PkgMessagesTest, TablesAndLanguages) {
         {50, 2, "0050: Error extracting file %s."},
     };
     for (const auto &c : cases) EXPECT_STREQ(PkgRunMessage(c.code, c.lang), c.text) << c.code << "/" << c.lang;
+#ifdef PKG_TEXTS_CP1252
     // The accents are single bytes of code page 1252.
     EXPECT_NE(strstr(PkgRunMessage(46, 1), "cr\xe9" "ation"), nullptr);
     EXPECT_NE(strstr(PkgRunMessage(48, 5), "ge\xefnstalleerd"), nullptr);
+#endif
     const std::string registry = PkgRunMessage(49, 3);
     EXPECT_EQ(registry.find("0049: Error writing to the computers registry. Possibly caused by a Windows 2000 user "
                             "level restriction - see support at "),
