@@ -6,6 +6,7 @@
 #include "d3dmachine.h"
 #include "d3dblit.h"
 #include "d3dimage.h"
+#include "d3dim2d.h"
 #include "d3dnative.h"
 #include "d3dpixel.h"
 #include "d3dras.h"
@@ -25,19 +26,14 @@ RwBool rwD3DIm2DRenderNullIndexedPrimitive(RwInt32, RwIm2DVertex *, RwInt32, RwU
     return TRUE;
 }
 
-// Render states need a camera in update, which nothing gives yet: every
-// state is refused.
-RwBool rwD3DRefuseSetRenderState(RwInt32, void *) { return FALSE; }
-RwBool rwD3DRefuseGetRenderState(RwInt32, void *) { return FALSE; }
-
 // The record the engine copies at register. The far screen Z is 0.9999.
 RwDevice lpdGD3d = {
     1.0f,
     rwD3DSystem,
     0.0f,
     0.9999f,
-    rwD3DRefuseSetRenderState,
-    rwD3DRefuseGetRenderState,
+    _rwD3DSetRenderState,
+    _rwD3DGetRenderState,
     rwD3DIm2DRenderNullLine,
     rwD3DIm2DRenderNullTriangle,
     rwD3DIm2DRenderNullPrimitive,
@@ -69,6 +65,7 @@ const RwD3DStandardRow standardRows[] = {
     {rwSTANDARDTEXTURESETRASTER, _rwD3DTextureSetRaster},
     {rwSTANDARDRASTERSUBRASTER, _rwD3DRasterSubRaster},
     {rwSTANDARDMESHOPTIMISE, rpMeshOptimise},
+    {rwSTANDARDHINTRENDERF2B, _rwD3DHintRenderFront2Back},
 };
 
 // ---- Requests ---------------------------------------------------------------

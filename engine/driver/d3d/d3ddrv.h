@@ -122,6 +122,7 @@ extern RwInt32 d3dZBufferRasterDepth;          // bits per pixel of z-buffer ras
 extern RwBool d3dZBufferless;                  // the renderer needs no z-buffer
 extern RwDevice *d3dEngineDevice;               // the engine's copy of the device record
 extern RwOsMemoryInterface *d3dMemoryFuncs;     // the engine's memory interface
+extern rwD3DCameraExt *curCamExt;               // the camera in update, else null
 
 // Whether the current video mode is a full-screen one.
 inline bool rwD3DFullScreen() {

@@ -241,6 +241,7 @@ RwBool devicesystemstart(void *, void *, RwInt32) {
     d3dDisplayModeSet = FALSE;
     curCamExt = &ext;
     d3dZBufferless = entry.zBufferless;
+    rwD3DCopyDeviceCaps(entry.d3dDesc);
 
     IDirectDraw *first = nullptr;
     if (RWD3DCHECK(DirectDrawCreate(entry.guidPtr, &first, nullptr)) != 0) {

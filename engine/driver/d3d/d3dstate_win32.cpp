@@ -9,7 +9,6 @@ IDirectDrawSurface4 *d3dPrimarySurface = nullptr;
 IDirectDrawClipper *d3dClipper = nullptr;
 DDSURFACEDESC2 d3dPrimaryDesc;
 rwD3DCameraExt d3dFullScreenCameraExt;
-rwD3DCameraExt *curCamExt = nullptr;
 DDSURFACEDESC2 d3dZBufferDesc;
 DDSURFACEDESC2 d3dZBufferTemplate;
 DDSURFACEDESC2 d3dOffscreenTemplate;

@@ -35,7 +35,6 @@ extern IDirectDrawSurface4 *d3dPrimarySurface;   // the visible surface
 extern IDirectDrawClipper *d3dClipper;           // the primary surface's clipper (windowed)
 extern DDSURFACEDESC2 d3dPrimaryDesc;            // the display's size and pixel format
 extern rwD3DCameraExt d3dFullScreenCameraExt;    // every camera's extension in full screen
-extern rwD3DCameraExt *curCamExt;                // the camera in update, else null
 extern DDSURFACEDESC2 d3dZBufferDesc;            // the full-screen z-buffer
 extern DDSURFACEDESC2 d3dZBufferTemplate;        // z-buffer rasters are made from it
 extern DDSURFACEDESC2 d3dOffscreenTemplate;      // camera and off-screen rasters
@@ -57,6 +56,9 @@ void _D3DShutdown(void);
 // limits. FALSE with E_RW_DEVICEERROR when no usable texture format is
 // found (start goes on regardless).
 RwBool rwD3DEvaluateCaps(void);
+
+// Copies the renderer's triangle capabilities that the render states read.
+void rwD3DCopyDeviceCaps(const D3DDEVICEDESC &desc);
 
 // For tests: makes the windowed start's temporary device fail, so that
 // start fails in its capability step.

@@ -8,6 +8,7 @@
 
 #include "coretest.h"
 #include "d3ddrv.h"
+#include "d3dim2d.h"
 #include "d3dras.h"
 #include "d3dwin32.h"
 #include "rwpolypipe.h"
@@ -122,6 +123,7 @@ const SlotRow expectedSlots[] = {
     {rwSTANDARDRASTERLOCKPALETTE, _rwD3DRasterLockPalette},
     {rwSTANDARDRASTERUNLOCKPALETTE, _rwD3DRasterUnlockPalette},
     {rwSTANDARDMESHOPTIMISE, rpMeshOptimise},
+    {rwSTANDARDHINTRENDERF2B, _rwD3DHintRenderFront2Back},
 };
 
 TEST_F(D3DDeviceTest, StandardsFillEverySlotAskedForAndNoMore) {
