@@ -9,6 +9,7 @@
 #include "coretest.h"
 #include "d3ddrv.h"
 #include "d3dim2d.h"
+#include "d3dpixel.h"
 #include "d3dras.h"
 #include "d3dwin32.h"
 #include "rwpolypipe.h"
@@ -114,6 +115,9 @@ struct SlotRow {
 // The standard functions the driver installs so far; every other slot
 // holds the null standard.
 const SlotRow expectedSlots[] = {
+    {rwSTANDARDRGBTOPIXEL, _rwD3DRGBToPixel},
+    {rwSTANDARDPIXELTORGB, _rwD3DPixelToRGB},
+    {rwSTANDARDIMAGEFINDRASTERFORMAT, _rwD3DImageFindRasterFormat},
     {rwSTANDARDRASTERCREATE, _rwD3DRasterCreate},
     {rwSTANDARDRASTERDESTROY, _rwD3DRasterDestroy},
     {rwSTANDARDTEXTURESETRASTER, _rwD3DTextureSetRaster},
