@@ -8,7 +8,10 @@
 
 #include "coretest.h"
 #include "d3ddrv.h"
+#include "d3dblit.h"
 #include "d3dim2d.h"
+#include "d3dimage.h"
+#include "d3dnative.h"
 #include "d3dpixel.h"
 #include "d3dras.h"
 #include "d3dwin32.h"
@@ -118,6 +121,17 @@ const SlotRow expectedSlots[] = {
     {rwSTANDARDRGBTOPIXEL, _rwD3DRGBToPixel},
     {rwSTANDARDPIXELTORGB, _rwD3DPixelToRGB},
     {rwSTANDARDIMAGEFINDRASTERFORMAT, _rwD3DImageFindRasterFormat},
+    {rwSTANDARDIMAGEGETRASTER, _rwD3DImageGetRaster},
+    {rwSTANDARDRASTERSETIMAGE, _rwD3DRasterSetImage},
+    {rwSTANDARDSETRASTERCONTEXT, _rwD3DSetRasterContext},
+    {rwSTANDARDRASTERCLEARRECT, _rwD3DRasterClearRect},
+    {rwSTANDARDRASTERCLEAR, _rwD3DRasterClear},
+    {rwSTANDARDRASTERRENDER, _rwD3DRasterRender},
+    {rwSTANDARDRASTERRENDERSCALED, _rwD3DRasterRenderScaled},
+    {rwSTANDARDRASTERRENDERFAST, _rwD3DRasterRenderFast},
+    {rwSTANDARDNATIVETEXTUREGETSIZE, _rwD3DNativeTextureGetSize},
+    {rwSTANDARDNATIVETEXTUREREAD, _rwD3DNativeTextureRead},
+    {rwSTANDARDNATIVETEXTUREWRITE, _rwD3DNativeTextureWrite},
     {rwSTANDARDRASTERCREATE, _rwD3DRasterCreate},
     {rwSTANDARDRASTERDESTROY, _rwD3DRasterDestroy},
     {rwSTANDARDTEXTURESETRASTER, _rwD3DTextureSetRaster},
