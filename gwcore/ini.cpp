@@ -58,7 +58,8 @@ bool findValue(const RwChar *at, const RwChar *key, RwInt32 *value, const RwChar
         const RwChar *end = lineEnd(at + keyLength);
         const RwChar *equals = (const RwChar *)std::memchr(at + keyLength, '=', (size_t)(end - at - keyLength));
         if (equals == nullptr) {
-            at = end;
+            // On with the next line (an empty key matches at the CR itself).
+            at = *end != '\0' ? end + 1 : end;
             continue;
         }
         RwChar buffer[iniValueLength + 1];

@@ -351,12 +351,16 @@ TEST_F(ShellTest, PumpTurnsLastNineMillisecondsAndIdleTurnsRender) {
     DialogDriver driver;
     Start(driver);
     RwInt32 shown = _rwMemDriverGetCameraLog().framesShown;
-    DWORD start = GetTickCount();
+    RsFramePump();
+    // From the stamp of one frame to the stamp of the hundredth after it,
+    // on the system clock the limiter reads.
+    RwUInt32 start = GWUSRI.currentStamp;
     for (int turn = 0; turn < 100; turn++) {
         RsFramePump();
         EXPECT_GE(GWTimeGetFrameMs(), 9u);
     }
-    EXPECT_GE(GetTickCount() - start, 890u);  // the tick count's own steps
+    EXPECT_GE(GWUSRI.currentStamp - start, 900u);
+    EXPECT_GE(RsTimer() - start, 900u);
     EXPECT_GT(_rwMemDriverGetCameraLog().framesShown, shown);
     EXPECT_EQ(GWHeadlessTimerPeriod(), 0u);  // the headless platform is not in use
 }
