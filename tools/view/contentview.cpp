@@ -1,0 +1,306 @@
+// The viewer's scene and its probes.
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "kzview.h"
+#include "rpworldstream.h"
+
+namespace {
+
+// Where things stand, in court coordinates (metres; the court centred on
+// the origin, its length along z, its surface at y = 0).
+const RwV3d playerAt = {-1.5f, 0.0f, -8.0f};
+const RwV3d cameraAt = {0.0f, 6.0f, -17.5f};   // above and behind the near baseline
+const RwV3d lookAt = {0.0f, 0.0f, -6.0f};
+const RwV3d sunDirection = {0.3f, -0.7f, 0.65f};  // the way the light shines
+const RwRGBAReal ambientColour = {0.35f, 0.35f, 0.35f, 1.0f};
+const RwRGBAReal sunColour = {0.9f, 0.9f, 0.9f, 1.0f};
+const RwRGBA background = {90, 110, 140, 255};
+
+// The probes, in court coordinates; the shirt's in the player's own.
+const RwV3d courtProbe = {2.5f, 0.0f, -3.0f};
+const RwV3d surroundProbe = {-7.0f, 0.0f, -3.0f};
+const RwV3d lineProbe = {4.115f, 0.01f, -9.0f};  // on a singles sideline
+const RwV3d shirtProbe = {0.0f, 1.25f, 0.13f};     // the shirt's front
+const RwV3d shirtNormal = {0.0f, 0.0f, 1.0f};
+
+RwV3d add(const RwV3d &a, const RwV3d &b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+
+RwV3d unit(RwV3d v) {
+    _rwV3dNormalize(&v, &v);
+    return v;
+}
+
+// A frame at `position` whose "at" is `at` (unit) with the world's up
+// kept as near as can be.
+void placeFrame(RwFrame *frame, const RwV3d &position, const RwV3d &at) {
+    RwMatrix *m = RwFrameGetMatrix(frame);
+    RwV3d up = {0.0f, 1.0f, 0.0f};
+    if (std::fabs(at.y) > 0.99f) up = {0.0f, 0.0f, 1.0f};
+    RwV3dCrossProduct(&m->right, &up, &at);
+    _rwV3dNormalize(&m->right, &m->right);
+    RwV3dCrossProduct(&m->up, &at, &m->right);
+    m->at = at;
+    m->pos = position;
+    RwMatrixUpdate(m);
+    RwFrameUpdateObjects(frame);
+}
+
+template <typename T, typename Read>
+T *readFile(const std::string &path, RwUInt32 chunk, Read read) {
+    RwStream *stream = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, path.c_str());
+    if (stream == nullptr) return nullptr;
+    T *object = nullptr;
+    if (RwStreamFindChunk(stream, chunk, nullptr, nullptr)) object = read(stream);
+    RwStreamClose(stream, nullptr);
+    return object;
+}
+
+// The mean colour of an image file on the image path: a texture's base
+// colour, which its grain scatters around.
+bool meanColour(const RwChar *fileName, RwRGBA *mean) {
+    RwImage *image = RwImageRead(fileName);
+    if (image == nullptr) return false;
+    double sum[3] = {0, 0, 0};
+    const RwInt32 w = image->width, h = image->height;
+    for (RwInt32 y = 0; y < h; y++) {
+        const RwUInt8 *row = image->cpPixels + (size_t)y * image->stride;
+        for (RwInt32 x = 0; x < w; x++) {
+            RwRGBA c;
+            if (image->depth == 32) {
+                c = {row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]};
+            } else {
+                c = image->palette[row[x]];
+            }
+            sum[0] += c.red;
+            sum[1] += c.green;
+            sum[2] += c.blue;
+        }
+    }
+    const double n = (double)w * (double)h;
+    *mean = {(RwUInt8)std::floor(sum[0] / n + 0.5), (RwUInt8)std::floor(sum[1] / n + 0.5),
+             (RwUInt8)std::floor(sum[2] / n + 0.5), 255};
+    RwImageDestroy(image);
+    return true;
+}
+
+// A colour component on the 0..255 scale as the pipelines pack it.
+RwUInt8 packed(RwReal value) {
+    const RwReal f = std::floor(value);
+    return (RwUInt8)(f < 0.0f ? 0 : (f > 255.0f ? 255 : (RwInt32)f));
+}
+
+// The colour a lit vertex gets: prelight, plus the ambient and the
+// directional light (grey lights) on a face of world normal `normal`,
+// clamped when a light was applied, modulated by the material colour.
+RwRGBA litColour(const RwRGBA &prelight, const RwRGBA &material, const RwSurfaceProperties &surface,
+                 const RwV3d &normal, bool lit) {
+    RwReal c[3] = {(RwReal)prelight.red, (RwReal)prelight.green, (RwReal)prelight.blue};
+    if (lit) {
+        const RwV3d l = unit(sunDirection);
+        const RwReal ambient = surface.ambient * 255.0f * ambientColour.red;
+        const RwReal d = -(normal.x * l.x + normal.y * l.y + normal.z * l.z) * surface.diffuse * 255.0f;
+        for (RwReal &channel : c) {
+            channel += ambient;
+            if (d > 0.0f) channel += d * sunColour.red;
+            channel = channel < 0.0f ? 0.0f : (channel > 255.0f ? 255.0f : channel);
+        }
+    }
+    const bool white = material.red == 255 && material.green == 255 && material.blue == 255 &&
+                       material.alpha == 255;
+    if (white) return {packed(c[0]), packed(c[1]), packed(c[2]), prelight.alpha};
+    return {packed(c[0] * (material.red / 255.0f)), packed(c[1] * (material.green / 255.0f)),
+            packed(c[2] * (material.blue / 255.0f)), material.alpha};
+}
+
+// The first coloured material of `world` without a texture: the lines'
+// (the ground's materials are white).
+const RpMaterial *firstPlainMaterial(RpWorld *world) {
+    for (RwInt32 i = 0; i < RpWorldGetNumMaterials(world); i++) {
+        const RpMaterial *material = RpWorldGetMaterial(world, i);
+        const RwRGBA &c = material->color;
+        const bool white = c.red == 255 && c.green == 255 && c.blue == 255 && c.alpha == 255;
+        if (material->texture == nullptr && !white) return material;
+    }
+    return nullptr;
+}
+
+RpAtomic *firstAtomic(RpAtomic *atomic, void *data) {
+    *static_cast<RpAtomic **>(data) = atomic;
+    return nullptr;
+}
+
+// The colour of the player's shirt: the material of the triangle nearest
+// the shirt's centre in the player's geometry (the shirt is its only
+// blue).
+const RpMaterial *shirtMaterial(RpGeometry *geometry) {
+    const RpMaterial *best = nullptr;
+    for (RwInt32 i = 0; i < geometry->matList.numMaterials; i++) {
+        const RpMaterial *m = geometry->matList.materials[i];
+        if (best == nullptr || m->color.blue - m->color.red > best->color.blue - best->color.red) best = m;
+    }
+    return best;
+}
+
+void projectProbe(const RwCamera *camera, RwInt32 width, RwInt32 height, KzViewProbe *probe) {
+    RwV3d c;
+    RwV3dTransformPoints(&c, &probe->world, 1, &camera->viewMatrix);
+    probe->x = c.x / c.z * (RwReal)width;
+    probe->y = c.y / c.z * (RwReal)height;
+}
+
+}  // namespace
+
+RwBool kzViewRegisterImageFormats(void) {
+    return RwImageRegisterImageFormat("bmp", RwImageReadBMP, RwImageWriteBMP) != FALSE;
+}
+
+KzViewScene *kzViewSceneCreate(const RwChar *folder, RwBool lit, RwInt32 width, RwInt32 height,
+                               std::string *error) {
+    const std::string base = std::string(folder) + "/";
+    auto fail = [error](KzViewScene *scene, const char *what) -> KzViewScene * {
+        if (error != nullptr) *error = what;
+        kzViewSceneDestroy(scene);
+        return nullptr;
+    };
+    KzViewScene *scene = new KzViewScene{};
+    if (RwImageSetPath(base.c_str()) == nullptr) return fail(scene, "the image path cannot be set");
+    scene->world = readFile<RpWorld>(base + "court.bsp", rwCHUNK_WORLD, RpWorldStreamRead);
+    if (scene->world == nullptr) return fail(scene, "court.bsp does not read");
+    scene->player = readFile<RpClump>(base + "player.dff", rwCHUNK_CLUMP, RpClumpStreamRead);
+    if (scene->player == nullptr) return fail(scene, "player.dff does not read");
+    const RwV3d origin = scene->world->worldOrigin;
+
+    // The player on the court, turned to face the camera.
+    RwFrame *playerFrame = RpClumpGetFrame(scene->player);
+    const RwV3d yAxis = {0.0f, 1.0f, 0.0f};
+    RwFrameRotate(playerFrame, &yAxis, 180.0f, rwCOMBINEOPREPLACE);
+    const RwV3d playerStored = add(playerAt, origin);
+    RwFrameTranslate(playerFrame, &playerStored, rwCOMBINEOPAFTER);
+    RpWorldAddClump(scene->world, scene->player);
+
+    // The camera with its frame buffer and depth buffer.
+    scene->frameBuffer = RwRasterCreate(width, height, 0, rwRASTERTYPECAMERA);
+    scene->zBuffer = RwRasterCreate(width, height, 0, rwRASTERTYPEZBUFFER);
+    scene->camera = RwCameraCreate();
+    RwFrame *eye = RwFrameCreate();
+    if (scene->frameBuffer == nullptr || scene->zBuffer == nullptr || scene->camera == nullptr ||
+        eye == nullptr) {
+        if (eye != nullptr) RwFrameDestroy(eye);
+        return fail(scene, "the camera cannot be made");
+    }
+    RwCameraSetFrame(scene->camera, eye);
+    RwCameraSetRaster(scene->camera, scene->frameBuffer);
+    RwCameraSetZRaster(scene->camera, scene->zBuffer);
+    const RwV2d window = {0.6f, 0.6f * (RwReal)height / (RwReal)width};
+    RwCameraSetViewWindow(scene->camera, &window);
+    RwCameraSetNearClipPlane(scene->camera, 0.1f);
+    RwCameraSetFarClipPlane(scene->camera, 100.0f);
+    RwCameraSetFogDistance(scene->camera, 90.0f);
+    const RwV3d eyeAt = add(cameraAt, origin);
+    const RwV3d gaze = unit({lookAt.x - cameraAt.x, lookAt.y - cameraAt.y, lookAt.z - cameraAt.z});
+    placeFrame(eye, eyeAt, gaze);
+    RpWorldAddCamera(scene->world, scene->camera);
+
+    if (lit) {
+        scene->ambient = RpLightCreate(rpLIGHTAMBIENT);
+        scene->directional = RpLightCreate(rpLIGHTDIRECTIONAL);
+        RwFrame *sun = RwFrameCreate();
+        if (scene->ambient == nullptr || scene->directional == nullptr || sun == nullptr) {
+            if (sun != nullptr) RwFrameDestroy(sun);
+            return fail(scene, "the lights cannot be made");
+        }
+        RpLightSetColor(scene->ambient, &ambientColour);
+        RpLightSetColor(scene->directional, &sunColour);
+        RpLightSetFrame(scene->directional, sun);
+        placeFrame(sun, origin, unit(sunDirection));
+        RpWorldAddLight(scene->world, scene->ambient);
+        RpWorldAddLight(scene->world, scene->directional);
+    }
+    // The camera's view matrix and the player's placement for the probes.
+    rwFrameSyncDirty();
+
+    RwRGBA court, surround;
+    if (!meanColour("court.bmp", &court) || !meanColour("surround.bmp", &surround)) {
+        return fail(scene, "the texture images do not read");
+    }
+    const RpMaterial *lines = firstPlainMaterial(scene->world);
+    RpAtomic *atomic = nullptr;
+    RpClumpForAllAtomics(scene->player, firstAtomic, &atomic);
+    if (lines == nullptr || atomic == nullptr || atomic->geometry == nullptr) {
+        return fail(scene, "the court or the player lacks what the probes look at");
+    }
+    const RpMaterial *shirt = shirtMaterial(atomic->geometry);
+    const RwRGBA white = {255, 255, 255, 255};
+    const RwRGBA black = {0, 0, 0, 255};
+    const RwSurfaceProperties &worldSurface = *RpWorldGetSurfaceProperties(scene->world);
+    RwV3d shirtWorld, shirtWorldNormal;
+    const RwMatrix *ltm = RwFrameGetLTM(playerFrame);
+    RwV3dTransformPoints(&shirtWorld, &shirtProbe, 1, ltm);
+    RwV3dTransformVectors(&shirtWorldNormal, &shirtNormal, 1, ltm);
+    const RwV3d up = {0.0f, 1.0f, 0.0f};
+    // The court is prelit white: lit or not, its vertices stay white and
+    // the textures show as they are.
+    const RwRGBA lineColour = litColour(white, lines->color, worldSurface, up, lit != FALSE);
+    const RwRGBA shirtColour =
+        litColour(black, shirt->color, atomic->geometry->surfaceProps, shirtWorldNormal, lit != FALSE);
+    scene->probes = {
+        {"court", add(courtProbe, origin), 0, 0, court, TRUE},
+        {"surround", add(surroundProbe, origin), 0, 0, surround, TRUE},
+        {"line", add(lineProbe, origin), 0, 0, lineColour, FALSE},
+        {"shirt", shirtWorld, 0, 0, shirtColour, FALSE},
+    };
+    for (KzViewProbe &probe : scene->probes) projectProbe(scene->camera, width, height, &probe);
+    return scene;
+}
+
+RwBool kzViewSceneRender(KzViewScene *scene) {
+    RwRGBA clear = background;
+    RwCameraClear(scene->camera, &clear, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
+    if (RwCameraBeginUpdate(scene->camera) == nullptr) return FALSE;
+    RpWorldRender(scene->world);
+    RwCameraEndUpdate(scene->camera);
+    return TRUE;
+}
+
+void kzViewSceneDestroy(KzViewScene *scene) {
+    if (scene == nullptr) return;
+    for (RpLight *light : {scene->ambient, scene->directional}) {
+        if (light == nullptr) continue;
+        if (RpLightGetWorld(light) != nullptr) RpWorldRemoveLight(RpLightGetWorld(light), light);
+        RwFrame *frame = RpLightGetFrame(light);
+        RpLightDestroy(light);
+        if (frame != nullptr) RwFrameDestroy(frame);
+    }
+    if (scene->camera != nullptr) {
+        if (RwCameraGetWorld(scene->camera) != nullptr) {
+            RpWorldRemoveCamera(RwCameraGetWorld(scene->camera), scene->camera);
+        }
+        RwFrame *frame = RwCameraGetFrame(scene->camera);
+        RwCameraDestroy(scene->camera);
+        if (frame != nullptr) RwFrameDestroy(frame);
+    }
+    if (scene->zBuffer != nullptr) RwRasterDestroy(scene->zBuffer);
+    if (scene->frameBuffer != nullptr) RwRasterDestroy(scene->frameBuffer);
+    if (scene->player != nullptr) {
+        if (RpClumpGetWorld(scene->player) != nullptr) {
+            RpWorldRemoveClump(RpClumpGetWorld(scene->player), scene->player);
+        }
+        RpClumpDestroy(scene->player);
+    }
+    if (scene->world != nullptr) RpWorldDestroy(scene->world);
+    delete scene;
+}
+
+std::string kzViewProbeLines(const KzViewScene *scene) {
+    std::string lines;
+    for (const KzViewProbe &p : scene->probes) {
+        char line[160];
+        std::snprintf(line, sizeof line, "probe %s %d %d %d %d %d %s\n", p.name.c_str(),
+                      (int)std::floor(p.x), (int)std::floor(p.y), p.expected.red, p.expected.green,
+                      p.expected.blue, p.textured ? "textured" : "lit");
+        lines += line;
+    }
+    return lines;
+}

@@ -1,0 +1,54 @@
+// The sample-content viewer's scene: the court world and the player model
+// read from a folder of sample content, an ambient and a directional light,
+// the player standing on the court and a camera above one baseline looking
+// down the court, with probe points whose screen position and colour
+// follow from the lighting and material formulas and the texture bytes.
+// Portable: the viewer program adds the window and the display driver.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "rpworld.h"
+
+// One point of the picture to check.
+typedef struct KzViewProbe {
+    std::string name;
+    RwV3d world;        // in the world's stored coordinates
+    RwReal x, y;        // projected screen position (pixels)
+    RwRGBA expected;    // colour the picture should have there
+    RwBool textured;    // the colour is a texture's base colour
+} KzViewProbe;
+
+typedef struct KzViewScene {
+    RpWorld *world;
+    RpClump *player;
+    RwCamera *camera;
+    RwRaster *frameBuffer;
+    RwRaster *zBuffer;
+    RpLight *ambient;      // null without lights
+    RpLight *directional;  // null without lights
+    std::vector<KzViewProbe> probes;
+} KzViewScene;
+
+// Registers the BMP image format (once per engine); FALSE when it cannot.
+RwBool kzViewRegisterImageFormats(void);
+
+// Reads court.bsp and player.dff from `folder` (the image path set to it,
+// so that the textures are read from the folder too), places the player
+// and a camera of `width` x `height` with a depth buffer and, when `lit`,
+// the two lights; computes the probes. Needs the engine started with the
+// world plugin. Null, nothing kept, when a file cannot be read or an
+// object made; `error` then says what failed.
+KzViewScene *kzViewSceneCreate(const RwChar *folder, RwBool lit, RwInt32 width, RwInt32 height,
+                               std::string *error);
+
+// Clears, renders the world (with the player in it) and ends the update;
+// FALSE when the camera update cannot begin.
+RwBool kzViewSceneRender(KzViewScene *scene);
+
+void kzViewSceneDestroy(KzViewScene *scene);
+
+// The probes as the viewer prints them, one a line:
+// "probe NAME X Y R G B lit|textured".
+std::string kzViewProbeLines(const KzViewScene *scene);
