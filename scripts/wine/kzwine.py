@@ -176,8 +176,10 @@ class Prefix:
 class Dialog:
     """One dialog or message box as the helper saw it."""
 
-    def __init__(self, number, cls, caption, rect):
+    def __init__(self, number, cls, caption, rect, tick):
         self.number, self.cls, self.caption, self.rect = number, cls, caption, rect
+        self.shown_tick = tick   # the helper's millisecond clock when it appeared
+        self.gone_tick = None
         self.controls = {}   # id -> (class, text, style)
         self.rows = {}       # list box id -> [rows]
         self.answers = []
@@ -195,14 +197,16 @@ class Dialog:
 
 class DialogHelper:
     """Runs kzdialog in the prefix with answer rules, e.g.
-    DialogHelper(prefix, ["--press", "id:1003=1000", "--press", "Gandrovia=2"])."""
+    DialogHelper(prefix, ["--press", "id:1003=1000", "--press", "Gandrovia=2"]).
+    `classes` names further window classes to log (a splash window, say)."""
 
-    def __init__(self, prefix, rules=(), timeout=300, settle_ms=300):
+    def __init__(self, prefix, rules=(), timeout=300, settle_ms=300, classes=()):
         self.log = prefix.drive_c("kzharness/dialogs.log")
         self.log.parent.mkdir(parents=True, exist_ok=True)
         exe = prefix.install(program("kzdialog"), "kzharness/kzdialog.exe")
         self.process = prefix.start([exe, prefix.c_path("kzharness/dialogs.log"), "--timeout", timeout,
-                                     "--settle", settle_ms] + list(rules))
+                                     "--settle", settle_ms] + [a for c in classes for a in ("--class", c)]
+                                    + list(rules))
         wait_for(lambda: self.log.exists() and "ready" in self.log.read_text(), 60, "the dialog helper to start")
 
     def dialogs(self):
@@ -212,16 +216,17 @@ class DialogHelper:
             return []
         for line in self.log.read_text(encoding="utf-8", errors="replace").splitlines():
             f = line.split("\t")
-            if f[0] == "window" and len(f) >= 8:
-                found[int(f[1])] = Dialog(int(f[1]), f[2], f[3], tuple(int(v) for v in f[4:8]))
+            if f[0] == "window" and len(f) >= 9:
+                found[int(f[1])] = Dialog(int(f[1]), f[2], f[3], tuple(int(v) for v in f[4:8]), int(f[8]))
             elif f[0] == "control" and len(f) >= 6:
                 found[int(f[1])].controls[int(f[2])] = (f[3], f[4], int(f[5], 16))
             elif f[0] == "row" and len(f) >= 5:
                 found[int(f[1])].rows.setdefault(int(f[2]), []).append(f[4])
             elif f[0] == "answer" and len(f) >= 3:
                 found[int(f[1])].answers.append(f[2])
-            elif f[0] == "gone" and len(f) >= 2:
+            elif f[0] == "gone" and len(f) >= 3:
                 found[int(f[1])].gone = True
+                found[int(f[1])].gone_tick = int(f[2])
         return [found[n] for n in sorted(found)]
 
 

@@ -2,7 +2,10 @@
 // program under test, finds its dialog and message-box windows, logs what
 // they show and answers them by rules.
 //
-//   kzdialog LOG_FILE [--timeout SECONDS] [--settle MS] [RULE...]
+//   kzdialog LOG_FILE [--timeout SECONDS] [--settle MS] [--class NAME]... [RULE...]
+//
+// --class NAME also logs the top-level windows of that window class (a
+// splash, say); rules apply to them as to dialogs.
 //
 // Rules, tried in order on each dialog the first time it is seen; MATCH is
 // "id:N" (the dialog has a control with id N), "class:NAME" or any text
@@ -16,11 +19,12 @@
 // Several rules may match one dialog; all that match are applied in order.
 //
 // Log lines (UTF-8, fields separated by tabs, one dialog numbered N):
-//   window N CLASS CAPTION LEFT TOP WIDTH HEIGHT
+//   window N CLASS CAPTION LEFT TOP WIDTH HEIGHT TICK
 //   control N ID CLASS TEXT STYLE(hex)
 //   row N ID INDEX TEXT
 //   answer N RULE
-//   gone N
+//   gone N TICK
+// TICK is the millisecond clock (GetTickCount) when the helper noticed.
 // The helper ends after TIMEOUT seconds (default 120) or when killed.
 #include <windows.h>
 #include <commctrl.h>
@@ -52,6 +56,7 @@ struct Seen {
 FILE *logFile = nullptr;
 std::vector<Rule> rules;
 std::vector<Seen> seen;
+std::vector<std::wstring> extraClasses;
 int settleMs = 300;
 
 std::string utf8(const std::wstring &w) {
@@ -89,7 +94,14 @@ std::wstring className(HWND hwnd) {
 bool isListBox(const std::wstring &cls) { return _wcsicmp(cls.c_str(), L"ListBox") == 0; }
 
 // A dialog or message box: the dialog class, visible, not yet gone.
-bool isDialog(HWND hwnd) { return IsWindowVisible(hwnd) && className(hwnd) == L"#32770"; }
+bool isDialog(HWND hwnd) {
+    if (!IsWindowVisible(hwnd)) return false;
+    const std::wstring cls = className(hwnd);
+    if (cls == L"#32770") return true;
+    for (const std::wstring &extra : extraClasses)
+        if (_wcsicmp(cls.c_str(), extra.c_str()) == 0) return true;
+    return false;
+}
 
 struct ChildList {
     std::vector<HWND> children;
@@ -106,13 +118,13 @@ std::vector<HWND> childrenOf(HWND dialog) {
     return list.children;
 }
 
-void logDialog(HWND dialog, int number) {
+void logDialog(HWND dialog, int number, DWORD noticed) {
     RECT r;
     GetWindowRect(dialog, &r);
     const std::string n = std::to_string(number);
     logLine("window\t" + n + "\t" + utf8(className(dialog)) + "\t" + utf8(windowText(dialog)) + "\t" +
             std::to_string(r.left) + "\t" + std::to_string(r.top) + "\t" + std::to_string(r.right - r.left) + "\t" +
-            std::to_string(r.bottom - r.top));
+            std::to_string(r.bottom - r.top) + "\t" + std::to_string(noticed));
     for (HWND child : childrenOf(dialog)) {
         const int id = GetDlgCtrlID(child);
         const std::wstring cls = className(child);
@@ -185,9 +197,10 @@ BOOL CALLBACK visitTopLevel(HWND hwnd, LPARAM) {
         if (s.hwnd == hwnd) return TRUE;
     const int number = (int)seen.size() + 1;
     seen.push_back({hwnd, number});
+    const DWORD noticed = GetTickCount();
     // Let the dialog finish filling itself before reading it.
     Sleep((DWORD)settleMs);
-    logDialog(hwnd, number);
+    logDialog(hwnd, number, noticed);
     for (const Rule &rule : rules) {
         if (!matches(hwnd, rule.match)) continue;
         logLine("answer\t" + std::to_string(number) + "\t" + utf8(rule.spelling));
@@ -199,7 +212,7 @@ BOOL CALLBACK visitTopLevel(HWND hwnd, LPARAM) {
 void noteGone() {
     for (Seen &s : seen) {
         if (s.hwnd == nullptr || IsWindow(s.hwnd)) continue;
-        logLine("gone\t" + std::to_string(s.number));
+        logLine("gone\t" + std::to_string(s.number) + "\t" + std::to_string(GetTickCount()));
         s.hwnd = nullptr;
     }
 }
@@ -259,6 +272,10 @@ int main() {
         const std::wstring option = argv[i], value = argv[i + 1];
         if (option == L"--timeout") {
             timeoutMs = (DWORD)_wtoi(value.c_str()) * 1000;
+            continue;
+        }
+        if (option == L"--class") {
+            extraClasses.push_back(value);
             continue;
         }
         if (option == L"--settle") {
