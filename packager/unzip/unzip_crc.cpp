@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 
+#include "unzip_archive.h"
 #include "unzip_methods.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
@@ -37,15 +38,10 @@ inline uint32_t crcByte(uint32_t crc, uint8_t b) {
     return (crc >> 8) ^ kCrc[0][(crc ^ b) & 0xFF];
 }
 
-inline uint32_t load32le(const uint8_t *p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
 uint32_t crcTables(uint32_t crc, const uint8_t *data, size_t count) {
     while (count >= 8) {
-        uint32_t lo = crc ^ load32le(data);
-        uint32_t hi = load32le(data + 4);
+        uint32_t lo = crc ^ UnzipGet32(data);
+        uint32_t hi = UnzipGet32(data + 4);
         crc = kCrc[7][lo & 0xFF] ^ kCrc[6][(lo >> 8) & 0xFF] ^ kCrc[5][(lo >> 16) & 0xFF] ^
               kCrc[4][lo >> 24] ^ kCrc[3][hi & 0xFF] ^ kCrc[2][(hi >> 8) & 0xFF] ^
               kCrc[1][(hi >> 16) & 0xFF] ^ kCrc[0][hi >> 24];

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "method_encoders.h"
+#include "unzip_archive.h"
 #include "unzip_methods.h"
 #include "zip_builder.h"
 
@@ -48,27 +49,24 @@ struct Archive {
     size_t largest = 0;
 };
 
-uint32_t le16(const uint8_t *p) { return p[0] | p[1] << 8; }
-uint32_t le32(const uint8_t *p) { return le16(p) | le16(p + 2) << 16; }
-
 // The deflated members, found through the central directory.
 bool findMembers(Archive *a) {
     const Bytes &b = a->bytes;
     if (b.size() < 22) return false;
     size_t end = b.size() - 22;
-    while (end > 0 && le32(&b[end]) != 0x06054b50u) --end;
-    if (le32(&b[end]) != 0x06054b50u) return false;
-    size_t count = le16(&b[end + 10]);
-    size_t at = le32(&b[end + 16]);
+    while (end > 0 && UnzipGet32(&b[end]) != 0x06054b50u) --end;
+    if (UnzipGet32(&b[end]) != 0x06054b50u) return false;
+    size_t count = UnzipGet16(&b[end + 10]);
+    size_t at = UnzipGet32(&b[end + 16]);
     for (size_t i = 0; i < count; ++i) {
-        if (at + 46 > b.size() || le32(&b[at]) != 0x02014b50u) return false;
-        unsigned method = le16(&b[at + 10]);
-        Member m{nullptr, le32(&b[at + 20]), le32(&b[at + 24]), le32(&b[at + 16])};
-        size_t local = le32(&b[at + 42]);
-        at += 46 + le16(&b[at + 28]) + le16(&b[at + 30]) + le16(&b[at + 32]);
+        if (at + 46 > b.size() || UnzipGet32(&b[at]) != 0x02014b50u) return false;
+        unsigned method = UnzipGet16(&b[at + 10]);
+        Member m{nullptr, UnzipGet32(&b[at + 20]), UnzipGet32(&b[at + 24]), UnzipGet32(&b[at + 16])};
+        size_t local = UnzipGet32(&b[at + 42]);
+        at += 46 + UnzipGet16(&b[at + 28]) + UnzipGet16(&b[at + 30]) + UnzipGet16(&b[at + 32]);
         if (method != 8) continue;
         if (local + 30 > b.size()) return false;
-        size_t data = local + 30 + le16(&b[local + 26]) + le16(&b[local + 28]);
+        size_t data = local + 30 + UnzipGet16(&b[local + 26]) + UnzipGet16(&b[local + 28]);
         if (data + m.packedSize > b.size()) return false;
         m.packed = &b[data];
         a->members.push_back(m);
