@@ -91,7 +91,7 @@ RwBool _rwD3DNativeTextureRead(void *streamArg, void *textureOut, RwInt32 chunkL
     // A longer struct is not ours to read into the 8-byte record.
     if (length > platformStructBytes) return FALSE;
     RwUInt8 platform[platformStructBytes] = {0};
-    if (RwStreamRead(stream, platform, length) != length) return FALSE;
+    if (length > 0 && RwStreamRead(stream, platform, length) != length) return FALSE;
     // Another driver's texture: not an error, just not ours.
     if (std::memcmp(platform, rwD3DPLATFORMTAG, 4) != 0) return FALSE;
     const RwUInt32 modes = rwLittleEndianGet32(platform + 4);

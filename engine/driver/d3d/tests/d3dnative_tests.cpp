@@ -118,11 +118,22 @@ TEST_F(D3DNativeTest, AWrittenTextureReadsBack) {
     const std::string written = Write(texture);
     // Golden bytes of the stored description, the same on every pointer size.
     const std::string block = written.substr(written.size() - (128 + 16), 128);
-    RwD3DSurfaceDesc expected = TextureDesc(4, 2, format565, 1);
-    expected.caps[0] = 0;  // the texture bit is cleared on writing
-    const std::string golden = DDSBlock(expected, "");
-    EXPECT_EQ(block, golden);
-    EXPECT_EQ(word(124), block.substr(4, 4));
+    // Magic, size 124, flags (caps, height, width, pixel format), 2 x 4, no
+    // pitch, counts, reserved and the surface pointer's 4-byte slot, four
+    // colour keys, the 565 pixel format, caps with the texture and managed
+    // bits cleared, texture stage.
+    const char *golden =
+        "44445320" "7c000000" "07100000" "02000000" "04000000" "00000000" "00000000" "00000000"
+        "00000000" "00000000" "00000000" "0000000000000000" "0000000000000000" "0000000000000000"
+        "0000000000000000" "20000000" "00000000" "00000000" "10000000" "00f80000" "e0070000"
+        "1f000000" "00000000" "00000000" "00000000" "00000000" "00000000" "00000000";
+    std::string hex;
+    for (unsigned char c : block) {
+        const char digits[] = "0123456789abcdef";
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    EXPECT_EQ(hex, golden);
     EXPECT_EQ(written.substr(written.size() - 16), pixels);
 
     RwTexture *again = Read(written);
@@ -255,6 +266,30 @@ TEST_F(D3DNativeDXTTest, ListedCompressedImagesLoadAsTheyAre) {
     const std::string written = Write(texture);
     EXPECT_EQ(written.substr(written.size() - levels.size()), levels);
     RwTextureDestroy(texture);
+}
+
+TEST_F(D3DNativeDXTTest, FilesFromAnImageToolLoad) {
+    RwImageSetPath(KZ_SOURCE_DIR "/tests/fixtures/");
+    struct Case {
+        const char *name;
+        RwUInt8 formatByte;
+        int levels;
+    } cases[] = {{"dxt1_64", 0x81, 7}, {"dxt5_64_top", 0x03, 1}};
+    for (const Case &c : cases) {
+        RwTexture *texture = RwD3DLoadNativeTexture(c.name, nullptr);
+        ASSERT_NE(texture, nullptr) << c.name;
+        EXPECT_STREQ(texture->name, c.name);
+        EXPECT_STREQ(texture->maskName, "");
+        EXPECT_EQ(texture->raster->width, 64);
+        EXPECT_EQ(texture->raster->cPixelFormat, c.formatByte) << c.name;
+        EXPECT_NE(Level(texture, c.levels - 1), nullptr) << c.name;
+        EXPECT_EQ(Level(texture, c.levels), nullptr) << c.name;
+        RwTextureDestroy(texture);
+    }
+    EXPECT_EQ(RwD3DLoadNativeTexture("missing", nullptr), nullptr);
+    LastError();
+    EXPECT_EQ(RwD3DLoadNativeTexture(nullptr, nullptr), nullptr);
+    EXPECT_EQ(LastError().errorCode, E_RW_NULLP);
 }
 
 class D3DNativeNoMipTest : public D3DNativeTest {
