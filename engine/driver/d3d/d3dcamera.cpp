@@ -12,6 +12,7 @@ RwCamera *d3dCurCamera = nullptr;
 RwBool d3dFlipPending = FALSE;
 RwBool d3dSinglePrecision = FALSE;
 RwBool d3dMultiplyInstalled = FALSE;
+RwUInt32 d3dBackgroundSends = 0;
 
 void rwD3DUpdateDeviceFogTable(RwCamera *camera) {
     RWASSERT(camera);

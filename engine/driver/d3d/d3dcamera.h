@@ -21,6 +21,7 @@ extern RwCamera *d3dCurCamera;   // the camera in update, else null
 extern RwBool d3dFlipPending;    // a flip without waiting for the vertical blank is under way
 extern RwBool d3dSinglePrecision;  // the processor runs in the frame's precision
 extern RwBool d3dMultiplyInstalled;  // the driver's matrix multiply is the engine's
+extern RwUInt32 d3dBackgroundSends;  // clear colours sent to a device, for tests
 
 // Refreshes the fog values from `camera` and the device fog table.
 void rwD3DUpdateDeviceFogTable(RwCamera *camera);

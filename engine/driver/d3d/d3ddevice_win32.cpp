@@ -1,4 +1,5 @@
 // The device requests that need the display.
+#include "d3dcamera.h"
 #include "d3dmachine.h"
 #include "d3dwin32.h"
 
@@ -53,6 +54,10 @@ const RwD3DRequestRow requestRows[] = {
 }  // namespace
 
 const RwD3DStandardRow standardRows[] = {
+    {rwSTANDARDCAMERABEGINUPDATE, _rwD3DCameraBeginUpdate},
+    {rwSTANDARDCAMERAENDUPDATE, _rwD3DCameraEndUpdate},
+    {rwSTANDARDRASTERSHOWRASTER, _rwD3DRasterShowRaster},
+    {rwSTANDARDCAMERACLEAR, _rwD3DCameraClear},
     {rwSTANDARDRASTERCREATE, _rwD3DRasterCreate},
     {rwSTANDARDRASTERDESTROY, _rwD3DRasterDestroy},
     {rwSTANDARDRASTERLOCK, _rwD3DRasterLock},

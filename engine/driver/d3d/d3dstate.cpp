@@ -1,4 +1,4 @@
-// The driver state its parts share, and the camera extension's life.
+// The driver state its parts share.
 #include "d3ddrv.h"
 
 RwInt32 d3dNumSubSystems = 0;
@@ -20,25 +20,3 @@ RwInt32 d3dZBufferRasterDepth = 0;
 RwBool d3dZBufferless = FALSE;
 RwDevice *d3dEngineDevice = nullptr;
 RwOsMemoryInterface *d3dMemoryFuncs = nullptr;
-
-namespace {
-
-// No Direct3D objects yet: the camera gets them at its first update.
-void *emptyCameraExt(void *object, RwInt32 offset) {
-    RWASSERT(object);
-    if (object == nullptr) return nullptr;
-    rwD3DCameraExt *ext = (rwD3DCameraExt *)((RwUInt8 *)object + offset);
-    *ext = rwD3DCameraExt{};
-    ext->next = ext;
-    return object;
-}
-
-}  // namespace
-
-void *_rwD3DCameraCtor(void *object, RwInt32 offset, RwInt32) {
-    return emptyCameraExt(object, offset);
-}
-
-void *_rwD3DCameraDtor(void *object, RwInt32 offset, RwInt32) {
-    return emptyCameraExt(object, offset);
-}

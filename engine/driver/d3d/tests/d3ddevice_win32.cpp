@@ -9,6 +9,7 @@
 #include "coretest.h"
 #include "d3ddrv.h"
 #include "d3dblit.h"
+#include "d3dcamera.h"
 #include "d3dim2d.h"
 #include "d3dimage.h"
 #include "d3dnative.h"
@@ -118,6 +119,10 @@ struct SlotRow {
 // The standard functions the driver installs so far; every other slot
 // holds the null standard.
 const SlotRow expectedSlots[] = {
+    {rwSTANDARDCAMERABEGINUPDATE, _rwD3DCameraBeginUpdate},
+    {rwSTANDARDCAMERAENDUPDATE, _rwD3DCameraEndUpdate},
+    {rwSTANDARDRASTERSHOWRASTER, _rwD3DRasterShowRaster},
+    {rwSTANDARDCAMERACLEAR, _rwD3DCameraClear},
     {rwSTANDARDRGBTOPIXEL, _rwD3DRGBToPixel},
     {rwSTANDARDPIXELTORGB, _rwD3DPixelToRGB},
     {rwSTANDARDIMAGEFINDRASTERFORMAT, _rwD3DImageFindRasterFormat},

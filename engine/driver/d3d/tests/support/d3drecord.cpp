@@ -18,7 +18,7 @@ const RwD3DDeviceCalls D3DRecorder::table_ = {
     setRenderState, setLightState, setStageState, setTexture, drawPrimitive, drawIndexedPrimitive,
 };
 
-D3DRecorder::D3DRecorder(bool keepData) : keepData_(keepData) {
+D3DRecorder::D3DRecorder(bool keepData, bool forward) : keepData_(keepData), forward_(forward) {
     outer_ = current_;
     current_ = this;
     previous_ = _rwD3DSetDeviceCalls(&table_);
@@ -37,11 +37,13 @@ std::vector<std::string> D3DRecorder::Lines() const {
 
 RwInt32 D3DRecorder::setRenderState(IDirect3DDevice3 *device, RwUInt32 state, RwUInt32 value) {
     current_->calls_.push_back({D3DCall::RenderState, device, state, value, 0, nullptr, {}, {}});
+    if (current_->forward_) return current_->previous_->setRenderState(device, state, value);
     return current_->result_;
 }
 
 RwInt32 D3DRecorder::setLightState(IDirect3DDevice3 *device, RwUInt32 state, RwUInt32 value) {
     current_->calls_.push_back({D3DCall::LightState, device, state, value, 0, nullptr, {}, {}});
+    if (current_->forward_) return current_->previous_->setLightState(device, state, value);
     return current_->result_;
 }
 
@@ -50,12 +52,16 @@ RwInt32 D3DRecorder::setStageState(IDirect3DDevice3 *device, RwUInt32 stage, RwU
     // Only stage 0 is ever used; a stray stage shows as a state above 0xFFFF.
     current_->calls_.push_back(
         {D3DCall::StageState, device, state | stage << 16, value, 0, nullptr, {}, {}});
+    if (current_->forward_) {
+        return current_->previous_->setTextureStageState(device, stage, state, value);
+    }
     return current_->result_;
 }
 
 RwInt32 D3DRecorder::setTexture(IDirect3DDevice3 *device, RwUInt32 stage,
                                 IDirect3DTexture2 *texture) {
     current_->calls_.push_back({D3DCall::Texture, device, stage, 0, 0, texture, {}, {}});
+    if (current_->forward_) return current_->previous_->setTexture(device, stage, texture);
     return current_->result_;
 }
 
@@ -68,6 +74,7 @@ RwInt32 D3DRecorder::drawPrimitive(IDirect3DDevice3 *device, RwUInt32 primType,
         if (numVertices <= copyLimit) call.vertices.assign(vertices, vertices + numVertices);
         r.calls_.push_back(std::move(call));
     }
+    if (r.forward_) return r.previous_->drawPrimitive(device, primType, vertices, numVertices);
     return r.result_;
 }
 
@@ -84,6 +91,10 @@ RwInt32 D3DRecorder::drawIndexedPrimitive(IDirect3DDevice3 *device, RwUInt32 pri
             call.indices.assign(indices, indices + numIndices);
         }
         r.calls_.push_back(std::move(call));
+    }
+    if (r.forward_) {
+        return r.previous_->drawIndexedPrimitive(device, primType, vertices, numVertices, indices,
+                                                 numIndices);
     }
     return r.result_;
 }

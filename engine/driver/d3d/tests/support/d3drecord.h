@@ -29,10 +29,11 @@ struct D3DCall {
 std::string Describe(const D3DCall &call);
 
 // Installs itself as the driver's device calls for its lifetime (the
-// previous calls come back at destruction).
+// previous calls come back at destruction). With `forward` every call also
+// goes on to the previous calls (a real device), whose result it returns.
 class D3DRecorder {
 public:
-    explicit D3DRecorder(bool keepData = true);
+    explicit D3DRecorder(bool keepData = true, bool forward = false);
     ~D3DRecorder();
     D3DRecorder(const D3DRecorder &) = delete;
     D3DRecorder &operator=(const D3DRecorder &) = delete;
@@ -61,6 +62,7 @@ private:
     const RwD3DDeviceCalls *previous_;
     D3DRecorder *outer_;
     bool keepData_;
+    bool forward_;
     long draws_ = 0;
     RwInt32 result_ = 0;
 };

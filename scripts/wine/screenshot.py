@@ -1,0 +1,209 @@
+#!/usr/bin/env python3
+"""Screenshot checks of Windows programs under Wine.
+
+Runs a Windows program through the Wine runner (cmake/wine-run) on the
+display that scripts/with-wine provides, takes a screenshot of the whole X
+display while the program holds its frame, and compares pixels.
+
+The program talks to this script over its standard output and input, one
+line each:
+
+  client-rect: LEFT TOP WIDTH HEIGHT
+      its window's client rectangle in screen coordinates, printed once the
+      frame is on screen; every probe is relative to it.
+  probe: NAME X Y RED GREEN BLUE [TOLERANCE]
+      a pixel that must have this colour, each channel within TOLERANCE
+      (default 4), at client coordinates X, Y. Probes may come before or
+      after the client rectangle but before "ready".
+  ready
+      all probes given: the screenshot is taken now.
+
+After the screenshot the script writes "quit" and a line break to the
+program's standard input; the program then closes its window and exits.
+The program may print further rounds of client-rect/probe/ready; each round
+gets its own screenshot and its own "quit" line (the program decides what
+"quit" means between rounds, e.g. "draw the next frame"). Any other line is
+passed through to this script's output.
+
+Use as a command (what the ctest entries do):
+
+  screenshot.py --runner cmake/wine-run --save DIR -- PROGRAM [ARGS...]
+
+or as a module:
+
+  import screenshot
+  result = screenshot.run_rounds(["cmake/wine-run", "prog.exe"], save_dir)
+  screenshot.Screen(path).pixel(x, y)
+
+Exit status: 0 when every probe of every round matched and the program
+exited with 0; 1 otherwise. Screenshots are kept as NAME-ROUND.png in the
+save directory so a person can look at them. With --xml the probes (and
+the program's exit) are also written as GoogleTest-style results, one test
+case each, for scripts/test to count.
+"""
+
+import argparse
+import os
+from xml.sax.saxutils import quoteattr
+import subprocess
+import sys
+import threading
+import time
+
+IMPORT = "/usr/bin/import"
+CONVERT = "/usr/bin/convert"
+
+
+class Screen:
+    """A screenshot as raw RGB bytes."""
+
+    def __init__(self, png_path):
+        raw = subprocess.run([CONVERT, png_path, "-depth", "8", "rgb:-"],
+                             check=True, capture_output=True).stdout
+        size = subprocess.run([CONVERT, png_path, "-format", "%w %h", "info:"],
+                              check=True, capture_output=True, text=True).stdout.split()
+        self.width, self.height = int(size[0]), int(size[1])
+        self.raw = raw
+
+    def pixel(self, x, y):
+        """(red, green, blue) at screen x, y; None outside the display."""
+        if not (0 <= x < self.width and 0 <= y < self.height):
+            return None
+        at = (y * self.width + x) * 3
+        return tuple(self.raw[at:at + 3])
+
+
+def capture(png_path):
+    """Takes a screenshot of the whole display into png_path."""
+    subprocess.run([IMPORT, "-window", "root", png_path], check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return Screen(png_path)
+
+
+class Probe:
+    def __init__(self, fields):
+        self.name = fields[0]
+        self.x, self.y = int(fields[1]), int(fields[2])
+        self.colour = tuple(int(v) for v in fields[3:6])
+        self.tolerance = int(fields[6]) if len(fields) > 6 else 4
+
+    def check(self, screen, rect):
+        """(passed, text) for this probe on the screenshot."""
+        got = screen.pixel(rect[0] + self.x, rect[1] + self.y)
+        ok = got is not None and all(abs(g - e) <= self.tolerance
+                                     for g, e in zip(got, self.colour))
+        return ok, "%s at (%d, %d): got %s, want %s +-%d" % (
+            self.name, self.x, self.y, got, self.colour, self.tolerance)
+
+
+def write_xml(path, name, cases):
+    """Writes (case name, failure text or None) pairs as one suite."""
+    failures = sum(1 for _, failure in cases if failure is not None)
+    out = ['<?xml version="1.0" encoding="UTF-8"?>',
+           '<testsuites tests="%d" failures="%d" name="AllTests">' % (len(cases), failures),
+           '  <testsuite name=%s tests="%d" failures="%d">' % (quoteattr(name), len(cases),
+                                                              failures)]
+    for case, failure in cases:
+        if failure is None:
+            out.append('    <testcase name=%s classname=%s/>' % (quoteattr(case), quoteattr(name)))
+        else:
+            out.append('    <testcase name=%s classname=%s><failure message=%s/></testcase>' % (
+                quoteattr(case), quoteattr(name), quoteattr(failure)))
+    out += ['  </testsuite>', '</testsuites>', '']
+    with open(path, "w") as f:
+        f.write("\n".join(out))
+
+
+def _read_lines(stream, lines, done):
+    for line in stream:
+        lines.append(line.rstrip("\r\n"))
+    done.set()
+
+
+def run_rounds(command, save_dir, name="shot", timeout=120, out=sys.stdout, cases=None):
+    """Runs command, answers each round with a screenshot and the probe
+    results. Returns (all probes passed, exit code, rounds seen); appends
+    (case name, failure text or None) for each probe to `cases` when given."""
+    cases = cases if cases is not None else []
+    os.makedirs(save_dir, exist_ok=True)
+    process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT, text=True, bufsize=1)
+    lines, done = [], threading.Event()
+    reader = threading.Thread(target=_read_lines, args=(process.stdout, lines, done),
+                              daemon=True)
+    reader.start()
+    deadline = time.monotonic() + timeout
+    passed, rounds, seen = True, 0, 0
+    rect, probes = None, []
+    while True:
+        while seen < len(lines):
+            line = lines[seen]
+            seen += 1
+            fields = line.split()
+            if line.startswith("client-rect:"):
+                rect = tuple(int(v) for v in fields[1:5])
+            elif line.startswith("probe:"):
+                probes.append(Probe(fields[1:]))
+            elif line.strip() == "ready":
+                rounds += 1
+                path = os.path.join(save_dir, "%s-%d.png" % (name, rounds))
+                if rect is None:
+                    print("round %d: no client rectangle" % rounds, file=out)
+                    cases.append(("round%d" % rounds, "no client rectangle"))
+                    passed = False
+                else:
+                    screen = capture(path)
+                    print("round %d: client %s, screenshot %s" % (rounds, rect, path), file=out)
+                    for probe in probes:
+                        ok, text = probe.check(screen, rect)
+                        print(("  ok    " if ok else "  WRONG ") + text, file=out)
+                        cases.append(("round%d.%s" % (rounds, probe.name), None if ok else text))
+                        passed = passed and ok
+                rect, probes = None, []
+                try:
+                    process.stdin.write("quit\n")
+                    process.stdin.flush()
+                except BrokenPipeError:
+                    pass
+            else:
+                print(line, file=out)
+        if done.is_set() and seen == len(lines):
+            break
+        if time.monotonic() > deadline:
+            print("timed out after %d s" % timeout, file=out)
+            process.kill()
+            passed = False
+            break
+        time.sleep(0.05)
+    code = process.wait()
+    if rounds == 0:
+        print("the program showed no frame", file=out)
+        passed = False
+    return passed, code, rounds
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--runner", help="the Wine runner (cmake/wine-run)")
+    parser.add_argument("--save", required=True, help="where the screenshots go")
+    parser.add_argument("--name", default="shot", help="file name stem of the screenshots")
+    parser.add_argument("--timeout", type=int, default=120)
+    parser.add_argument("--xml", help="GoogleTest-style results file")
+    parser.add_argument("program", nargs=argparse.REMAINDER)
+    args = parser.parse_args()
+    program = [a for a in args.program if a != "--"] if args.program[:1] == ["--"] else args.program
+    command = ([args.runner] if args.runner else []) + program
+    cases = []
+    passed, code, rounds = run_rounds(command, args.save, args.name, args.timeout, cases=cases)
+    if rounds == 0:
+        cases.append(("frame", "the program showed no frame"))
+    cases.append(("exit", None if code == 0 else "the program exited with %d" % code))
+    if code != 0:
+        print("the program exited with %d" % code)
+    if args.xml:
+        write_xml(args.xml, args.name, cases)
+    return 0 if passed and code == 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
