@@ -24,6 +24,20 @@ def set_programs(programs):
     _programs.update(programs)
 
 
+_output_dir = [Path(tempfile.gettempdir()) / "kz-scenarios"]
+
+
+def set_output_dir(path):
+    """Called by the runner: where scenarios keep files for people to look
+    at (screenshots), beside the results."""
+    _output_dir[0] = Path(path)
+
+
+def output_dir():
+    _output_dir[0].mkdir(parents=True, exist_ok=True)
+    return _output_dir[0]
+
+
 def program(key):
     """The Unix path of a built program handed over by kz_wine_scenario."""
     if key not in _programs:
@@ -181,6 +195,7 @@ class Dialog:
         self.shown_tick = tick   # the helper's millisecond clock when it appeared
         self.gone_tick = None
         self.controls = {}   # id -> (class, text, style)
+        self.control_rects = {}  # id -> (left, top, width, height) on the screen
         self.rows = {}       # list box id -> [rows]
         self.answers = []
         self.gone = False
@@ -218,8 +233,9 @@ class DialogHelper:
             f = line.split("\t")
             if f[0] == "window" and len(f) >= 9:
                 found[int(f[1])] = Dialog(int(f[1]), f[2], f[3], tuple(int(v) for v in f[4:8]), int(f[8]))
-            elif f[0] == "control" and len(f) >= 6:
+            elif f[0] == "control" and len(f) >= 10:
                 found[int(f[1])].controls[int(f[2])] = (f[3], f[4], int(f[5], 16))
+                found[int(f[1])].control_rects[int(f[2])] = tuple(int(v) for v in f[6:10])
             elif f[0] == "row" and len(f) >= 5:
                 found[int(f[1])].rows.setdefault(int(f[2]), []).append(f[4])
             elif f[0] == "answer" and len(f) >= 3:

@@ -1,5 +1,7 @@
 """What the launcher puts on screen: the splash and the results dialog."""
 import kzwine
+import time
+
 from launcher_scenario_base import FIXTURE, FIXTURE_SETTINGS, KEY, NO_SAVED_GAME, LauncherCase, parse_sections  # noqa: F401
 
 
@@ -15,3 +17,31 @@ class Screen(LauncherCase):
         self.assertTrue(9000 <= splash[0].gone_tick - splash[0].shown_tick <= 12500,
                         splash[0].gone_tick - splash[0].shown_tick)
         self.results_dialog(dialogs)
+
+    def test_results_dialog_shows_its_background_and_the_selected_portrait(self):
+        try:
+            import screenshot
+        except ImportError:
+            self.skipTest("no screenshot module in scripts/wine")
+        self.make_game(settings=FIXTURE_SETTINGS)
+        # Row 1 is Anna, character 3.
+        helper = kzwine.DialogHelper(self.prefix, ["--select", "id:1003=1003:1"])
+        self.prefix.start([self.prefix.c_path("Game/Launcher.exe")], cwd=self.game)
+        kzwine.wait_for(lambda: any(d.has(1003) and d.answers for d in helper.dialogs()), 90, "the results dialog")
+        time.sleep(1.5)  # the new portrait and the repaint
+        shot = screenshot.capture(str(kzwine.output_dir() / "results-dialog.png"))
+        dialog = [d for d in helper.dialogs() if d.has(1003)][0]
+        left, top = dialog.rect[0] + 1, dialog.rect[1] + 1  # inside the one-pixel border
+
+        # splash4.bmp: red grows to the right, green downwards, blue 0x40.
+        for x, y in [(4, 4), (600, 6), (6, 300), (400, 20), (200, 340)]:
+            want = (x * 255 // 626, y * 255 // 399, 0x40)
+            got = shot.pixel(left + x, top + y)
+            self.assertIsNotNone(got)
+            self.assertTrue(all(abs(g - w) <= 2 for g, w in zip(got, want)), (x, y, got, want))
+
+        # The portrait control's middle: portrait 3's own colour.
+        pl, pt, pw, ph = dialog.control_rects[1006]
+        want = (10 + 12 * 3, 250 - 12 * 3, 0xE0)
+        got = shot.pixel(pl + pw // 2, pt + ph // 2)
+        self.assertTrue(all(abs(g - w) <= 2 for g, w in zip(got, want)), (got, want))

@@ -15,12 +15,14 @@
 //   --edit MATCH=ID:TEXT      sets the text of control ID
 //   --sheet MATCH=BUTTON      presses a property-sheet button: back, next,
 //                             finish, cancel (PSM_PRESSBUTTON)
+//   --select MATCH=ID:ROW     selects row ROW of list box ID and tells the
+//                             dialog, as a click on the row does
 //   --close MATCH             closes the dialog (WM_CLOSE)
 // Several rules may match one dialog; all that match are applied in order.
 //
 // Log lines (UTF-8, fields separated by tabs, one dialog numbered N):
 //   window N CLASS CAPTION LEFT TOP WIDTH HEIGHT TICK
-//   control N ID CLASS TEXT STYLE(hex)
+//   control N ID CLASS TEXT STYLE(hex) LEFT TOP WIDTH HEIGHT
 //   row N ID INDEX TEXT
 //   answer N RULE
 //   gone N TICK
@@ -38,7 +40,7 @@
 
 namespace {
 
-enum RuleKind { rulePress, ruleCheck, ruleEdit, ruleSheet, ruleClose };
+enum RuleKind { rulePress, ruleCheck, ruleEdit, ruleSheet, ruleSelect, ruleClose };
 
 struct Rule {
     RuleKind kind;
@@ -130,8 +132,11 @@ void logDialog(HWND dialog, int number, DWORD noticed) {
         const std::wstring cls = className(child);
         char style[16];
         std::snprintf(style, sizeof style, "%08lx", (unsigned long)GetWindowLongW(child, GWL_STYLE));
+        RECT cr;
+        GetWindowRect(child, &cr);
         logLine("control\t" + n + "\t" + std::to_string(id) + "\t" + utf8(cls) + "\t" + utf8(windowText(child)) +
-                "\t" + style);
+                "\t" + style + "\t" + std::to_string(cr.left) + "\t" + std::to_string(cr.top) + "\t" +
+                std::to_string(cr.right - cr.left) + "\t" + std::to_string(cr.bottom - cr.top));
         if (!isListBox(cls)) continue;
         // The wide call: across processes Wine hands the ANSI one wide
         // text, which then reads as one character.
@@ -185,6 +190,10 @@ void apply(HWND dialog, const Rule &rule) {
     case ruleSheet:
         PostMessageW(dialog, PSM_PRESSBUTTON, (WPARAM)sheetButton(rule.text), 0);
         break;
+    case ruleSelect:
+        SendMessageW(control, LB_SETCURSEL, (WPARAM)_wtoi(rule.text.c_str()), 0);
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(rule.id, LBN_SELCHANGE), (LPARAM)control);
+        break;
     case ruleClose:
         PostMessageW(dialog, WM_CLOSE, 0, 0);
         break;
@@ -235,7 +244,7 @@ bool parseRule(const std::wstring &option, const std::wstring &value, Rule *rule
         rule->id = 0;
         return sheetButton(rest) >= 0;
     }
-    if (option == L"--edit") {
+    if (option == L"--edit" || option == L"--select") {
         // MATCH=ID:TEXT; the text may itself hold "=", so split at the
         // first "=" instead.
         const size_t first = value.find(L'=');
@@ -243,7 +252,7 @@ bool parseRule(const std::wstring &option, const std::wstring &value, Rule *rule
         rest = value.substr(first + 1);
         const size_t colon = rest.find(L':');
         if (colon == std::wstring::npos) return false;
-        rule->kind = ruleEdit;
+        rule->kind = option == L"--edit" ? ruleEdit : ruleSelect;
         rule->id = _wtoi(rest.substr(0, colon).c_str());
         rule->text = rest.substr(colon + 1);
         return true;
