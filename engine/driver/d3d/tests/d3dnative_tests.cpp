@@ -60,7 +60,7 @@ protected:
     RwTexture *Read(const std::string &bytes, RwUInt32 *left = nullptr) {
         RwMemoryBlock block = {(RwUInt8 *)bytes.data(), (RwUInt32)bytes.size()};
         RwStream *stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &block);
-        EXPECT_NE(stream, nullptr);
+        if (stream == nullptr) return nullptr;
         RwTexture *texture = nullptr;
         const RwBool read = _rwD3DNativeTextureRead(stream, &texture, (RwInt32)bytes.size());
         EXPECT_EQ(read != FALSE, texture != nullptr);
@@ -161,6 +161,37 @@ TEST_F(D3DNativeTest, PalettesFollowTheLevels) {
         EXPECT_EQ(written.substr(written.size() - c.paletteBytes), palette);
         RwTextureDestroy(texture);
     }
+}
+
+// Every allocation of a read fails in turn: the read fails with nothing
+// left behind, until it succeeds.
+TEST_F(D3DNativeTest, FailedAllocationsLeaveNothingBehind) {
+    std::string levels = std::string(16, '\x01') + std::string(4, '\x02') + std::string(1, '\x03');
+    std::string palette = word(0x44);
+    for (int i = 0; i < 256; ++i) palette += std::string({(char)i, 2, 3, 4});
+    const std::string bytes = nativeBody(DDSBlock(TextureDesc(4, 4, formatPal8, 3), levels + palette));
+    // The engine's pools take their first blocks with the first read.
+    RwTexture *first = Read(bytes);
+    ASSERT_NE(first, nullptr);
+    RwTextureDestroy(first);
+    for (long n = 1; n < 500; ++n) {
+        const long before = kztest::CountingMemory::Blocks();
+        RwTexture *texture = nullptr;
+        {
+            kztest::FailingMemoryScope fail(n);
+            texture = Read(bytes);
+        }
+        LastError();
+        if (texture != nullptr) {
+            EXPECT_EQ(texture->raster->cPixelFormat, 0xA6);
+            RwTextureDestroy(texture);
+            EXPECT_EQ(kztest::CountingMemory::Blocks(), before);
+            EXPECT_GT(n, 3);
+            return;
+        }
+        ASSERT_EQ(kztest::CountingMemory::Blocks(), before) << "allocation " << n << " failed";
+    }
+    ADD_FAILURE() << "the read never succeeded";
 }
 
 TEST_F(D3DNativeTest, ChunksThatAreNotOursAreRefused) {
