@@ -64,3 +64,22 @@ class Results(LauncherCase):
         self.results_dialog(self.run_launcher(["--press", "id:1003=1001"]))
         self.assertEqual(self.prefix.reg_dword(KEY, "lang"), 0)
         self.assertIsNone(self.prefix.reg_query(KEY, "userid"))
+
+    def test_unusable_address_settings_give_the_defaults(self):
+        # HS_BASE not a string, HS_TP longer than its 2000-byte buffer.
+        self.make_game(settings={"userid": 77, "lang": 0, "HS_TP": "http://x.test/" + "t" * 2100})
+        self.prefix.reg_add(KEY, "HS_BASE", "REG_DWORD", 5)
+        self.results_dialog(self.run_launcher(["--press", "id:1003=1000"]))
+        self.assertEqual(self.addresses_after_exit(True), self.expected(userid=77)["[address]"])
+
+    def test_short_and_long_registry_numbers(self):
+        # One byte of lang reads zero-extended; a userid of 5 bytes is
+        # replaced by the default.
+        self.make_game(settings={"HS_BASE": FIXTURE_SETTINGS["HS_BASE"], "HS_TP": FIXTURE_SETTINGS["HS_TP"]})
+        self.prefix.reg_add(KEY, "lang", "REG_BINARY", "02")
+        self.prefix.reg_add(KEY, "userid", "REG_BINARY", "0102030405")
+        dialog = self.results_dialog(self.run_launcher(["--press", "id:1003=1000"]))
+        self.assertEqual(dialog.text(1000), "Besuchen Sie Gandrovia")
+        self.assertEqual(self.prefix.reg_query(KEY, "userid"), ("REG_DWORD", "0xffffffff"))
+        expected = self.expected(base=FIXTURE_SETTINGS["HS_BASE"], tp=FIXTURE_SETTINGS["HS_TP"], lang=2)
+        self.assertEqual(self.addresses_after_exit(True), expected["[address]"])
