@@ -267,6 +267,42 @@ TEST_F(D3DNativeTest, CompressedImagesWithoutDeviceSupportAreConverted) {
               nullptr);
 }
 
+// A blitter that takes every copy, as DirectDraw's decompressing one would.
+RwBool acceptCopy(IDirectDrawSurface4 *target, const RwRect *, IDirectDrawSurface4 *source,
+                  const RwRect *, RwUInt32 flags, RwUInt32) {
+    return target != nullptr && source != nullptr && flags == rwD3DBLTWAIT;
+}
+
+TEST_F(D3DNativeTest, ConversionTakesTheBestListedFormat) {
+    RwD3DSurfaceOps copying = _rwD3DMemorySurfaceOps;
+    copying.blit = acceptCopy;
+    const RwD3DSurfaceOps *saved = _rwD3DSetSurfaceOps(&copying);
+    struct Case {
+        int dxt;
+        RwUInt32 levels;
+        RwUInt8 formatByte;
+        RwUInt32 alphaMask;
+    } cases[] = {{1, 3, 0x81, 0x8000}, {3, 1, 0x03, 0xF000}};
+    for (const Case &c : cases) {
+        RwD3DSurfaceDesc desc = TextureDesc(16, 16, kztest::FourCCFormat(c.dxt), c.levels);
+        const RwUInt32 block = c.dxt == 1 ? 8 : 16;
+        const std::string bytes((size_t)(16 + 4 + 1) * block, '\x5A');
+        RwUInt32 left = 0;
+        RwTexture *texture = Read(nativeBody(DDSBlock(desc, bytes.substr(0, (c.levels == 1 ? 16 : 21) * block))) + "END", &left);
+        ASSERT_NE(texture, nullptr) << c.dxt;
+        EXPECT_EQ(left, 3u);
+        EXPECT_EQ(texture->raster->cPixelFormat, c.formatByte) << c.dxt;
+        const RwD3DPixelFormat &format = rwD3DRasterGetExt(texture->raster)->rasFormat->pixelFormat;
+        EXPECT_EQ(format.fourCC, 0u) << "the converted surface locks";
+        EXPECT_EQ(format.alphaMask, c.alphaMask);
+        EXPECT_EQ(texture->raster->depth, 16);
+        EXPECT_NE(Level(texture, (int)c.levels - 1), nullptr);
+        EXPECT_EQ(Level(texture, (int)c.levels), nullptr);
+        RwTextureDestroy(texture);
+    }
+    _rwD3DSetSurfaceOps(saved);
+}
+
 class D3DNativeDXTTest : public D3DNativeTest {
 protected:
     void SetUp() override {
