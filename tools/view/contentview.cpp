@@ -297,9 +297,9 @@ std::string kzViewProbeLines(const KzViewScene *scene) {
     std::string lines;
     for (const KzViewProbe &p : scene->probes) {
         char line[160];
-        std::snprintf(line, sizeof line, "probe %s %d %d %d %d %d %s\n", p.name.c_str(),
+        std::snprintf(line, sizeof line, "probe: %s %d %d %d %d %d %d\n", p.name.c_str(),
                       (int)std::floor(p.x), (int)std::floor(p.y), p.expected.red, p.expected.green,
-                      p.expected.blue, p.textured ? "textured" : "lit");
+                      p.expected.blue, p.textured ? kzViewTexturedTolerance : kzViewLitTolerance);
         lines += line;
     }
     return lines;

@@ -49,6 +49,13 @@ RwBool kzViewSceneRender(KzViewScene *scene);
 
 void kzViewSceneDestroy(KzViewScene *scene);
 
-// The probes as the viewer prints them, one a line:
-// "probe NAME X Y R G B lit|textured".
+// How far a screenshot may stray from a probe's colour, per channel: a
+// texture's grain and filtering around its base colour, or the device's
+// own arithmetic on a lit colour.
+#define kzViewTexturedTolerance 12
+#define kzViewLitTolerance 6
+
+// The probes as the viewer prints them for the screenshot check, one a
+// line: "probe: NAME X Y RED GREEN BLUE TOLERANCE" (X, Y in the client
+// area).
 std::string kzViewProbeLines(const KzViewScene *scene);

@@ -1,15 +1,19 @@
-// kzcontent-view FOLDER [--unlit]: shows the sample content of FOLDER (the
-// court with the player on it, lit by an ambient and a directional light,
-// or without lights) in a 640 x 480 window on the Direct3D driver. It
-// prints the window's client rectangle and the probe points with their
-// expected colours ("ready" after them), then keeps the picture up until
-// the window is closed or a minute has passed. Exit status 0 when the
-// picture was shown, 1 when something could not be made, 2 for bad usage.
+// kzcontent-view FOLDER [--unlit | --both]: shows the sample content of
+// FOLDER (the court with the player on it, lit by an ambient and a
+// directional light, or without lights) in a 640 x 480 window on the
+// Direct3D driver. For the screenshot check it prints, per picture,
+// "client-rect: LEFT TOP WIDTH HEIGHT", the probe points with their
+// expected colours and "ready", then keeps the picture up until "quit"
+// arrives on its standard input, the window is closed or a minute has
+// passed. --both shows the lit picture, then the one without lights.
+// Exit status 0 when the pictures were shown, 1 when something could not
+// be made, 2 for bad usage.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "kzview.h"
 
@@ -21,6 +25,16 @@ constexpr DWORD showMilliseconds = 60000;
 
 KzViewScene *scene = nullptr;
 HWND window = nullptr;
+volatile LONG quitLines = 0;  // "quit" lines read from the standard input
+
+// Counts the "quit" lines of the standard input until it ends.
+DWORD WINAPI readQuitLines(void *) {
+    char line[64];
+    while (std::fgets(line, sizeof line, stdin) != nullptr) {
+        if (std::strncmp(line, "quit", 4) == 0) InterlockedIncrement(&quitLines);
+    }
+    return 0;
+}
 
 void printMessage(RwDebugType type, const RwChar *text) {
     if (type == rwDEBUGERROR || type == rwDEBUGASSERT) std::fprintf(stderr, "%s\n", text);
@@ -68,7 +82,33 @@ HWND makeWindow(HINSTANCE instance) {
     return hwnd;
 }
 
-int run(const char *folder, bool lit) {
+// Shows one picture and holds it until the next "quit", the window's
+// close or the time limit; false when the window was closed.
+bool holdPicture(void) {
+    RECT client;
+    GetClientRect(window, &client);
+    POINT corner = {0, 0};
+    ClientToScreen(window, &corner);
+    std::printf("client-rect: %ld %ld %ld %ld\n", corner.x, corner.y, client.right - client.left,
+                client.bottom - client.top);
+    std::printf("%sready\n", kzViewProbeLines(scene).c_str());
+    std::fflush(stdout);
+    const LONG quitsBefore = quitLines;
+    const DWORD start = GetTickCount();
+    MSG message;
+    while (quitLines == quitsBefore && GetTickCount() - start < showMilliseconds) {
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) return false;
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        draw();
+        Sleep(50);
+    }
+    return true;
+}
+
+int run(const char *folder, const std::vector<bool> &rounds) {
     window = makeWindow(GetModuleHandleA(nullptr));
     if (window == nullptr) {
         std::fprintf(stderr, "kzcontent-view: the window cannot be made\n");
@@ -88,42 +128,26 @@ int run(const char *folder, bool lit) {
         RwEngineShutdown();
         return 1;
     }
+    HANDLE reader = CreateThread(nullptr, 0, readQuitLines, nullptr, 0, nullptr);
+    if (reader != nullptr) CloseHandle(reader);
     int status = 0;
     std::string error;
     if (!kzViewRegisterImageFormats()) {
-        error = "the BMP format cannot be registered";
-    } else {
-        scene = kzViewSceneCreate(folder, lit ? TRUE : FALSE, width, height, &error);
-    }
-    if (scene == nullptr) {
-        std::fprintf(stderr, "kzcontent-view: %s\n", error.c_str());
+        std::fprintf(stderr, "kzcontent-view: the BMP format cannot be registered\n");
         status = 1;
-    } else {
-        draw();
-        RECT client;
-        GetClientRect(window, &client);
-        POINT corner = {0, 0};
-        ClientToScreen(window, &corner);
-        std::printf("client %ld %ld %ld %ld\n", corner.x, corner.y, client.right - client.left,
-                    client.bottom - client.top);
-        std::printf("%sready\n", kzViewProbeLines(scene).c_str());
-        std::fflush(stdout);
-        const DWORD start = GetTickCount();
-        MSG message;
-        bool open = true;
-        while (open && GetTickCount() - start < showMilliseconds) {
-            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-                if (message.message == WM_QUIT) open = false;
-                TranslateMessage(&message);
-                DispatchMessageA(&message);
-            }
-            if (open) {
-                draw();
-                Sleep(50);
-            }
+    }
+    for (size_t r = 0; r < rounds.size() && status == 0; r++) {
+        scene = kzViewSceneCreate(folder, rounds[r] ? TRUE : FALSE, width, height, &error);
+        if (scene == nullptr) {
+            std::fprintf(stderr, "kzcontent-view: %s\n", error.c_str());
+            status = 1;
+            break;
         }
+        draw();
+        const bool open = holdPicture();
         kzViewSceneDestroy(scene);
         scene = nullptr;
+        if (!open) break;
     }
     RwEngineStop();
     RwEngineClose();
@@ -135,9 +159,16 @@ int run(const char *folder, bool lit) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (argc < 2 || argc > 3 || (argc == 3 && std::strcmp(argv[2], "--unlit") != 0)) {
-        std::fprintf(stderr, "usage: kzcontent-view FOLDER [--unlit]\n");
+    std::vector<bool> rounds;  // lit or not, per picture
+    if (argc == 2) {
+        rounds = {true};
+    } else if (argc == 3 && std::strcmp(argv[2], "--unlit") == 0) {
+        rounds = {false};
+    } else if (argc == 3 && std::strcmp(argv[2], "--both") == 0) {
+        rounds = {true, false};
+    } else {
+        std::fprintf(stderr, "usage: kzcontent-view FOLDER [--unlit | --both]\n");
         return 2;
     }
-    return run(argv[1], argc == 2);
+    return run(argv[1], rounds);
 }

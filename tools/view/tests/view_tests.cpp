@@ -4,6 +4,8 @@
 // carries the colour the probe expects (white under a texture).
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -129,8 +131,13 @@ TEST_F(ViewSceneTest, LitSceneShowsEveryProbeInItsColour) {
     EXPECT_GT(shirt.blue, 100);
     EXPECT_LT(shirt.red, shirt.blue);
     const std::string lines = kzViewProbeLines(scene_);
-    EXPECT_NE(lines.find("probe court "), std::string::npos);
-    EXPECT_NE(lines.find(" lit\n"), std::string::npos);
+    char court[96];
+    std::snprintf(court, sizeof court, "probe: court %d %d %d %d %d 12\n",
+                  (int)std::floor(scene_->probes[0].x), (int)std::floor(scene_->probes[0].y),
+                  scene_->probes[0].expected.red, scene_->probes[0].expected.green,
+                  scene_->probes[0].expected.blue);
+    EXPECT_EQ(lines.find(court), 0u) << lines;
+    EXPECT_NE(lines.find(" 6\n"), std::string::npos);
 }
 
 TEST_F(ViewSceneTest, WithoutLightsTheShirtIsBlackAndTheCourtUnchanged) {
