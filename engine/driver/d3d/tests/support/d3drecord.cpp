@@ -29,6 +29,10 @@ D3DRecorder::~D3DRecorder() {
     current_ = outer_;
 }
 
+void D3DRecorder::keep(D3DCall &&call) {
+    if (keepData_) calls_.push_back(std::move(call));
+}
+
 std::vector<std::string> D3DRecorder::Lines() const {
     std::vector<std::string> lines;
     for (const D3DCall &call : calls_) lines.push_back(Describe(call));
@@ -36,13 +40,13 @@ std::vector<std::string> D3DRecorder::Lines() const {
 }
 
 RwInt32 D3DRecorder::setRenderState(IDirect3DDevice3 *device, RwUInt32 state, RwUInt32 value) {
-    current_->calls_.push_back({D3DCall::RenderState, device, state, value, 0, nullptr, {}, {}});
+    current_->keep({D3DCall::RenderState, device, state, value, 0, nullptr, {}, {}});
     if (current_->forward_) return current_->previous_->setRenderState(device, state, value);
     return current_->result_;
 }
 
 RwInt32 D3DRecorder::setLightState(IDirect3DDevice3 *device, RwUInt32 state, RwUInt32 value) {
-    current_->calls_.push_back({D3DCall::LightState, device, state, value, 0, nullptr, {}, {}});
+    current_->keep({D3DCall::LightState, device, state, value, 0, nullptr, {}, {}});
     if (current_->forward_) return current_->previous_->setLightState(device, state, value);
     return current_->result_;
 }
@@ -50,8 +54,7 @@ RwInt32 D3DRecorder::setLightState(IDirect3DDevice3 *device, RwUInt32 state, RwU
 RwInt32 D3DRecorder::setStageState(IDirect3DDevice3 *device, RwUInt32 stage, RwUInt32 state,
                                    RwUInt32 value) {
     // Only stage 0 is ever used; a stray stage shows as a state above 0xFFFF.
-    current_->calls_.push_back(
-        {D3DCall::StageState, device, state | stage << 16, value, 0, nullptr, {}, {}});
+    current_->keep({D3DCall::StageState, device, state | stage << 16, value, 0, nullptr, {}, {}});
     if (current_->forward_) {
         return current_->previous_->setTextureStageState(device, stage, state, value);
     }
@@ -60,7 +63,7 @@ RwInt32 D3DRecorder::setStageState(IDirect3DDevice3 *device, RwUInt32 stage, RwU
 
 RwInt32 D3DRecorder::setTexture(IDirect3DDevice3 *device, RwUInt32 stage,
                                 IDirect3DTexture2 *texture) {
-    current_->calls_.push_back({D3DCall::Texture, device, stage, 0, 0, texture, {}, {}});
+    current_->keep({D3DCall::Texture, device, stage, 0, 0, texture, {}, {}});
     if (current_->forward_) return current_->previous_->setTexture(device, stage, texture);
     return current_->result_;
 }

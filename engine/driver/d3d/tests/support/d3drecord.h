@@ -29,7 +29,8 @@ struct D3DCall {
 std::string Describe(const D3DCall &call);
 
 // Installs itself as the driver's device calls for its lifetime (the
-// previous calls come back at destruction). With `forward` every call also
+// previous calls come back at destruction). Without `keepData` it only
+// counts the draws. With `forward` every call also
 // goes on to the previous calls (a real device), whose result it returns.
 class D3DRecorder {
 public:
@@ -48,6 +49,7 @@ public:
     void FailWith(RwInt32 result) { result_ = result; }
 
 private:
+    void keep(D3DCall &&call);  // when keeping data
     static D3DRecorder *current_;
     static RwInt32 setRenderState(IDirect3DDevice3 *, RwUInt32, RwUInt32);
     static RwInt32 setLightState(IDirect3DDevice3 *, RwUInt32, RwUInt32);
