@@ -1,6 +1,8 @@
 """What the launcher puts on screen: the splash and the results dialog."""
-import kzwine
 import time
+
+import kzwine
+import screenshot
 
 from launcher_scenario_base import FIXTURE, FIXTURE_SETTINGS, KEY, NO_SAVED_GAME, LauncherCase, parse_sections  # noqa: F401
 
@@ -19,10 +21,6 @@ class Screen(LauncherCase):
         self.results_dialog(dialogs)
 
     def test_results_dialog_shows_its_background_and_the_selected_portrait(self):
-        try:
-            import screenshot
-        except ImportError:
-            self.skipTest("no screenshot module in scripts/wine")
         self.make_game(settings=FIXTURE_SETTINGS)
         # Row 1 is Anna, character 3.
         helper = kzwine.DialogHelper(self.prefix, ["--select", "id:1003=1003:1"])
