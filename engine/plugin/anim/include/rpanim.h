@@ -307,6 +307,21 @@ RwBool _rpAnimClumpSequenceDestroy(RpAnimClumpSequence *sequence);
 // the time is not finite.
 RwReal _rpAnimWrapTime(RwReal time, RwReal duration);
 
+// ---- Key optimiser ------------------------------------------------------------
+
+// Shrinks the keyframe data of the clump sequence `name`: on each of its
+// frames, runs of consecutive interpolators that one straight (translation)
+// or spherical (rotation) blend from the run's first key to its last
+// reproduces within `tolerance` on every component of every inner key are
+// merged into one interpolator (never across the last and the first), and
+// keys no interpolator uses any more are dropped. The sequences change in
+// place, so every clump sharing them plays the reduced data (their
+// playback goes on from the nearest interpolator that still exists); this
+// clump's states of the name restart at their first interpolator. Returns
+// `clump`; null, without an error, when no clump sequence has the name. A
+// sequence whose new arrays cannot be allocated stays as it was.
+RpClump *RpAnimClumpSequenceOptimize(RpClump *clump, const RwChar *name, RwReal tolerance);
+
 // ---- Plugin -----------------------------------------------------------------
 
 // The module's globals in the engine instance.
