@@ -1,9 +1,10 @@
 // The engine as the content tool runs it: on the driver and pipelines the
-// program links, with the world and animation plugins and the BMP image
-// format.
+// program links, with the world, bone and animation plugins (attached in
+// the order the game attaches them) and the BMP image format.
 #include <string>
 
 #include "kzcontent.h"
+#include "rpbone.h"
 
 namespace {
 
@@ -17,7 +18,8 @@ RwBool kzContentEngineStart(void) {
     static RwEngineOpenParams params = {nullptr};
     if (!RwEngineInit(nullptr)) return FALSE;
     engineStage = engineInitialised;
-    if (!RpWorldPluginAttach() || !RpAnimPluginAttach() || !RwEngineOpen(&params)) {
+    if (!RpWorldPluginAttach() || !RpBonePluginAttach() || !RpAnimPluginAttach() ||
+        !RwEngineOpen(&params)) {
         kzContentEngineStop();
         return FALSE;
     }

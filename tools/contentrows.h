@@ -18,3 +18,4 @@ RwBool kzMakeSplashImage(const RwChar *folder, const RwChar *path);
 RwBool kzMakeResultsImage(const RwChar *folder, const RwChar *path);
 // "textures/CharN.bmp": the portrait of character N.
 RwBool kzMakePortraitImage(const RwChar *folder, const RwChar *path);
+RwBool kzMakeSkinnedPlayerClump(const RwChar *folder, const RwChar *path);

@@ -37,6 +37,7 @@ const KzContentItem contentTable[] = {
     {"textures/Char18.bmp", kzMakePortraitImage},
     {"textures/Char19.bmp", kzMakePortraitImage},
     {"textures/Char20.bmp", kzMakePortraitImage},
+    {"P001IG.dff", kzMakeSkinnedPlayerClump},
 };
 
 RwStream *openForWriting(const RwChar *path) {

@@ -113,14 +113,22 @@ RwBool addPart(RpClump *clump, std::vector<RwFrame *> *frames, const KzPartDesc 
     frames->push_back(frame);
     if (part->numBoxes > 0 && !addPartAtomic(clump, frame, part, materials)) return FALSE;
     for (RwInt32 s = 0; s < part->numSequences; ++s) {
-        RpAnimSequence *sequence = sequenceOf(&part->sequences[s]);
-        if (sequence == nullptr) return FALSE;
-        const bool added = RpAnimFrameAddSequence(frame, sequence) != nullptr;
-        RpAnimSequenceDestroy(sequence);  // the frame holds its own reference
-        if (!added) return FALSE;
+        if (!kzFrameAddSequence(frame, &part->sequences[s])) return FALSE;
     }
     return TRUE;
 }
+
+}  // namespace
+
+RwBool kzFrameAddSequence(RwFrame *frame, const KzSequenceDesc *desc) {
+    RpAnimSequence *sequence = sequenceOf(desc);
+    if (sequence == nullptr) return FALSE;
+    const bool added = RpAnimFrameAddSequence(frame, sequence) != nullptr;
+    RpAnimSequenceDestroy(sequence);  // the frame holds its own reference
+    return added ? TRUE : FALSE;
+}
+
+namespace {
 
 bool partsValid(const KzPartDesc *parts, RwInt32 numParts, RwInt32 numMaterials) {
     if (numParts < 1 || parts[0].parent != -1) return false;

@@ -172,6 +172,11 @@ typedef struct KzPartDesc {
 RpClump *kzRigidModelCreate(const KzPartDesc *parts, RwInt32 numParts,
                             const KzMaterialDesc *materials, RwInt32 numMaterials);
 
+// Gives the frame the sequence of the description (the frame holds the
+// only reference). FALSE, with E_RW_BADPARAM, when the engine refuses the
+// sequence; FALSE when it cannot be made or added.
+RwBool kzFrameAddSequence(RwFrame *frame, const KzSequenceDesc *desc);
+
 // ---- The sample content ---------------------------------------------------------
 
 // The tennis court: a textured court surface inside a textured surround,
@@ -184,6 +189,24 @@ RpWorld *kzCourtWorldCreate(const RwChar *folder);
 // racket in the right hand) on one frame, standing with its feet at the
 // origin, facing +z.
 RpClump *kzPlayerClumpCreate(void);
+
+// The player as the match animates it (the file the game reads for
+// character 1): one skin atomic of the player's boxes, with normals, on the
+// root frame; tagged bone frames at the joints (hips, torso, head, upper
+// and lower arms, upper and lower legs, racket); the skin's vertices linked
+// to the bone of their box and the bone list built; and rotation sequences
+// on the bone frames, every one of them on the hips so that the sequences
+// are first met in the order of the match's roles. Needs the bone plugin.
+RpClump *kzSkinnedPlayerClumpCreate(void);
+
+// The number of the player's sequences and the name of the sequence of
+// each role (null outside 0..count - 1), and the tag of a bone frame by
+// name ("hips", "torso", "head", "upperArmL", "lowerArmL", "upperArmR",
+// "lowerArmR", "racket", "upperLegL", "lowerLegL", "upperLegR",
+// "lowerLegR"; -1 for another name).
+RwInt32 kzSkinnedPlayerSequenceCount(void);
+const RwChar *kzSkinnedPlayerSequenceName(RwInt32 role);
+RwInt32 kzSkinnedPlayerBoneTag(const RwChar *bone);
 
 // The flag: a pole on the root frame and a cloth of hinged segments, each
 // on a child of the one before it, one atomic each; the looping rotation

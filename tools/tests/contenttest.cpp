@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace kztest {
 
@@ -85,6 +87,20 @@ TreeSummary CheckTree(const RpWorld *world) {
     TreeSummary summary;
     checkNode(world, world->rootSector, 0, &summary);
     return summary;
+}
+
+std::string FileBytes(const std::filesystem::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+RpClump *ReadModelFile(const std::filesystem::path &path) {
+    RwStream *stream = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, path.string().c_str());
+    if (stream == nullptr) return nullptr;
+    const bool found = RwStreamFindChunk(stream, rwCHUNK_CLUMP, nullptr, nullptr);
+    RpClump *clump = found ? RpClumpStreamRead(stream) : nullptr;
+    RwStreamClose(stream, nullptr);
+    return clump;
 }
 
 }  // namespace kztest

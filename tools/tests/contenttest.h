@@ -45,4 +45,11 @@ struct TreeSummary {
 // more than 64 planes. Failures are reported as test failures too.
 TreeSummary CheckTree(const RpWorld *world);
 
+// The bytes of a file, empty when it cannot be read.
+std::string FileBytes(const std::filesystem::path &path);
+
+// Reads the model file as the game does: the clump chunk found and read
+// from a file stream. Null on failure.
+RpClump *ReadModelFile(const std::filesystem::path &path);
+
 }  // namespace kztest

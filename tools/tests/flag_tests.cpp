@@ -4,8 +4,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,21 +13,8 @@ namespace {
 
 using kztest::ContentTest;
 
-std::string fileBytes(const std::filesystem::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Reads the model file as the game does: the clump chunk found and read
-// from a file stream. Null on failure.
-RpClump *readModel(const std::filesystem::path &path) {
-    RwStream *stream = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, path.string().c_str());
-    if (stream == nullptr) return nullptr;
-    const bool found = RwStreamFindChunk(stream, rwCHUNK_CLUMP, nullptr, nullptr);
-    RpClump *clump = found ? RpClumpStreamRead(stream) : nullptr;
-    RwStreamClose(stream, nullptr);
-    return clump;
-}
+using kztest::FileBytes;
+using kztest::ReadModelFile;
 
 // The pole's frame and then each cloth segment's, following the only child
 // of each frame.
@@ -65,7 +50,7 @@ double expectedAngle(RwInt32 segment, double time) {
 
 TEST_F(ContentTest, FlagWavesAsItsTablesSay) {
     ASSERT_TRUE(kzContentMake(Folder().c_str(), "flag.dff"));
-    RpClump *flag = readModel(folder_ / "flag.dff");
+    RpClump *flag = ReadModelFile(folder_ / "flag.dff");
     ASSERT_NE(flag, nullptr);
     EXPECT_EQ(RpClumpGetNumAtomics(flag), 1 + kzFlagSegmentCount());
     const std::vector<RwFrame *> frames = flagFrames(flag);
@@ -105,15 +90,15 @@ TEST_F(ContentTest, FlagWavesAsItsTablesSay) {
 
 TEST_F(ContentTest, FlagFileSurvivesTwoRoundTrips) {
     ASSERT_TRUE(kzContentMake(Folder().c_str(), "flag.dff"));
-    RpClump *once = readModel(folder_ / "flag.dff");
+    RpClump *once = ReadModelFile(folder_ / "flag.dff");
     ASSERT_NE(once, nullptr);
     ASSERT_TRUE(kzWriteClumpFile(once, (folder_ / "once.dff").string().c_str()));
-    RpClump *twice = readModel(folder_ / "once.dff");
+    RpClump *twice = ReadModelFile(folder_ / "once.dff");
     ASSERT_NE(twice, nullptr);
     ASSERT_TRUE(kzWriteClumpFile(twice, (folder_ / "twice.dff").string().c_str()));
-    const std::string first = fileBytes(folder_ / "flag.dff");
-    EXPECT_EQ(fileBytes(folder_ / "once.dff").size(), first.size());
-    EXPECT_EQ(fileBytes(folder_ / "twice.dff"), first);
+    const std::string first = FileBytes(folder_ / "flag.dff");
+    EXPECT_EQ(FileBytes(folder_ / "once.dff").size(), first.size());
+    EXPECT_EQ(FileBytes(folder_ / "twice.dff"), first);
     RpClumpDestroy(twice);
     RpClumpDestroy(once);
 }
