@@ -2,7 +2,8 @@
 // a clump that reads and writes must write at the length its size function
 // gives and read again, and every sequence name its frames hold is added
 // to it, started (forwards and backwards) and played for a few steps of
-// time, on the clump and on a clone. Every input must end without a fault,
+// time, on the clump and on a clone, which plays on after the source has
+// optimised the sequences they share. Every input must end without a fault,
 // a hang or a leak, however the counts, lengths and durations lie.
 #include "animfuzz.h"
 
@@ -46,6 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         play(clump);
         if (clone != nullptr) {
             play(clone);
+            // The clone shares the sequences: optimising them through the
+            // source changes the arrays the clone is playing.
+            for (const std::string &name : sequenceNames(clump)) {
+                RpAnimClumpSequenceOptimize(clump, name.c_str(), 0.01f);
+            }
+            RpAnimClumpAddTime(clone, 0.3f);
+            RpAnimClumpAddTime(clump, 0.3f);
             RpClumpDestroy(clone);
         }
         RpClumpDestroy(clump);
