@@ -67,6 +67,35 @@ TEST_F(BoneLinkTest, TaggedFramesBelowTheRootBecomeBones) {
     RpClumpDestroy(arm.clump);
 }
 
+TEST_F(BoneLinkTest, InitialisingAndLinkingWithMemoryRunningOut) {
+    for (long failAt = 1;; ++failAt) {
+        SCOPED_TRACE(failAt);
+        Arm arm;
+        ASSERT_TRUE(MakeArm(&arm, ArmRings()));
+        RpClump *initialised, *linked = nullptr;
+        {
+            FailingMemoryScope failing(failAt);
+            initialised = RpBoneClumpInitialize(arm.clump);
+            if (initialised != nullptr) linked = _rpBodyLinkBonesByHull(arm.clump);
+        }
+        TakeError();
+        const RpBoneGeometryData *data = dataOf(arm);
+        if (linked != nullptr) {
+            EXPECT_EQ(Runs(data->boneList).size(), 4u);
+            RpClumpDestroy(arm.clump);
+            break;
+        }
+        // A failed link leaves the skin as it was, without a list.
+        if (initialised != nullptr) {
+            EXPECT_EQ(data->boneList, nullptr);
+            EXPECT_EQ(std::memcmp(data->bindVertices, arm.skin->morphTarget[0].verts,
+                                  sizeof(RwV3d) * (size_t)arm.skin->numVertices),
+                      0);
+        }
+        RpClumpDestroy(arm.clump);
+    }
+}
+
 TEST_F(BoneLinkTest, InitialisingAgainKeepsTheBonesAndTakesNewBindCopies) {
     Arm arm;
     ASSERT_TRUE(MakeArm(&arm, ArmRings()));
