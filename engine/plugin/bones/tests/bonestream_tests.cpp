@@ -22,13 +22,13 @@ protected:
 };
 
 std::string writeGeometry(const RpGeometry *geometry) {
-    StreamOut out;
+    MemoryWriter out;
     if (RpGeometryStreamWrite(geometry, out.Stream()) == nullptr) return std::string();
     return out.Bytes();
 }
 
 RpGeometry *readGeometry(const std::string &bytes) {
-    StreamIn in(bytes);
+    MemoryReader in(bytes);
     if (!RwStreamFindChunk(in.Stream(), rwCHUNK_GEOMETRY, nullptr, nullptr)) return nullptr;
     return RpGeometryStreamRead(in.Stream());
 }
