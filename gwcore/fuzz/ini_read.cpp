@@ -26,27 +26,33 @@ std::string upper(std::string text) {
 }
 
 // The format as written down: the first 65,535 bytes up to any NUL, upper
-// case, trimmed; sections from "[NAME]" to the next "["; the first place in
-// one of them where the key stands with "=" after it on its line.
+// case, trimmed; after each "[NAME]", position by position up to a "[",
+// the key's letters with "=" after them on their line give the value; a
+// line where they stand without one is passed over whole, "[" and all.
 RwInt32 expected(const std::string &file, const std::string &section, const std::string &key,
                  RwInt32 defaultValue) {
     std::string text = file.substr(0, 65535);
     text = trim(upper(text.substr(0, text.find('\0'))));
     std::string head = "[" + upper(section) + "]", name = upper(key);
-    for (size_t at = text.find(head); at != std::string::npos; at = text.find(head, at + 1)) {
-        size_t bodyStart = at + head.size();
-        size_t bodyEnd = text.find('[', bodyStart);
-        if (bodyEnd == std::string::npos) bodyEnd = text.size();
-        for (size_t q = bodyStart; q < bodyEnd; q++) {
-            if (text.compare(q, name.size(), name) != 0) continue;
-            size_t lineEnd = text.find('\r', q + name.size());
-            if (lineEnd == std::string::npos) lineEnd = text.size();
+    size_t at = text.find(head);
+    while (at != std::string::npos) {
+        size_t q = at + head.size();
+        while (q < text.size() && text[q] != '[') {
+            if (text.compare(q, name.size(), name) != 0) {
+                q++;
+                continue;
+            }
+            size_t lineEnd = std::min(text.find('\r', q + name.size()), text.size());
             size_t equals = text.find('=', q + name.size());
-            if (equals >= lineEnd) continue;
+            if (equals >= lineEnd) {
+                q = lineEnd < text.size() ? lineEnd + 1 : lineEnd;
+                continue;
+            }
             std::string value = trim(text.substr(equals + 1, std::min<size_t>(lineEnd - equals - 1, 63)));
             long number = std::strtol(value.c_str(), nullptr, 10);
             return (RwInt32)std::max<long>(INT32_MIN, std::min<long>(INT32_MAX, number));
         }
+        at = q < text.size() ? text.find(head, q) : std::string::npos;
     }
     return defaultValue;
 }

@@ -53,6 +53,9 @@ TEST_F(IniTest, AnswersTheValueOrTheDefault) {
         {"[A]\nK=6\nL=7\n", "A", "K", 6},
         {"\t [A]\r\nK=\t5 \xA0\r\n", "A", "K", 5},
         {"", "A", "K", 4321},
+        // The search goes on after a line where the key stands without "=",
+        // passing over a "[" on that line.
+        {"[A]\r\nK [B]\r\nK=5\r\n", "A", "K", 5},
         // An empty key stands everywhere: the first "=" of the section.
         {"[A]\r\n\r\nK\r\nJ=4\r\n", "A", "", 4},
         {"[A]\r\n\r\n", "A", "", 4321},
