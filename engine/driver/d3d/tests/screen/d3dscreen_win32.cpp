@@ -3,10 +3,12 @@
 // per round, shows it, prints the window's client rectangle and the pixels
 // the screenshot must have, and waits for the harness's line before the
 // next round. Checks that need no screenshot make the program exit with 1.
-//   rwdrvd3d_screen clear | sort | share
+//   rwdrvd3d_screen clear | sort | share | im3d
 #include <windows.h>
 
+#include <cmath>
 #include <cstdio>
+#include <utility>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "rwcamera.h"
 #include "rwframe.h"
 #include "rwim2d.h"
+#include "rwim3d.h"
 
 namespace {
 
@@ -166,6 +169,147 @@ void shareScene(RwRaster *frame, RwRaster *z) {
     RwRasterDestroy(another);
 }
 
+// ---- Immediate-mode 3D through the generic polygon pipe ---------------------------
+
+struct Point3 {
+    double x, y, z;
+};
+
+// Camera space of a world point: the camera's view matrix.
+Point3 cameraSpace(const RwMatrix &m, const RwV3d &p) {
+    return {(double)p.x * m.right.x + (double)p.y * m.up.x + (double)p.z * m.at.x + m.pos.x,
+            (double)p.x * m.right.y + (double)p.y * m.up.y + (double)p.z * m.at.y + m.pos.y,
+            (double)p.x * m.right.z + (double)p.y * m.up.z + (double)p.z * m.at.z + m.pos.z};
+}
+
+// Where the pixel's ray meets the triangle's plane: the barycentric
+// weights of a, b and c, and the camera-space depth there. The pipe maps
+// x / z and y / z of camera space onto 0..width and 0..height.
+struct Hit {
+    double weight[3];
+    double z;
+};
+
+Hit hitAt(const Point3 v[3], double px, double py) {
+    const double u = px / clientWidth, w = py / clientHeight;
+    // Rows: x - u z = 0, y - w z = 0, a + b + c = 1.
+    double m[3][4];
+    for (int k = 0; k < 3; ++k) {
+        m[0][k] = v[k].x - u * v[k].z;
+        m[1][k] = v[k].y - w * v[k].z;
+        m[2][k] = 1.0;
+    }
+    m[0][3] = m[1][3] = 0.0;
+    m[2][3] = 1.0;
+    for (int col = 0; col < 3; ++col) {
+        int pivot = col;
+        for (int r = col + 1; r < 3; ++r) {
+            if (std::fabs(m[r][col]) > std::fabs(m[pivot][col])) pivot = r;
+        }
+        for (int k = 0; k < 4; ++k) std::swap(m[col][k], m[pivot][k]);
+        for (int r = 0; r < 3; ++r) {
+            if (r == col) continue;
+            const double f = m[r][col] / m[col][col];
+            for (int k = 0; k < 4; ++k) m[r][k] -= f * m[col][k];
+        }
+    }
+    Hit hit;
+    hit.z = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        hit.weight[k] = m[k][3] / m[k][k];
+        hit.z += hit.weight[k] * v[k].z;
+    }
+    return hit;
+}
+
+// Inside the drawn (clipped) triangle, outside it, or too near an edge to
+// say, judged over a box of 3 pixels around the point.
+enum Side { inside, outside, edge };
+
+Side sideAt(const Point3 v[3], double nearPlane, double px, double py) {
+    int in = 0, out = 0;
+    for (double dy = -3; dy <= 3; dy += 3) {
+        for (double dx = -3; dx <= 3; dx += 3) {
+            const Hit h = hitAt(v, px + dx, py + dy);
+            const bool drawn = h.weight[0] >= 0 && h.weight[1] >= 0 && h.weight[2] >= 0 &&
+                               h.z >= nearPlane;
+            (drawn ? in : out) += 1;
+        }
+    }
+    return out == 0 ? inside : in == 0 ? outside : edge;
+}
+
+// A triangle with red, green and blue corners: red beyond the window's
+// left edge, blue behind the near plane. Colours are interpolated along
+// the triangle in camera space, so each probe's colour is the mix of the
+// corners' at the point its pixel sees.
+void im3dScene(RwRaster *frame, RwRaster *z) {
+    RwCamera *camera = makeCamera(frame, z);
+    check(camera != nullptr, "camera");
+    if (camera == nullptr) return;
+    const RwReal nearPlane = 1.0f;
+    RwCameraSetNearClipPlane(camera, nearPlane);
+    RwCameraSetFarClipPlane(camera, 100.0f);
+    const RwV2d window = {1.0f, 0.75f};
+    RwCameraSetViewWindow(camera, &window);
+    RwRGBA black = {0, 0, 0, 255};
+    check(RwCameraClear(camera, &black, rwCAMERACLEARIMAGE | rwCAMERACLEARZ) != nullptr, "clear");
+    check(RwCameraBeginUpdate(camera) != nullptr, "begin update");
+    const RwMatrix view = camera->viewMatrix;
+
+    // Which way is left on the screen.
+    const RwV3d probe = {-1.0f, 0.0f, 2.0f};
+    const Point3 left = cameraSpace(view, probe);
+    const RwReal toLeft = left.x / left.z < 0.5 ? 1.0f : -1.0f;
+    RwIm3DVertex vertices[3] = {};
+    vertices[0].objVertex = {toLeft * -6.0f, -0.5f, 4.0f};
+    vertices[0].color = {255, 0, 0, 255};
+    vertices[1].objVertex = {toLeft * 2.0f, 1.5f, 6.0f};
+    vertices[1].color = {0, 255, 0, 255};
+    vertices[2].objVertex = {toLeft * 0.5f, -1.0f, 0.5f};
+    vertices[2].color = {0, 0, 255, 255};
+    check(RwIm3DTransform(vertices, 3, nullptr, 0) != nullptr, "transform");
+    // Either winding: the pipe drops the one that faces away.
+    RwUInt16 windings[6] = {0, 1, 2, 0, 2, 1};
+    check(RwIm3DRenderIndexedPrimitive(rwIMPRIMTRILIST, windings, 6) != FALSE, "triangle");
+    RwIm3DEnd();
+    check(RwCameraEndUpdate(camera) != nullptr, "end update");
+
+    Point3 v[3];
+    for (int k = 0; k < 3; ++k) v[k] = cameraSpace(view, vertices[k].objVertex);
+    const double redX = v[0].x / v[0].z * clientWidth;
+    check(redX < 0, "the red corner lies beyond the left edge");
+    check(v[2].z < nearPlane, "the blue corner lies behind the near plane");
+
+    std::vector<Probe> probes;
+    static char names[64][24];
+    int count = 0, insideCount = 0, outsideCount = 0;
+    for (int gy = 0; gy < 7 && count < 64; ++gy) {
+        for (int gx = 0; gx < 9 && count < 64; ++gx) {
+            const int px = 24 + gx * 74, py = 24 + gy * 72;
+            const Side side = sideAt(v, nearPlane, px, py);
+            if (side == edge) continue;
+            Probe p = {names[count], px, py, 0, 0, 0};
+            if (side == inside) {
+                const Hit h = hitAt(v, px, py);
+                p.red = (int)std::floor(h.weight[0] * 255.0 + 0.5);
+                p.green = (int)std::floor(h.weight[1] * 255.0 + 0.5);
+                p.blue = (int)std::floor(h.weight[2] * 255.0 + 0.5);
+                std::snprintf(names[count], sizeof names[count], "in-%d-%d", px, py);
+                ++insideCount;
+            } else {
+                std::snprintf(names[count], sizeof names[count], "out-%d-%d", px, py);
+                ++outsideCount;
+            }
+            probes.push_back(p);
+            ++count;
+        }
+    }
+    check(insideCount >= 5 && outsideCount >= 5, "probes on both sides");
+    showRound(camera, probes);
+    destroyCamera(camera);
+}
+
 HWND makeWindow() {
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = DefWindowProcA;
@@ -190,8 +334,8 @@ HWND makeWindow() {
 
 int main(int argc, char **argv) {
     const std::string scene = argc > 1 ? argv[1] : "";
-    if (scene != "clear" && scene != "sort" && scene != "share") {
-        std::printf("usage: rwdrvd3d_screen clear|sort|share\n");
+    if (scene != "clear" && scene != "sort" && scene != "share" && scene != "im3d") {
+        std::printf("usage: rwdrvd3d_screen clear|sort|share|im3d\n");
         return 2;
     }
     window = makeWindow();
@@ -207,6 +351,7 @@ int main(int argc, char **argv) {
     if (frame != nullptr && z != nullptr) {
         if (scene == "clear") clearScene(frame, z);
         if (scene == "sort") sortScene(frame, z);
+        if (scene == "im3d") im3dScene(frame, z);
         if (scene == "share") {
             shareScene(frame, z);
             frame = nullptr;  // the scene replaces it
