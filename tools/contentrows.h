@@ -16,6 +16,8 @@ RwBool kzMakePlayerClump(const RwChar *folder, const RwChar *path);
 RwBool kzMakeFlagClump(const RwChar *folder, const RwChar *path);
 RwBool kzMakeSplashImage(const RwChar *folder, const RwChar *path);
 RwBool kzMakeResultsImage(const RwChar *folder, const RwChar *path);
+// "DataDecomp.bmp": the packager's picture while it unpacks the game's data.
+RwBool kzMakeDataDecompImage(const RwChar *folder, const RwChar *path);
 // "textures/CharN.bmp": the portrait of character N.
 RwBool kzMakePortraitImage(const RwChar *folder, const RwChar *path);
 RwBool kzMakeSkinnedPlayerClump(const RwChar *folder, const RwChar *path);

@@ -16,6 +16,7 @@ const KzContentItem contentTable[] = {
     {"flag.dff", kzMakeFlagClump},
     {"splash1.bmp", kzMakeSplashImage},
     {"splash4.bmp", kzMakeResultsImage},
+    {"DataDecomp.bmp", kzMakeDataDecompImage},
     {"textures/Char0.bmp", kzMakePortraitImage},
     {"textures/Char1.bmp", kzMakePortraitImage},
     {"textures/Char2.bmp", kzMakePortraitImage},

@@ -197,7 +197,8 @@ int PkgFirstRun(HINSTANCE instance, const std::string &ownPath) {
     SHELLEXECUTEINFOA sei;
     memset(&sei, 0, sizeof sei);
     sei.cbSize = sizeof sei;
-    sei.fMask = SEE_MASK_NOCLOSEPROCESS;
+    // The shell's own error box is not shown: message 0047 tells the user.
+    sei.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
     sei.lpVerb = "open";
     sei.lpFile = installer.c_str();
     sei.nShow = SW_SHOWNORMAL;
@@ -242,8 +243,9 @@ int PkgFirstRun(HINSTANCE instance, const std::string &ownPath) {
         }
     }
     if (installed) {
-        SetCurrentDirectoryA(install);
-        PkgUnpackExtraFiles(bytes.data(), package);
+        // Extra files go into the install folder or nowhere: never beside
+        // the package because the folder is missing.
+        if (SetCurrentDirectoryA(install)) PkgUnpackExtraFiles(bytes.data(), package);
 
         // 14. Audio tool, second program and data.
         const std::string tool = std::string(install) + "\\eco2wav.exe";

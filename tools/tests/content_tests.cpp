@@ -106,7 +106,8 @@ TEST_F(ContentTest, LauncherPicturesHaveTheirSizesAndPortraitColours) {
         const char *file;
         RwInt32 width, height;
     };
-    const Case cases[] = {{"splash1.bmp", 400, 300}, {"splash4.bmp", 627, 400}, {"textures/Char0.bmp", 96, 64},
+    const Case cases[] = {{"splash1.bmp", 400, 300}, {"splash4.bmp", 627, 400}, {"DataDecomp.bmp", 320, 120},
+                          {"textures/Char0.bmp", 96, 64},
                           {"textures/Char20.bmp", 96, 64}};
     for (const Case &c : cases) {
         ASSERT_TRUE(kzContentMake(Folder().c_str(), c.file)) << c.file;

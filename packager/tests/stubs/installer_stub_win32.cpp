@@ -33,6 +33,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     const char *game = getenv("KZ_STUB_INSTALL_KEY");
     const char *folder = getenv("KZ_STUB_INSTALL_PATH");
     if (game != nullptr && folder != nullptr) {
+        // The folder with every folder above it.
+        const std::string target = folder;
+        for (size_t at = target.find('\\', 3); at != std::string::npos; at = target.find('\\', at + 1))
+            CreateDirectoryA(target.substr(0, at).c_str(), nullptr);
         CreateDirectoryA(folder, nullptr);
         HKEY key;
         const std::string path = std::string("Software\\Gandrovia\\") + game;
