@@ -4,7 +4,9 @@
 #include "gwtest.h"
 #include "rwdrvmem.h"
 #include "rwdrvmemrec.h"
+#include "scenetest.h"
 #include "sweeptest.h"
+#include "worldobjtest.h"
 
 namespace {
 
@@ -145,6 +147,30 @@ TEST_F(SceneTest, CameraCreationThatFailsLeavesNothingBehind) {
     }
     RwError error;
     RwErrorGet(&error);
+}
+
+RpAtomic *addTriangles(RpAtomic *atomic, void *data) {
+    *(RwUInt32 *)data += (RwUInt32)RpGeometryGetNumTriangles(RpAtomicGetGeometry(atomic));
+    return atomic;
+}
+
+TEST_F(SceneTest, ThePolygonCountAddsSectorPolygonsAndClumpTriangles) {
+    const RwInt32 cells[3] = {2, 1, 3};
+    RpWorld *grid = kztest::MakeGridWorld({-10, -10, -10}, {10, 10, 10}, cells);
+    ASSERT_NE(grid, nullptr);
+    RpClump *clump = kztest::MakeModel(nullptr);
+    ASSERT_NE(clump, nullptr);
+    RpWorldAddClump(grid, clump);
+    RwUInt32 triangles = 0;
+    RpClumpForAllAtomics(clump, addTriangles, &triangles);
+    ASSERT_GT(triangles, 0u);
+    RpWorld *sceneWorld = GWWorld;
+    GWWorld = grid;
+    EXPECT_EQ(GWWorldCountPolygons(), 6u + triangles);  // one triangle per sector
+    GWWorld = sceneWorld;
+    RpWorldRemoveClump(grid, clump);
+    RpClumpDestroy(clump);
+    RpWorldDestroy(grid);
 }
 
 TEST(PathNames, SlashesBecomeBackslashes) {
