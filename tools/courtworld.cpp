@@ -134,10 +134,13 @@ void addNet(KzMesh *mesh) {
     }
 }
 
-// A little grain in a surface colour, the same on every run.
+// A little grain in a surface colour, the same on every run: at most 4
+// either way, so that the surface stays within a screenshot check's
+// tolerance of its base colour also where the device keeps the texture in
+// 16 bits a pixel (which may take 7 more off a channel).
 RwRGBA grainy(RwInt32 x, RwInt32 y, RwRGBA base) {
     const RwUInt32 hash = ((RwUInt32)x * 73856093u) ^ ((RwUInt32)y * 19349663u);
-    const RwInt32 shade = (RwInt32)((hash >> 7) % 17u) - 8;
+    const RwInt32 shade = (RwInt32)((hash >> 7) % 9u) - 4;
     auto channel = [shade](RwUInt8 c) { return (RwUInt8)std::clamp((RwInt32)c + shade, 0, 255); };
     return RwRGBA{channel(base.red), channel(base.green), channel(base.blue), 255};
 }
