@@ -5,6 +5,7 @@
 #include "gwcore.h"
 #include "gwplatform.h"
 #include "rpanim.h"
+#include "rpbone.h"
 #include "rtpng.h"
 
 namespace {
@@ -16,6 +17,7 @@ RsEventStatus answerOf(RwBool ok) { return ok ? rsEVENTPROCESSED : rsEVENTERROR;
 
 RsEventStatus attachPlugins(void) {
     if (!RpWorldPluginAttach()) return rsEVENTERROR;
+    if (!RpBonePluginAttach()) return rsEVENTERROR;
     if (!RpAnimPluginAttach()) return rsEVENTERROR;
     return rsEVENTPROCESSED;
 }

@@ -2,6 +2,8 @@
 #include <cstring>
 
 #include "gwtest.h"
+#include "rpanim.h"
+#include "rpbone.h"
 #include "rwdrvmem.h"
 #include "rwdrvmemrec.h"
 #include "scenetest.h"
@@ -32,6 +34,10 @@ TEST(HeadlessStart, SendsTheEventsOfTheWindowsStartInOrder) {
     EXPECT_EQ(RsGlobal.height, 480);
     EXPECT_EQ(RsGlobal.quit, 0);
     EXPECT_EQ(PSGLOBAL(fullScreen), 0);
+    // The world, bone and animation plugins are attached.
+    for (RwInt32 plugin : {rpWORLDMODULEID, rpBONEPLUGINID, rpANIMPLUGINID}) {
+        EXPECT_GE(RwEngineGetPluginOffset(plugin), 0) << plugin;
+    }
     // The debug handler sends the engine's messages to the debugger output.
     ASSERT_GE(GWHeadlessDebugLineCount(), 1);
     bool initialised = false;
