@@ -181,7 +181,8 @@ RsEventStatus RsKeyMessage(RwBool down, RwUInt32 keyData) {
     RsKeyStatus status;
     status.scanCode = (RwInt32)((keyData >> 16) & 0xFF);
     if ((keyData & (1u << 24)) != 0) status.scanCode += 0x80;
-    status.keyCode = (RwInt32)RsScanCodeKey((RwUInt8)status.scanCode);
+    // An extended key of a scan code above 0x7F lies past the table: no key.
+    status.keyCode = status.scanCode <= 0xFF ? (RwInt32)RsScanCodeKey((RwUInt8)status.scanCode) : 0xFF;
     return RsKeyboardEventHandler(down ? rsKEYDOWN : rsKEYUP, &status);
 }
 

@@ -50,7 +50,7 @@ enum RsEventStatus : RwInt32 {
 // The parameter of rsKEYDOWN and rsKEYUP.
 typedef struct RsKeyStatus {
     RwInt32 scanCode;  // bits 16-23 of the key message, + 0x80 for an extended key
-    RwInt32 keyCode;   // RsScanCodeKey of the scan code
+    RwInt32 keyCode;   // RsScanCodeKey of the scan code; 0xFF above 0xFF
 } RsKeyStatus;
 
 typedef RsEventStatus (*RsInputEventHandler)(RsEvent event, void *param);

@@ -169,6 +169,7 @@ TEST(InputDevices, KeyMessagesCarryTheScanCodeAndDropRepeats) {
         {TRUE, 0x01480001u, rsEVENTPROCESSED, rsKEYDOWN, 0xC8, 0x93},   // arrow up
         {FALSE, 0xC1480001u, rsEVENTPROCESSED, rsKEYUP, 0xC8, 0x93},    // its release
         {TRUE, 0x00100001u, rsEVENTPROCESSED, rsKEYDOWN, 0x10, 'q'},
+        {TRUE, 0x01C80001u, rsEVENTPROCESSED, rsKEYDOWN, 0x148, 0xFF},  // past the table
         {TRUE, 0x40100001u, rsEVENTNOTPROCESSED, rsKEYUP, 0, 0},        // auto-repeat
     };
     for (const auto &row : rows) {
