@@ -3,7 +3,7 @@
 // per round, shows it, prints the window's client rectangle and the pixels
 // the screenshot must have, and waits for the harness's line before the
 // next round. Checks that need no screenshot make the program exit with 1.
-//   rwdrvd3d_screen clear | sort | share | im3d
+//   rwdrvd3d_screen clear | sort | share | im3d | sprite | quad
 #include <windows.h>
 
 #include <cmath>
@@ -18,6 +18,9 @@
 #include "rwframe.h"
 #include "rwim2d.h"
 #include "rwim3d.h"
+#include "rwimage.h"
+#include "rwimageraster.h"
+#include "rwtexture.h"
 
 namespace {
 
@@ -32,6 +35,10 @@ struct Probe {
     int x, y;
     int red, green, blue;
 };
+
+const RwRGBA transparent = {0, 0, 0, 0};
+const RwRGBA opaqueBlack = {0, 0, 0, 255};
+const RwRGBA yellow = {255, 255, 0, 255};
 
 void check(bool condition, const char *what) {
     if (!condition) {
@@ -310,6 +317,143 @@ void im3dScene(RwRaster *frame, RwRaster *z) {
     destroyCamera(camera);
 }
 
+// ---- Sprites and textures ---------------------------------------------------------
+
+// A 32-bit image whose pixels `paint` gives by position.
+template <typename Paint>
+RwImage *paintedImage(RwInt32 width, RwInt32 height, Paint paint) {
+    RwImage *image = RwImageCreate(width, height, 32);
+    if (image == nullptr) return nullptr;
+    if (RwImageAllocatePixels(image) == nullptr) {
+        RwImageDestroy(image);
+        return nullptr;
+    }
+    for (RwInt32 y = 0; y < height; ++y) {
+        RwRGBA *row = (RwRGBA *)(image->cpPixels + (ptrdiff_t)y * image->stride);
+        for (RwInt32 x = 0; x < width; ++x) row[x] = paint(x, y);
+    }
+    return image;
+}
+
+// The image in a new raster of `flags`; null when either fails.
+RwRaster *rasterFromImage(RwImage *image, RwInt32 flags) {
+    if (image == nullptr) return nullptr;
+    RwRaster *raster = RwRasterCreate(image->width, image->height, 0, flags);
+    if (raster != nullptr && RwRasterSetFromImage(raster, image) == nullptr) {
+        RwRasterDestroy(raster);
+        raster = nullptr;
+    }
+    RwImageDestroy(image);
+    return raster;
+}
+
+// A 64 x 64 sprite drawn by the colour-keyed copies onto a camera raster
+// cleared to blue: an opaque black band down its left eight columns, an
+// opaque yellow square in its middle, transparent elsewhere. Drawn at its
+// size at (100, 100) and stretched to 128 x 128 at (300, 100), the
+// transparent pixels keep the blue, and the black band is drawn, lifted to
+// (8, 8, 8) so that it is not taken for the key. The fast copy at
+// (100, 300) draws every pixel, the transparent ones as black.
+void spriteScene(RwRaster *frame, RwRaster *z) {
+    RwCamera *camera = makeCamera(frame, z);
+    check(camera != nullptr, "camera");
+    if (camera == nullptr) return;
+    RwImage *image = paintedImage(64, 64, [](RwInt32 x, RwInt32 y) {
+        if (x < 8) return opaqueBlack;
+        return x >= 16 && x < 48 && y >= 16 && y < 48 ? yellow : transparent;
+    });
+    // A 565 texture carries the colour key (0) that DirectDraw's keyed
+    // copy leaves out, and DirectDraw converts it to the display's pixels.
+    RwRaster *sprite = rasterFromImage(image, rwRASTERTYPETEXTURE | rwRASTERPIXEL565);
+    check(sprite != nullptr, "sprite raster");
+    if (sprite != nullptr) {
+        std::printf("sprite: depth %d, format 0x%04X, colour key %s\n", (int)sprite->depth,
+                    (unsigned)RwRasterGetFormat(sprite),
+                    rwD3DRasterGetExt(sprite)->colourKey != 0 ? "set" : "none");
+    }
+    RwRGBA blue = {0, 0, 255, 255};
+    check(RwCameraClear(camera, &blue, rwCAMERACLEARIMAGE | rwCAMERACLEARZ) != nullptr, "clear");
+    check(RwCameraBeginUpdate(camera) != nullptr, "begin update");
+    if (sprite != nullptr) {
+        check(RwRasterPushContext(frame) != nullptr, "push the camera raster");
+        RwRect stretched = {300, 100, 128, 128};
+        check(RwRasterRender(sprite, 100, 100) != nullptr, "sprite");
+        check(RwRasterRenderScaled(sprite, &stretched) != nullptr, "stretched sprite");
+        check(RwRasterRenderFast(sprite, 100, 300) != nullptr, "fast sprite");
+        check(RwRasterPopContext() == frame, "pop the camera raster");
+    }
+    check(RwCameraEndUpdate(camera) != nullptr, "end update");
+    showRound(camera, {{"band", 104, 140, 8, 8, 8},
+                       {"square", 132, 132, 255, 255, 0},
+                       {"transparent-top", 132, 105, 0, 0, 255},
+                       {"transparent-right", 160, 132, 0, 0, 255},
+                       {"stretched-band", 310, 164, 8, 8, 8},
+                       {"stretched-square", 364, 164, 255, 255, 0},
+                       {"stretched-transparent", 364, 110, 0, 0, 255},
+                       {"stretched-right", 420, 200, 0, 0, 255},
+                       {"fast-square", 132, 332, 255, 255, 0},
+                       {"fast-transparent", 132, 305, 0, 0, 0},
+                       {"beside", 200, 132, 0, 0, 255}});
+    if (sprite != nullptr) RwRasterDestroy(sprite);
+    destroyCamera(camera);
+}
+
+// A texture of four 32 x 32 quarters (red, green at the top; blue, white
+// below) on an immediate-mode quad over pixels 160 to 479 and 120 to 359
+// over black, nearest texels: each corner pixel of the quad shows its
+// quarter, and the pixels around the quad stay black. Pixel centres lie on
+// whole coordinates, so the quad's edges lie half a pixel before them;
+// edges on whole coordinates would sample the top row at v = 0 exactly,
+// between the last and first texel rows.
+void quadScene(RwRaster *frame, RwRaster *z) {
+    RwCamera *camera = makeCamera(frame, z);
+    check(camera != nullptr, "camera");
+    if (camera == nullptr) return;
+    RwImage *image = paintedImage(64, 64, [](RwInt32 x, RwInt32 y) {
+        const RwRGBA quarters[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255},
+                                    {255, 255, 255, 255}};
+        return quarters[(y >= 32 ? 2 : 0) + (x >= 32 ? 1 : 0)];
+    });
+    RwInt32 width = 0, height = 0, depth = 0, format = 0;
+    if (image != nullptr) {
+        RwImageFindRasterFormat(image, rwRASTERTYPETEXTURE, &width, &height, &depth, &format);
+    }
+    RwRaster *raster = rasterFromImage(image, format);
+    RwTexture *texture = raster != nullptr ? RwTextureCreate(raster) : nullptr;
+    check(texture != nullptr, "texture");
+    if (raster != nullptr) {
+        std::printf("texture: depth %d, format 0x%04X\n", (int)raster->depth,
+                    (unsigned)RwRasterGetFormat(raster));
+    }
+    RwRGBA black = opaqueBlack;
+    check(RwCameraClear(camera, &black, rwCAMERACLEARIMAGE | rwCAMERACLEARZ) != nullptr, "clear");
+    check(RwCameraBeginUpdate(camera) != nullptr, "begin update");
+    if (texture != nullptr) {
+        check(RwRenderStateSet(rwRENDERSTATETEXTURERASTER, raster) != FALSE, "texture state");
+        check(RwRenderStateSet(rwRENDERSTATETEXTUREFILTER, (void *)rwFILTERNEAREST) != FALSE,
+              "filter state");
+        const RwUInt32 white = 0xFFFFFFFFu;
+        RwIm2DVertex quad[4] = {{159.5f, 119.5f, 0.5f, 1.0f, white, 0, 0, 0},
+                                {479.5f, 119.5f, 0.5f, 1.0f, white, 0, 1, 0},
+                                {479.5f, 359.5f, 0.5f, 1.0f, white, 0, 1, 1},
+                                {159.5f, 359.5f, 0.5f, 1.0f, white, 0, 0, 1}};
+        check(RwIm2DRenderPrimitive(rwIMPRIMTRIFAN, quad, 4) != FALSE, "quad");
+        RwRenderStateSet(rwRENDERSTATETEXTURERASTER, nullptr);
+    }
+    check(RwCameraEndUpdate(camera) != nullptr, "end update");
+    showRound(camera, {{"top-left", 160, 120, 255, 0, 0},
+                       {"top-right", 479, 120, 0, 255, 0},
+                       {"bottom-left", 160, 359, 0, 0, 255},
+                       {"bottom-right", 479, 359, 255, 255, 255},
+                       {"above", 160, 119, 0, 0, 0},
+                       {"left-of", 159, 120, 0, 0, 0},
+                       {"right-of", 480, 359, 0, 0, 0},
+                       {"below", 479, 360, 0, 0, 0}});
+    if (texture != nullptr) RwTextureDestroy(texture);  // and its raster
+    else if (raster != nullptr) RwRasterDestroy(raster);
+    destroyCamera(camera);
+}
+
 HWND makeWindow() {
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = DefWindowProcA;
@@ -334,8 +478,9 @@ HWND makeWindow() {
 
 int main(int argc, char **argv) {
     const std::string scene = argc > 1 ? argv[1] : "";
-    if (scene != "clear" && scene != "sort" && scene != "share" && scene != "im3d") {
-        std::printf("usage: rwdrvd3d_screen clear|sort|share|im3d\n");
+    if (scene != "clear" && scene != "sort" && scene != "share" && scene != "im3d" &&
+        scene != "sprite" && scene != "quad") {
+        std::printf("usage: rwdrvd3d_screen clear|sort|share|im3d|sprite|quad\n");
         return 2;
     }
     window = makeWindow();
@@ -352,6 +497,8 @@ int main(int argc, char **argv) {
         if (scene == "clear") clearScene(frame, z);
         if (scene == "sort") sortScene(frame, z);
         if (scene == "im3d") im3dScene(frame, z);
+        if (scene == "sprite") spriteScene(frame, z);
+        if (scene == "quad") quadScene(frame, z);
         if (scene == "share") {
             shareScene(frame, z);
             frame = nullptr;  // the scene replaces it
