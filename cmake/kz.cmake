@@ -220,7 +220,7 @@ function(kz_program)
   kz_engine_link(${A_NAME} DRIVER "${A_DRIVER}" PIPES "${A_PIPES}")
 endfunction()
 
-# kz_wine_screenshot(NAME <name> PROGRAM <target> [ARGS ...])
+# kz_wine_screenshot(NAME <name> PROGRAM <target> [ARGS ...] [REFUSE <regex>])
 #   A check of what a Windows program shows, in the win64 suite (run inside
 #   scripts/with-wine): scripts/wine/screenshot.py runs the program through
 #   cmake/wine-run, takes a screenshot of the display for every round the
@@ -228,12 +228,20 @@ endfunction()
 #   that script). Screenshots stay in <build>/screenshots/<name>-N.png. The
 #   check holds the display lock, so no other window shares the screen.
 function(kz_wine_screenshot)
-  cmake_parse_arguments(A "" "NAME;PROGRAM" "ARGS" ${ARGN})
+  cmake_parse_arguments(A "" "NAME;PROGRAM;REFUSE" "ARGS" ${ARGN})
   file(MAKE_DIRECTORY ${KZ_RESULTS_DIR})
+  set(refuse)
+  if(A_REFUSE)
+    set(refuse --refuse ${A_REFUSE})
+  endif()
   add_test(NAME ${A_NAME}
            COMMAND python3 ${KZ_ROOT}/scripts/wine/screenshot.py
                    --runner ${KZ_ROOT}/cmake/wine-run --save ${CMAKE_BINARY_DIR}/screenshots
-                   --name ${A_NAME} --xml ${KZ_RESULTS_DIR}/${A_NAME}.xml
+                   --name ${A_NAME} --xml ${KZ_RESULTS_DIR}/${A_NAME}.xml ${refuse}
                    -- $<TARGET_FILE:${A_PROGRAM}> ${A_ARGS})
   set_tests_properties(${A_NAME} PROPERTIES RESOURCE_LOCK kz-display)
+  if(A_REFUSE)
+    # Wine traces the program's debugger output, where the engine reports errors.
+    set_tests_properties(${A_NAME} PROPERTIES ENVIRONMENT WINEDEBUG=+debugstr)
+  endif()
 endfunction()

@@ -39,11 +39,17 @@ Exit status: 0 when every probe of every round matched and the program
 exited with 0; 1 otherwise. Screenshots are kept as NAME-ROUND.png in the
 save directory so a person can look at them. With --xml the probes (and
 the program's exit) are also written as GoogleTest-style results, one test
-case each, for scripts/test to count.
+case each, for scripts/test to count. With --refuse REGEX any other line
+of the program's output that matches fails the run (kz_wine_screenshot's
+REFUSE sets it with Wine's debugger-output trace on, so the engine's
+DirectX error reports fail the check). A round whose probes do not all
+match is looked at again a few times first: a loaded machine may show the
+window late.
 """
 
 import argparse
 import os
+import re
 from xml.sax.saxutils import quoteattr
 import subprocess
 import sys
@@ -114,17 +120,24 @@ def write_xml(path, name, cases):
         f.write("\n".join(out))
 
 
+SETTLE_TRIES = 6
+SETTLE_SECONDS = 1.0
+
+
 def _read_lines(stream, lines, done):
     for line in stream:
         lines.append(line.rstrip("\r\n"))
     done.set()
 
 
-def run_rounds(command, save_dir, name="shot", timeout=120, out=sys.stdout, cases=None):
+def run_rounds(command, save_dir, name="shot", timeout=120, out=sys.stdout, cases=None,
+               other=None):
     """Runs command, answers each round with a screenshot and the probe
     results. Returns (all probes passed, exit code, rounds seen); appends
-    (case name, failure text or None) for each probe to `cases` when given."""
+    (case name, failure text or None) for each probe to `cases` when given,
+    and every line that is not part of the protocol to `other`."""
     cases = cases if cases is not None else []
+    other = other if other is not None else []
     os.makedirs(save_dir, exist_ok=True)
     process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                stderr=subprocess.STDOUT, text=True, bufsize=1)
@@ -152,10 +165,17 @@ def run_rounds(command, save_dir, name="shot", timeout=120, out=sys.stdout, case
                     cases.append(("round%d" % rounds, "no client rectangle"))
                     passed = False
                 else:
-                    screen = capture(path)
+                    # The program holds its frame until it reads "quit", but a
+                    # loaded machine may map or present the window late: look
+                    # again a few times before calling a probe wrong.
+                    for _ in range(SETTLE_TRIES):
+                        screen = capture(path)
+                        results = [probe.check(screen, rect) for probe in probes]
+                        if all(ok for ok, _ in results):
+                            break
+                        time.sleep(SETTLE_SECONDS)
                     print("round %d: client %s, screenshot %s" % (rounds, rect, path), file=out)
-                    for probe in probes:
-                        ok, text = probe.check(screen, rect)
+                    for probe, (ok, text) in zip(probes, results):
                         print(("  ok    " if ok else "  WRONG ") + text, file=out)
                         cases.append(("round%d.%s" % (rounds, probe.name), None if ok else text))
                         passed = passed and ok
@@ -166,6 +186,7 @@ def run_rounds(command, save_dir, name="shot", timeout=120, out=sys.stdout, case
                 except BrokenPipeError:
                     pass
             else:
+                other.append(line)
                 print(line, file=out)
         if done.is_set() and seen == len(lines):
             break
@@ -189,12 +210,22 @@ def main():
     parser.add_argument("--name", default="shot", help="file name stem of the screenshots")
     parser.add_argument("--timeout", type=int, default=120)
     parser.add_argument("--xml", help="GoogleTest-style results file")
+    parser.add_argument("--refuse", metavar="REGEX",
+                        help="fail when any other line of the program's output matches, "
+                             "e.g. an error report in Wine's debugger-output trace")
     parser.add_argument("program", nargs=argparse.REMAINDER)
     args = parser.parse_args()
     program = [a for a in args.program if a != "--"] if args.program[:1] == ["--"] else args.program
     command = ([args.runner] if args.runner else []) + program
-    cases = []
-    passed, code, rounds = run_rounds(command, args.save, args.name, args.timeout, cases=cases)
+    cases, other = [], []
+    passed, code, rounds = run_rounds(command, args.save, args.name, args.timeout, cases=cases,
+                                      other=other)
+    if args.refuse:
+        refused = [line for line in other if re.search(args.refuse, line)]
+        for line in refused:
+            print("refused line: " + line)
+        cases.append(("output", "refused lines: " + " | ".join(refused[:5]) if refused else None))
+        passed = passed and not refused
     if rounds == 0:
         cases.append(("frame", "the program showed no frame"))
     cases.append(("exit", None if code == 0 else "the program exited with %d" % code))

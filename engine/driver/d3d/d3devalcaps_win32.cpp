@@ -138,6 +138,9 @@ void determineColorKeyLimits(void) {
     for (RwD3DTextureFormat *node = d3dTextureFormats; node != nullptr; node = node->next) {
         if (node->paletteCaps != 0) continue;
         DDSURFACEDESC2 desc = rwD3DTextureFormatDesc(node);
+        // Only colour formats can be filled with a colour: compressed and
+        // bump-map formats have no colour-key limits to measure.
+        if ((desc.ddpfPixelFormat.dwFlags & DDPF_RGB) == 0) continue;
         desc.dwWidth = 32;
         desc.dwHeight = 32;
         KeyProbeContext probe = {nullptr, nullptr};
