@@ -38,10 +38,13 @@ bool targetHasSurface(void) {
 }
 
 // Whether a source pixel of `bytes` bytes is drawn by a masked copy.
-bool visible(const RwUInt8 *pixel, RwInt32 bytes, RwUInt32 alphaMask16) {
+// `mask32` holds the bits of a 32-bit pixel that decide: its alpha, or
+// its colour when it has no alpha (the unused byte of an X8R8G8B8 pixel is
+// 0, and pixel 0 is the key colour of such formats).
+bool visible(const RwUInt8 *pixel, RwInt32 bytes, RwUInt32 alphaMask16, RwUInt32 mask32) {
     switch (bytes) {
     case 4:
-        return pixel[3] != 0;
+        return (_rwD3DLoadPixel(pixel, 4) & mask32) != 0;
     case 3:
         return (pixel[0] | pixel[1] | pixel[2]) != 0;
     case 2: {
@@ -57,6 +60,18 @@ bool visible(const RwUInt8 *pixel, RwInt32 bytes, RwUInt32 alphaMask16) {
 RwUInt32 displayAlphaMask16(void) {
     if ((d3dDisplayPixelFormat.flags & rwD3DPFALPHAPIXELS) == 0) return 0;
     return d3dDisplayPixelFormat.alphaMask & 0xFFFF;
+}
+
+// The bits of the source's 32-bit pixels that make them visible: the
+// alpha mask, or the colour masks of a format without alpha (the top byte
+// when the source has no format of its own).
+RwUInt32 sourceMask32(RwRaster *source) {
+    const RwD3DRasterFormat *format = rwD3DRasterGetExt(source)->rasFormat;
+    if (format == nullptr || format->pixelFormat.bitCount != 32) return 0xFF000000u;
+    const RwD3DPixelFormat &f = format->pixelFormat;
+    if ((f.flags & rwD3DPFALPHAPIXELS) != 0 && f.alphaMask != 0) return f.alphaMask;
+    const RwUInt32 colour = f.redMask | f.greenMask | f.blueMask;
+    return colour != 0 ? colour : 0xFF000000u;
 }
 
 // Both rasters locked for a software copy, with the first pixels of the
@@ -112,6 +127,7 @@ void softwareMasked(RwRaster *source, const RwRect &s, const RwRect &d) {
     SoftwareCopy copy = {source, d3dRasterContext.target};
     if (!copy.begin(s, d)) return;
     const RwUInt32 alphaMask = displayAlphaMask16();
+    const RwUInt32 mask32 = sourceMask32(source);
     const RwInt32 bytes = copy.bytes;
     RwInt64 rowTerm = -(RwInt64)d.h;
     RwInt32 sourceRow = 0;
@@ -122,7 +138,9 @@ void softwareMasked(RwRaster *source, const RwRect &s, const RwRect &d) {
         RwInt32 sourceColumn = 0;
         for (RwInt32 i = 0; i < d.w; ++i) {
             const RwUInt8 *pixel = in + (ptrdiff_t)sourceColumn * bytes;
-            if (visible(pixel, bytes, alphaMask)) std::memcpy(out + (ptrdiff_t)i * bytes, pixel, (size_t)bytes);
+            if (visible(pixel, bytes, alphaMask, mask32)) {
+                std::memcpy(out + (ptrdiff_t)i * bytes, pixel, (size_t)bytes);
+            }
             for (columnTerm += s.w; columnTerm >= 0; columnTerm -= d.w) ++sourceColumn;
         }
         for (rowTerm += s.h; rowTerm >= 0; rowTerm -= d.h) ++sourceRow;

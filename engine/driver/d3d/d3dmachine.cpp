@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "d3dconvert.h"
+#include "d3ddds.h"
 
 RwFreeList *formatFreeList = nullptr;
 RwD3DTextureFormat *d3dTextureFormats = nullptr;
@@ -235,11 +236,34 @@ RwBool _rwD3DChoosePreferredFormats(RwBool modulateAlpha, RwBool transparency) {
     return TRUE;
 }
 
+namespace {
+
+// Whether a listed format lays its pixels out as the display does.
+bool displayLayout(const RwD3DTextureFormat *node) {
+    RwD3DSurfaceDesc desc;
+    d3dTextureOps->formatDesc(node, &desc);
+    const RwD3DPixelFormat &f = desc.pixelFormat;
+    const RwD3DPixelFormat &d = d3dDisplayPixelFormat;
+    const RwUInt32 alpha = (f.flags & rwD3DPFALPHAPIXELS) != 0 ? f.alphaMask : 0;
+    const RwUInt32 displayAlpha = (d.flags & rwD3DPFALPHAPIXELS) != 0 ? d.alphaMask : 0;
+    return f.fourCC == d.fourCC && f.bitCount == d.bitCount && f.redMask == d.redMask &&
+           f.greenMask == d.greenMask && f.blueMask == d.blueMask && alpha == displayAlpha;
+}
+
+}  // namespace
+
 RwD3DTextureFormat *_rwD3DFindTextureFormat(RwInt32 code) {
+    // The codes of the "other" layouts stand for several formats (Wine lists
+    // X8R8G8B8 and X8B8G8R8, both 0x900): the one laid out as the display is
+    // taken, so that a texture in the display's code copies onto camera
+    // rasters pixel for pixel. Otherwise the newest listed.
+    RwD3DTextureFormat *first = nullptr;
     for (RwD3DTextureFormat *node = d3dTextureFormats; node != nullptr; node = node->next) {
-        if (node->code == code) return node;
+        if (node->code != code) continue;
+        if (first == nullptr) first = node;
+        if (displayLayout(node)) return node;
     }
-    return nullptr;
+    return first;
 }
 
 // ---- Colour-key limits ----------------------------------------------------------------

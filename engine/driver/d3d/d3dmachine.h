@@ -162,6 +162,8 @@ void _rwD3DAddAlphaPaletteFormats(void);
 RwBool _rwD3DChoosePreferredFormats(RwBool modulateAlpha, RwBool transparency);
 
 // The node of exactly `code` (pixel format and palette flags), or null.
+// Of several nodes with the code, the one laid out as the display (same
+// depth and masks), else the newest.
 RwD3DTextureFormat *_rwD3DFindTextureFormat(RwInt32 code);
 
 // ---- Colour-key limits ----------------------------------------------------------------

@@ -36,6 +36,10 @@ RwBool recordBlit(IDirectDrawSurface4 *target, const RwRect *targetRect,
     return _rwD3DMemorySurfaceOps.blit(target, targetRect, source, sourceRect, flags, fill);
 }
 
+// The 32-bit layouts without alpha that Wine's display offers.
+const RwD3DPixelFormat kFormatX888 = {0, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0};
+const RwD3DPixelFormat kFormatX888BGR = {0, 0, 32, 0xFF, 0xFF00, 0xFF0000, 0};
+
 class D3DBlitTest : public LevelTest {
 protected:
     void SetUp() override {
@@ -138,6 +142,10 @@ TEST_F(D3DBlitTest, TransparentPixelsAreLeftOut) {
          0x8000},
         {"24-bit key colour", kztest::kFormat888, kztest::kFormat565, 0, 0x000100},
         {"32-bit alpha byte", kztest::kFormat8888, kztest::kFormat565, 0x00FFFFFF, 0x01000000},
+        // No alpha: the unused top byte is 0 in every drawn pixel, and only
+        // the colour bits tell the key colour apart.
+        {"32-bit X8R8G8B8 yellow", kFormatX888, kFormatX888, 0xFF000000, 0x00FFFF00},
+        {"32-bit X8B8G8R8 red", kFormatX888BGR, kFormatX888, 0xFF000000, 0x000000FF},
     };
     for (const Case &c : cases) {
         d3dDisplayPixelFormat = c.display;

@@ -9,6 +9,7 @@
 #include "coretest.h"
 #include "d3dmachine.h"
 #include "d3dconvert.h"
+#include "d3ddds.h"
 
 namespace {
 
@@ -300,6 +301,57 @@ TEST_F(D3DCapsTest, AlphaPalettesCopyThePalettisedNodesAndKeepEveryNode) {
     EXPECT_EQ(alpha8->surfaceDesc[0], 0x26) << "the description is the 8-bit node's";
     EXPECT_EQ(_rwD3DFindTextureFormat(0x4500)->paletteCaps, 0x441u);
     EXPECT_EQ(_rwD3DFindTextureFormat(0x700), nullptr);
+}
+
+// Lists formats with their DirectDraw descriptions, in the order given.
+void listPixelFormats(std::initializer_list<RwD3DPixelFormat> formats) {
+    ASSERT_TRUE(_rwD3DTextureFormatsOpen());
+    for (const RwD3DPixelFormat &format : formats) {
+        RwD3DTextureFormat *node = newFormatinList();
+        ASSERT_NE(node, nullptr);
+        RwD3DSurfaceDesc desc = {};
+        desc.size = 124;
+        desc.pixelFormatSize = 32;
+        desc.pixelFormat = format;
+        _rwD3DSurfaceDescEncode(&desc, node->surfaceDesc);
+        node->code = _rwD3DpixelFormatToRwFormat(&format);
+        _rwD3DTextureFormatClassify(node);
+    }
+}
+
+TEST_F(D3DCapsTest, ACodeOfSeveralFormatsFindsTheOneLaidOutAsTheDisplay) {
+    // Wine lists both 32-bit layouts without alpha; both are "other 32-bit".
+    const RwD3DPixelFormat rgb = {0, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0};
+    const RwD3DPixelFormat bgr = {0, 0, 32, 0xFF, 0xFF00, 0xFF0000, 0};
+    const RwD3DPixelFormat r565 = {0, 0, 16, 0xF800, 0x07E0, 0x001F, 0};
+    const RwD3DPixelFormat saved = d3dDisplayPixelFormat;
+    struct Case {
+        const char *what;
+        RwD3DPixelFormat display;
+        bool rgbFirst;
+        RwUInt32 redMask;
+    } cases[] = {
+        {"display X8R8G8B8, listed last", rgb, true, 0xFF0000},
+        {"display X8R8G8B8, listed first", rgb, false, 0xFF0000},
+        {"display X8B8G8R8", bgr, true, 0xFF},
+        {"no 32-bit display: the newest", r565, true, 0xFF},
+    };
+    for (const Case &c : cases) {
+        d3dDisplayPixelFormat = c.display;
+        if (c.rgbFirst) {
+            listPixelFormats({r565, rgb, bgr});
+        } else {
+            listPixelFormats({r565, bgr, rgb});
+        }
+        RwD3DTextureFormat *found = _rwD3DFindTextureFormat(0x900);
+        ASSERT_NE(found, nullptr) << c.what;
+        RwD3DSurfaceDesc desc;
+        _rwD3DSurfaceDescDecode(found->surfaceDesc, &desc);
+        EXPECT_EQ(desc.pixelFormat.redMask, c.redMask) << c.what;
+        EXPECT_EQ(_rwD3DFindTextureFormat(0x200)->code, 0x200) << c.what;
+        _rwD3DTextureFormatsClose();
+    }
+    d3dDisplayPixelFormat = saved;
 }
 
 TEST_F(D3DCapsTest, FormatListSurvivesAnOpenAfterAnOpenAndBlocksOfFive) {
