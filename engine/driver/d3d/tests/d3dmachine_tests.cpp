@@ -325,6 +325,8 @@ TEST_F(D3DCapsTest, ACodeOfSeveralFormatsFindsTheOneLaidOutAsTheDisplay) {
     const RwD3DPixelFormat bgr = {0, 0, 32, 0xFF, 0xFF00, 0xFF0000, 0};
     const RwD3DPixelFormat r565 = {0, 0, 16, 0xF800, 0x07E0, 0x001F, 0};
     const RwD3DPixelFormat saved = d3dDisplayPixelFormat;
+    // The nodes hold the stored description, which the memory binding reads.
+    const RwD3DTextureOps *savedOps = _rwD3DSetTextureOps(&_rwD3DMemoryTextureOps);
     struct Case {
         const char *what;
         RwD3DPixelFormat display;
@@ -352,6 +354,7 @@ TEST_F(D3DCapsTest, ACodeOfSeveralFormatsFindsTheOneLaidOutAsTheDisplay) {
         _rwD3DTextureFormatsClose();
     }
     d3dDisplayPixelFormat = saved;
+    _rwD3DSetTextureOps(savedOps);
 }
 
 TEST_F(D3DCapsTest, FormatListSurvivesAnOpenAfterAnOpenAndBlocksOfFive) {

@@ -3,7 +3,7 @@
 // per round, shows it, prints the window's client rectangle and the pixels
 // the screenshot must have, and waits for the harness's line before the
 // next round. Checks that need no screenshot make the program exit with 1.
-//   rwdrvd3d_screen clear | sort | share | im3d | sprite | quad
+//   rwdrvd3d_screen clear | sort | share | im3d | sprite | sprite32 | quad
 #include <windows.h>
 
 #include <cmath>
@@ -353,8 +353,11 @@ RwRaster *rasterFromImage(RwImage *image, RwInt32 flags) {
 // size at (100, 100) and stretched to 128 x 128 at (300, 100), the
 // transparent pixels keep the blue, and the black band is drawn, lifted to
 // (8, 8, 8) so that it is not taken for the key. The fast copy at
-// (100, 300) draws every pixel, the transparent ones as black.
-void spriteScene(RwRaster *frame, RwRaster *z) {
+// (100, 300) draws every pixel, the transparent ones as black. `format`
+// is the sprite's raster format: 565, or the display's own (scene
+// sprite32), whose texture must be laid out as the display for the keyed
+// copy to keep its colours.
+void spriteScene(RwRaster *frame, RwRaster *z, RwInt32 format) {
     RwCamera *camera = makeCamera(frame, z);
     check(camera != nullptr, "camera");
     if (camera == nullptr) return;
@@ -362,13 +365,16 @@ void spriteScene(RwRaster *frame, RwRaster *z) {
         if (x < 8) return opaqueBlack;
         return x >= 16 && x < 48 && y >= 16 && y < 48 ? yellow : transparent;
     });
-    // A 565 texture carries the colour key (0) that DirectDraw's keyed
-    // copy leaves out, and DirectDraw converts it to the display's pixels.
-    RwRaster *sprite = rasterFromImage(image, rwRASTERTYPETEXTURE | rwRASTERPIXEL565);
+    // A texture without alpha carries the colour key (0) that DirectDraw's
+    // keyed copy leaves out; DirectDraw converts a 565 one to the display's
+    // pixels.
+    RwRaster *sprite = rasterFromImage(image, rwRASTERTYPETEXTURE | format);
     check(sprite != nullptr, "sprite raster");
     if (sprite != nullptr) {
-        std::printf("sprite: depth %d, format 0x%04X, colour key %s\n", (int)sprite->depth,
-                    (unsigned)RwRasterGetFormat(sprite),
+        const RwD3DPixelFormat &f = rwD3DRasterGetExt(sprite)->rasFormat->pixelFormat;
+        std::printf("sprite: depth %d, format 0x%04X, masks %08X %08X %08X, colour key %s\n",
+                    (int)sprite->depth, (unsigned)RwRasterGetFormat(sprite),
+                    (unsigned)f.redMask, (unsigned)f.greenMask, (unsigned)f.blueMask,
                     rwD3DRasterGetExt(sprite)->colourKey != 0 ? "set" : "none");
     }
     RwRGBA blue = {0, 0, 255, 255};
@@ -479,8 +485,8 @@ HWND makeWindow() {
 int main(int argc, char **argv) {
     const std::string scene = argc > 1 ? argv[1] : "";
     if (scene != "clear" && scene != "sort" && scene != "share" && scene != "im3d" &&
-        scene != "sprite" && scene != "quad") {
-        std::printf("usage: rwdrvd3d_screen clear|sort|share|im3d|sprite|quad\n");
+        scene != "sprite" && scene != "sprite32" && scene != "quad") {
+        std::printf("usage: rwdrvd3d_screen clear|sort|share|im3d|sprite|sprite32|quad\n");
         return 2;
     }
     window = makeWindow();
@@ -497,7 +503,8 @@ int main(int argc, char **argv) {
         if (scene == "clear") clearScene(frame, z);
         if (scene == "sort") sortScene(frame, z);
         if (scene == "im3d") im3dScene(frame, z);
-        if (scene == "sprite") spriteScene(frame, z);
+        if (scene == "sprite") spriteScene(frame, z, rwRASTERPIXEL565);
+        if (scene == "sprite32") spriteScene(frame, z, RwRasterGetFormat(frame) & 0x0F00);
         if (scene == "quad") quadScene(frame, z);
         if (scene == "share") {
             shareScene(frame, z);
