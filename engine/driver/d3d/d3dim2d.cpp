@@ -144,19 +144,29 @@ void *rwD3DIm2DPutIndexedPrimInSortList(void *block) {
 
 // ---- Buffering -------------------------------------------------------------------------------
 
+// A buffered block for a primitive of the given counts, headed by the
+// current render state; NULL when its size does not fit or no block can
+// be had.
+rwD3DPrimBlockHeader *newPrimBlock(RwInt32 primType, RwUInt32 numVertices,
+                                   RwUInt32 numIndices) {
+    const RwUInt32 size = _rwD3DIm2DBlockSize(numVertices, numIndices);
+    if (size == 0) return nullptr;
+    rwD3DPrimBlockHeader *block = (rwD3DPrimBlockHeader *)rwDataBlockMgrCreateBlock(
+        blockMgr, size, rwD3DIm2DPutIndexedPrimInSortList);
+    if (block == nullptr) return nullptr;
+    storeRenderState(&block->renState);
+    block->primType = d3dPrimTypes[primType];
+    block->numVertices = numVertices;
+    block->numIndices = numIndices;
+    return block;
+}
+
 // Holds back a primitive of `numVertices` vertices drawn in order. FALSE
 // when it cannot be held (it is then drawn at once).
 bool bufferPrimitive(RwInt32 primType, const RwIm2DVertex *vertices, RwUInt32 numVertices) {
     if (numVertices > maxBlockVertices) return false;
-    const RwUInt32 size = _rwD3DIm2DBlockSize(numVertices, numVertices);
-    if (size == 0) return false;
-    rwD3DPrimBlockHeader *block = (rwD3DPrimBlockHeader *)rwDataBlockMgrCreateBlock(
-        blockMgr, size, rwD3DIm2DPutIndexedPrimInSortList);
+    rwD3DPrimBlockHeader *block = newPrimBlock(primType, numVertices, numVertices);
     if (block == nullptr) return false;
-    storeRenderState(&block->renState);
-    block->primType = d3dPrimTypes[primType];
-    block->numVertices = numVertices;
-    block->numIndices = numVertices;
     if (numVertices > 0) {
         std::memcpy(blockVertices(block), vertices, numVertices * sizeof(RwIm2DVertex));
     }
@@ -202,15 +212,8 @@ bool bufferIndexedPrimitive(RwInt32 primType, const RwIm2DVertex *vertices, RwUI
             ++kept;
         }
     }
-    const RwUInt32 size = _rwD3DIm2DBlockSize(kept, numIndices);
-    if (size == 0) return false;
-    rwD3DPrimBlockHeader *block = (rwD3DPrimBlockHeader *)rwDataBlockMgrCreateBlock(
-        blockMgr, size, rwD3DIm2DPutIndexedPrimInSortList);
+    rwD3DPrimBlockHeader *block = newPrimBlock(primType, kept, numIndices);
     if (block == nullptr) return false;
-    storeRenderState(&block->renState);
-    block->primType = d3dPrimTypes[primType];
-    block->numVertices = kept;
-    block->numIndices = numIndices;
     RwIm2DVertex *keptVertices = blockVertices(block);
     for (RwUInt32 k = 0; k < kept; ++k) keptVertices[k] = vertices[newToVertex[k]];
     RwUInt16 *keptIndices = blockIndices(block);
