@@ -1,0 +1,267 @@
+// The setup program's portable core: the setup script and the pending-work
+// file, the string pool, the file-list, shortcut and registry-line syntax,
+// folder macros, the overwrite rules and the message table. The Windows
+// program (setup_*_win32.cpp) does the file, registry, shell and window work
+// around these.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// ---- Settings record ---------------------------------------------------------
+
+enum : uint32_t {
+    kSetupRecordSize = 3240,
+    kSetupPathWidth = 260,
+    kSetupFontTextWidth = 96,
+    kSetupPageCount = 7,
+    kSetupShortcutLists = 5,
+    kSetupFaceWidth = 32,
+};
+
+// Text fields keep their full stored width and one NUL after it, so a field
+// that fills its width without a NUL is cut there and still round-trips.
+typedef char SetupPath[kSetupPathWidth + 1];
+
+// The page font as stored: the 60-byte ANSI LOGFONT.
+struct SetupLogFont {
+    int32_t height, width, escapement, orientation, weight;
+    uint8_t italic, underline, strikeOut, charSet;
+    uint8_t outPrecision, clipPrecision, quality, pitchAndFamily;
+    char faceName[kSetupFaceWidth + 1];
+};
+
+struct SetupSettings {
+    uint32_t bmp1Size, bmp2Size, picture1Size, picture2Size;  // within block 4
+    SetupPath title1, title2;
+    char titleFont1[kSetupFontTextWidth + 1], titleFont2[kSetupFontTextWidth + 1];
+    uint32_t titleFormat1, titleFormat2, titleShadow1, titleShadow2;
+    uint32_t backgroundStyle, stretch, picturePosition;
+    uint32_t backgroundColour, titleColour, shadowColour;
+    uint32_t windowMode;
+    SetupPath windowTitle;
+    uint32_t pageEnabled[kSetupPageCount];
+    uint32_t pageTemplate[kSetupPageCount];
+    uint32_t pageRichText[kSetupPageCount];
+    uint32_t pageColour[kSetupPageCount];
+    uint32_t launchFlag;
+    uint32_t pageSetting1148;
+    uint8_t area1152[96];  // carried, not read
+    uint32_t launchShow;
+    SetupPath defaultFolder;
+    uint32_t overwriteMode, readOnlyOverwrite, backups;
+    SetupPath backupFolder;
+    uint32_t shortcutCount[kSetupShortcutLists];
+    uint32_t dataFiles;
+    uint8_t area1808[260];  // carried, not read
+    SetupPath dataFilePath;
+    uint8_t area2328[264];  // carried, not read
+    uint32_t cabinetCount, deleteSources, sourceMode;
+    uint32_t background2604[2];
+    uint32_t captionStrip;
+    uint32_t diskCount;
+    uint32_t pageSetting2620;
+    SetupPath launcherText, argumentText;
+    uint32_t moduleFolder, folderDialog1008, customFont;
+    SetupLogFont pageFont;
+    uint32_t programBatch, programShow, programWait;
+    uint32_t pictureKind[2];
+    uint32_t allUsers;
+};
+
+// Field by field, little-endian, from and to the 3240 stored bytes.
+void SetupSettingsRead(const uint8_t *bytes, SetupSettings *s);
+void SetupSettingsWrite(const SetupSettings &s, uint8_t *bytes);
+
+// ---- String pool ---------------------------------------------------------------
+
+enum : int32_t { kSetupMessageCount = 20 };
+
+// Where each text of the pool begins; every pointer lies inside the pool
+// and is NUL-terminated there.
+struct SetupStrings {
+    const char *program, *launchCommand, *fileList;
+    const char *pageTitle[kSetupPageCount], *pageHeading[kSetupPageCount], *pageBody[kSetupPageCount];
+    const char *pageYes, *pageNo;
+    const char *product, *edition, *publisher, *fullTitle, *web, *notice;
+    const char *buttonOk, *buttonCancel, *buttonIgnore, *buttonYes, *buttonNo, *buttonBrowse,
+        *buttonYesToAll, *buttonNetwork, *buttonAbort;
+    const char *caption[kSetupMessageCount], *text[kSetupMessageCount];
+    const char *folderCaption, *foldersLabel, *drivesLabel;
+    const char *restartNow, *restartLater;
+    const char *programsFolder;  // "" when the programs list is empty
+    std::vector<const char *> shortcuts[kSetupShortcutLists];
+    const char *selfRegister, *diskList;
+    std::vector<const char *> cabinets;
+};
+
+// Walks the pool in its fixed order, the counts taken from the record.
+// Answers 0 when the pool ends before the last text it must hold.
+int SetupParseStrings(const char *pool, size_t size, const SetupSettings &s, SetupStrings *out);
+
+// ---- Script and pending-work file ----------------------------------------------
+
+struct SetupScript {
+    std::vector<uint8_t> block[8];         // blocks 1 to 8 as stored
+    std::vector<std::string> pageTexts;    // block 5's items, one per page that has one
+    int32_t pageTextIndex[kSetupPageCount];  // page -> item of pageTexts, -1 = none
+    SetupSettings settings;
+    std::vector<char> pool;  // as stored, with a NUL after it
+    SetupStrings strings;
+};
+
+// Reads a script from memory. Every length is checked against what holds
+// it: the file, block 4 (picture sizes) and block 5 (page items); the pool
+// must hold every text. Answers 1, or 0 when the script is refused.
+int SetupScriptParse(const uint8_t *data, size_t size, SetupScript *out);
+// The same from a file; 0 when it cannot be read.
+int SetupReadScript(const char *path, SetupScript *out);
+
+// What the first stage leaves for the second.
+struct SetupPending {
+    std::string pendingList, selfRegister;
+    std::vector<uint8_t> registryLines;
+    std::string launchCommand;  // "" = absent
+    std::string programCommand, programFolder;
+    SetupSettings settings;
+    std::vector<char> pool;  // as stored, with a NUL after it
+    SetupStrings strings;
+};
+
+// The pending-work file from the script's pieces: the record is written
+// with the default folder replaced by installFolder, every other byte as read.
+std::vector<uint8_t> SetupPendingBuild(const SetupScript &script, const std::string &pendingList,
+                                       const std::string &selfRegister, const std::string &launchCommand,
+                                       const std::string &programCommand, const std::string &programFolder,
+                                       const char *installFolder);
+// Reads it back with the same checks as a script. Answers 1 or 0.
+int SetupPendingParse(const uint8_t *data, size_t size, SetupPending *out);
+
+// ---- Folder macros ---------------------------------------------------------------
+
+// The folders the macros stand for, filled by the program (a seam for tests).
+struct SetupFolders {
+    std::string windows, system, programFiles, commonFiles, fonts, winTemp, temp, exe, install;
+};
+
+// The three ways a path's leading macro is read.
+enum SetupMacroColumn { kSetupColumnTarget, kSetupColumnFolder, kSetupColumnCommand };
+
+// Path join: a backslash between unless a is empty or ends in '\' or '/';
+// one leading backslash of b is dropped.
+std::string SetupJoin(const std::string &a, const char *b);
+// The file-name part (after the last ':' or '\').
+const char *SetupFileName(const char *path);
+
+// Expands the leading macro of path by the column's rules. isFont is set when
+// a target lies under <Fonts>.
+std::string SetupExpandLeading(const char *path, SetupMacroColumn column, const SetupFolders &f, bool *isFont = nullptr);
+// Every macro of a command text replaced where it stands (command column).
+std::string SetupExpandMacros(const char *text, const SetupFolders &f);
+// The installation folder from the record's default folder.
+std::string SetupDefaultFolder(const char *defaultFolder, const char *product, const SetupFolders &f);
+
+// ---- File list -------------------------------------------------------------------
+
+enum : int32_t { kSetupOsOther = 0, kSetupOs95 = 1, kSetupOs98 = 2, kSetupOsNt = 3 };
+
+struct SetupFileEntry {
+    bool isFolder;        // ";target": create the folder
+    std::string source;   // relative to the working temp folder
+    std::string target;   // OS-specific target applied, macro not expanded
+    bool setAttributes;
+    uint32_t attributes;
+    int32_t mode;         // per-file overwrite override
+};
+
+// Splits the file list at each '|' (an unterminated tail counts too).
+std::vector<std::string> SetupSplitList(const char *list, char separator = '|');
+// Parses one entry for the OS kind; answers 0 when its target is empty.
+int SetupParseFileEntry(const std::string &entry, int32_t osKind, SetupFileEntry *out);
+
+// ---- Overwrite rules -------------------------------------------------------------
+
+struct SetupFileFacts {
+    bool hasVersion;
+    uint64_t version;    // most significant 32 bits first
+    uint64_t writeTime;  // comparable last-write time
+    bool readOnly;
+};
+
+enum SetupOverwrite { kSetupKeep, kSetupReplace, kSetupAsk };
+
+// The decision for an existing target; *question is the message to ask when
+// the answer is kSetupAsk.
+SetupOverwrite SetupOverwriteDecide(uint32_t overwriteMode, int32_t fileMode, bool readOnlyAllowed, bool yesToAll,
+                                    const SetupFileFacts &source, const SetupFileFacts &target, int32_t *question);
+// A question's answer: No keeps, Cancel fails (answers -1), Yes to all sets
+// *yesToAll; everything else replaces. Answers kSetupKeep or kSetupReplace.
+int SetupOverwriteAnswer(int32_t answer, bool *yesToAll);
+
+// ---- Shortcuts -------------------------------------------------------------------
+
+struct SetupShortcut {
+    std::string target, arguments, name, iconFile, workFolder;
+    int32_t iconIndex;
+    uint16_t hotKey;   // 0 = none; high byte the modifiers (Ctrl 2, Alt 4)
+    int32_t showCmd;   // -1 = not set
+};
+
+// Parses one entry; inherit holds the previous entry of the list (reset it
+// with SetupShortcutReset at each list's start). Answers 0 for an entry
+// without target or name (skipped). Macros are not expanded here.
+void SetupShortcutReset(SetupShortcut *inherit);
+int SetupParseShortcut(const char *entry, SetupShortcut *inherit, SetupShortcut *out);
+
+// ---- Registry lines ---------------------------------------------------------------
+
+enum SetupRegRoot { kRegClassesRoot, kRegLocalMachine, kRegCurrentUser, kRegUsers, kRegCurrentConfig, kRegDynData };
+enum SetupRegType { kRegString, kRegExpandString, kRegMultiString, kRegDword, kRegBinary };
+
+struct SetupRegLine {
+    SetupRegRoot root;
+    std::string subKey, valueName;  // valueName "" = the key's default value
+    SetupRegType type;
+    std::vector<uint8_t> data;      // as written, strings with their NUL
+    std::string text;               // string data before expansion
+};
+
+// Parses one line; answers 0 when the line is skipped (a missing part, an
+// unknown root, or data that does not convert). String data keeps its
+// leading macro: SetupRegExpand finishes it.
+int SetupParseRegLine(const std::string &line, SetupRegLine *out);
+// Expands a string value's leading macro when it holds '<' and '>'.
+void SetupRegExpand(SetupRegLine *line, const SetupFolders &f);
+// "0a 1B ff" -> bytes; 0 when the text is not pairs separated by one blank.
+int SetupHexToBytes(const char *text, std::vector<uint8_t> *out);
+// "\r" separates strings, "\n" is dropped; every string and the list end in NUL.
+std::vector<uint8_t> SetupMultiString(const char *text);
+
+// ---- Messages ----------------------------------------------------------------------
+
+enum : int32_t {
+    kSetupAnswerOk = 1, kSetupAnswerCancel = 2, kSetupAnswerIgnore = 5,
+    kSetupAnswerYes = 6, kSetupAnswerNo = 7, kSetupAnswerYesToAll = 103,
+    kSetupMessageTextMax = 600,
+};
+
+enum SetupButton { kBtnOk = 1, kBtnYes = 2, kBtnYesToAll = 4, kBtnNo = 8, kBtnCancel = 16, kBtnIgnore = 32 };
+
+struct SetupMessageKind {
+    bool dialog;      // message dialog 106, else a message box
+    uint32_t buttons; // SetupButton bits
+    bool field;       // shows its argument in the field
+    bool editable;
+    bool radios;      // message 15
+};
+const SetupMessageKind &SetupMessageKindOf(int32_t number);
+// True when an empty caption makes the message answer 1 unshown.
+bool SetupMessageSilent(int32_t number, const char *caption);
+// The text with the one argument put in place of the first "%s" or "%d";
+// "%%" gives "%", any other '%' stays. At most 600 characters.
+std::string SetupFormatMessage(const char *text, const char *argument);
+// The dialog's four slots from the left: button bits in the order OK, Yes,
+// Yes to all, No, Cancel, Ignore; 0 = empty slot.
+void SetupButtonSlots(uint32_t buttons, uint32_t slots[4]);

@@ -1,0 +1,177 @@
+#include "setup_builder.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+void put32(std::vector<uint8_t> *out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out->push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+std::string defaultText(const std::string &name) {
+    if (name == "product") return "Kelzamar";
+    if (name.rfind("caption", 0) == 0) return "Setup";
+    if (name.rfind("text", 0) == 0) return "Message " + name.substr(4) + ": %s";
+    if (name == "restartnow") return "Restart now";
+    if (name == "restartlater") return "Restart later";
+    if (name.rfind("button.", 0) == 0) return name.substr(7);
+    return "";
+}
+
+// Text with the escapes {cr}, {lf}, {tab} and {xNN}; backslashes are
+// plain characters, as in the Windows paths the descriptions are full of.
+std::string unescape(const std::string &t) {
+    std::string out;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (t.compare(i, 4, "{cr}") == 0) {
+            out += '\r';
+            i += 3;
+        } else if (t.compare(i, 4, "{lf}") == 0) {
+            out += '\n';
+            i += 3;
+        } else if (t.compare(i, 5, "{tab}") == 0) {
+            out += '\t';
+            i += 4;
+        } else if (t.compare(i, 2, "{x") == 0 && i + 4 < t.size() && t[i + 4] == '}') {
+            out += static_cast<char>(strtoul(t.substr(i + 2, 2).c_str(), nullptr, 16));
+            i += 4;
+        } else {
+            out += t[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+void SetupScriptSpec::set32(uint32_t offset, uint32_t v) {
+    for (int i = 0; i < 4; ++i) record[offset + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+void SetupScriptSpec::setText(uint32_t offset, const std::string &t, uint32_t width) {
+    memset(record + offset, 0, width);
+    memcpy(record + offset, t.data(), t.size() < width ? t.size() : width);
+}
+
+const std::vector<std::string> &SetupPoolNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> n = {"program", "launch", "files"};
+        for (const char *group : {"title", "heading", "body"})
+            for (int i = 1; i <= 7; ++i) n.push_back(group + std::to_string(i));
+        for (const char *s : {"yes", "no", "product", "edition", "publisher", "fulltitle", "web", "notice"})
+            n.push_back(s);
+        for (const char *b : {"ok", "cancel", "ignore", "yes", "no", "browse", "yestoall", "network", "abort"})
+            n.push_back(std::string("button.") + b);
+        auto message = [&](int m) {
+            n.push_back("caption" + std::to_string(m));
+            n.push_back("text" + std::to_string(m));
+        };
+        for (int m = 0; m <= 13; ++m) message(m);
+        for (const char *s : {"foldercaption", "folderslabel", "driveslabel"}) n.push_back(s);
+        message(14);
+        message(15);
+        n.push_back("restartnow");
+        n.push_back("restartlater");
+        for (int m = 16; m <= 19; ++m) message(m);
+        return n;
+    }();
+    return names;
+}
+
+std::vector<uint8_t> SetupBuildPool(SetupScriptSpec spec) {
+    std::vector<uint8_t> out;
+    auto text = [&](const std::string &t) {
+        out.insert(out.end(), t.begin(), t.end());
+        out.push_back(0);
+    };
+    auto item = [&](const std::string &name) {
+        auto it = spec.pool.find(name);
+        text(it != spec.pool.end() ? it->second : defaultText(name));
+    };
+    for (const std::string &n : SetupPoolNames()) item(n);
+    if (!spec.shortcuts[0].empty()) item("programsfolder");
+    for (auto &list : spec.shortcuts)
+        for (auto &s : list) text(s);
+    item("selfregister");
+    item("disks");
+    for (auto &c : spec.cabinets) text(c);
+    out.resize(out.size() - (spec.poolCut < out.size() ? spec.poolCut : out.size()));
+    return out;
+}
+
+std::vector<uint8_t> SetupBuildScript(SetupScriptSpec spec) {
+    for (int l = 0; l < 5; ++l) spec.set32(1784 + 4 * l, static_cast<uint32_t>(spec.shortcuts[l].size()));
+    spec.set32(2592, static_cast<uint32_t>(spec.cabinets.size()));
+    if (!spec.pageTexts.empty()) {
+        spec.block[4].clear();
+        for (auto &t : spec.pageTexts) {
+            put32(&spec.block[4], static_cast<uint32_t>(t.size()));
+            spec.block[4].insert(spec.block[4].end(), t.begin(), t.end());
+        }
+    }
+    std::vector<uint8_t> out;
+    for (auto &b : spec.block) {
+        put32(&out, static_cast<uint32_t>(b.size()));
+        out.insert(out.end(), b.begin(), b.end());
+    }
+    out.insert(out.end(), spec.record, spec.record + sizeof spec.record);
+    std::vector<uint8_t> pool = SetupBuildPool(spec);
+    out.insert(out.end(), pool.begin(), pool.end());
+    return out;
+}
+
+// Orders, one a line ('#' starts a comment line; texts take the escapes
+// above):
+//   u32 OFFSET VALUE        text OFFSET TEXT       pool NAME TEXT
+//   block N TEXT            blockfile N PATH       pagetext TEXT
+//   shortcut LIST(1-5) TEXT cabinet NAME
+std::string SetupParseSpec(const std::string &text, SetupScriptSpec *spec) {
+    size_t at = 0;
+    int lineNo = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        size_t sp = line.find(' ');
+        std::string order = line.substr(0, sp);
+        std::string rest = sp == std::string::npos ? "" : line.substr(sp + 1);
+        size_t sp2 = rest.find(' ');
+        std::string arg = rest.substr(0, sp2);
+        std::string value = sp2 == std::string::npos ? "" : unescape(rest.substr(sp2 + 1));
+        uint32_t n = static_cast<uint32_t>(strtoul(arg.c_str(), nullptr, 0));
+        if (order == "u32" && n + 4 <= 3240) {
+            spec->set32(n, static_cast<uint32_t>(strtoul(value.c_str(), nullptr, 0)));
+        } else if (order == "text" && n < 3240) {
+            // The text and its NUL only, so a short field's neighbours stay.
+            spec->setText(n, value, static_cast<uint32_t>(value.size() + 1 < 3240 - n ? value.size() + 1 : 3240 - n));
+        } else if (order == "pool") {
+            spec->pool[arg] = value;
+        } else if ((order == "block" || order == "blockfile") && n >= 1 && n <= 8) {
+            std::string data = value;
+            if (order == "blockfile") {
+                FILE *f = fopen(value.c_str(), "rb");
+                if (f == nullptr) return "line " + std::to_string(lineNo) + ": cannot read " + value;
+                data.clear();
+                char buf[4096];
+                size_t got;
+                while ((got = fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, got);
+                fclose(f);
+            }
+            spec->block[n - 1].assign(data.begin(), data.end());
+        } else if (order == "pagetext") {
+            spec->pageTexts.push_back(unescape(rest));
+        } else if (order == "shortcut" && n >= 1 && n <= 5) {
+            spec->shortcuts[n - 1].push_back(value);
+        } else if (order == "cabinet") {
+            spec->cabinets.push_back(unescape(rest));
+        } else {
+            return "line " + std::to_string(lineNo) + ": not understood: " + line;
+        }
+    }
+    return "";
+}

@@ -1,0 +1,35 @@
+// Writes setup scripts from a description, for the tests and the Windows
+// scenarios (the authoring tool lies outside the system). The record is set
+// by stored offset, independently of the program's reader.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+struct SetupScriptSpec {
+    std::vector<uint8_t> block[8];   // blocks 1 to 8; block 5 is built from pageTexts when they are given
+    std::vector<std::string> pageTexts;
+    uint8_t record[3240] = {};
+    // Pool items by name (see SetupPoolNames); a missing name is written as
+    // its default text.
+    std::map<std::string, std::string> pool;
+    std::vector<std::string> shortcuts[5];  // the record's counts follow these
+    std::vector<std::string> cabinets;      // the record's count follows this
+    size_t poolCut = 0;                     // bytes cut from the pool's end
+
+    void set32(uint32_t offset, uint32_t v);
+    void setText(uint32_t offset, const std::string &t, uint32_t width = 260);
+};
+
+// The pool's item names in stored order, e.g. "program", "files",
+// "title1".."title7", "caption0".."caption19", "text0".."text19".
+const std::vector<std::string> &SetupPoolNames();
+// The pool as stored.
+std::vector<uint8_t> SetupBuildPool(SetupScriptSpec spec);
+// The whole script.
+std::vector<uint8_t> SetupBuildScript(SetupScriptSpec spec);
+// Reads a description (one order a line, see the definition) into spec.
+// Answers an error text, "" when every line was understood.
+std::string SetupParseSpec(const std::string &text, SetupScriptSpec *spec);

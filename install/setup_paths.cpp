@@ -1,0 +1,123 @@
+// Path joins and folder macros. A macro is a name in angle brackets; what it
+// stands for depends on where the path is used (file-list targets, the
+// default and backup folders, or commands and the data file path).
+#include "setup.h"
+
+#include <cstring>
+
+std::string SetupJoin(const std::string &a, const char *b) {
+    std::string out = a;
+    if (!out.empty() && out.back() != '\\' && out.back() != '/') out += '\\';
+    if (b[0] == '\\') ++b;
+    out += b;
+    return out;
+}
+
+const char *SetupFileName(const char *path) {
+    const char *name = path;
+    for (const char *p = path; *p != '\0'; ++p)
+        if (*p == '\\' || *p == ':') name = p + 1;
+    return name;
+}
+
+namespace {
+
+enum MacroId {
+    kWin, kSys, kSys32, kAutoSys, kProgramFiles, kCommonFiles, kFonts, kTemp, kZtTemp, kWinTemp, kExe,
+    kInstallFolder, kUnknown
+};
+
+const char *const kMacroNames[] = {"<Win>", "<Sys>", "<Sys32>", "<AutoSys>", "<ProgramFiles>", "<CommonFiles>",
+                                   "<Fonts>", "<Temp>", "<ZTTemp>", "<WinTemp>", "<Exe>", "<InstallFolder>"};
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool sameNoCase(const char *a, const char *b, size_t len) {
+    for (size_t i = 0; i < len; ++i)
+        if (upper(a[i]) != upper(b[i])) return false;
+    return true;
+}
+
+MacroId macroOf(const char *name, size_t len) {
+    for (int i = 0; i < kUnknown; ++i)
+        if (strlen(kMacroNames[i]) == len && sameNoCase(kMacroNames[i], name, len)) return static_cast<MacroId>(i);
+    return kUnknown;
+}
+
+std::string withoutSlash(std::string s) {
+    if (!s.empty() && s.back() == '\\') s.pop_back();
+    return s;
+}
+
+// What a macro stands for in a column; *known is false where the column
+// does not recognise it.
+std::string folderOf(MacroId id, SetupMacroColumn col, const SetupFolders &f, bool *known) {
+    *known = true;
+    switch (id) {
+    case kWin: return f.windows;
+    case kSys: return SetupJoin(f.windows, "System");
+    case kSys32: return SetupJoin(f.windows, "System32");
+    case kAutoSys: return f.system;
+    case kProgramFiles:
+        if (col != kSetupColumnCommand) return f.programFiles;
+        break;
+    case kCommonFiles:
+        if (col == kSetupColumnFolder) return f.commonFiles;
+        break;
+    case kFonts:
+        if (col == kSetupColumnTarget) return f.fonts;
+        break;
+    case kTemp:
+    case kZtTemp: return f.temp;
+    case kWinTemp: return col == kSetupColumnCommand ? withoutSlash(f.winTemp) : f.winTemp;
+    case kExe: return f.exe;
+    case kInstallFolder:
+        if (col != kSetupColumnFolder) return f.install;
+        break;
+    case kUnknown: break;
+    }
+    *known = false;
+    return std::string();
+}
+
+}  // namespace
+
+std::string SetupExpandLeading(const char *path, SetupMacroColumn column, const SetupFolders &f, bool *isFont) {
+    if (isFont != nullptr) *isFont = false;
+    const char *slash = strchr(path, '\\');
+    size_t len = slash != nullptr ? static_cast<size_t>(slash - path) : strlen(path);
+    if (len < 2 || path[0] != '<' || path[len - 1] != '>') return path;
+    MacroId id = macroOf(path, len);
+    bool known;
+    std::string folder = folderOf(id, column, f, &known);
+    if (!known) {
+        // Targets keep the component as written, the folder settings the
+        // whole text; commands fall back to the installation folder.
+        if (column != kSetupColumnCommand) return path;
+        folder = f.install;
+    }
+    if (isFont != nullptr) *isFont = id == kFonts && known;
+    return slash != nullptr ? SetupJoin(folder, slash + 1) : folder;
+}
+
+std::string SetupExpandMacros(const char *text, const SetupFolders &f) {
+    std::string out;
+    const char *p = text;
+    while (*p != '\0') {
+        const char *close = *p == '<' ? strchr(p, '>') : nullptr;
+        if (close == nullptr) {
+            out += *p++;
+            continue;
+        }
+        bool known;
+        std::string folder = folderOf(macroOf(p, static_cast<size_t>(close - p) + 1), kSetupColumnCommand, f, &known);
+        out += known ? folder : f.install;
+        p = close + 1;
+    }
+    return out;
+}
+
+std::string SetupDefaultFolder(const char *defaultFolder, const char *product, const SetupFolders &f) {
+    if (defaultFolder[0] == '\0') return SetupJoin(f.programFiles, product);
+    return SetupExpandLeading(defaultFolder, kSetupColumnFolder, f);
+}

@@ -1,0 +1,236 @@
+// The script reader and the pending-work file against scripts written by
+// the builder, which sets the record by stored offset.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "setup.h"
+#include "setup_builder.h"
+
+namespace {
+
+SetupScript parsed(const SetupScriptSpec &spec, int *ok) {
+    std::vector<uint8_t> bytes = SetupBuildScript(spec);
+    SetupScript s;
+    *ok = SetupScriptParse(bytes.data(), bytes.size(), &s);
+    return s;
+}
+
+TEST(SetupScript, EmptyBlocksAndFullPoolAreValid) {
+    SetupScriptSpec spec;
+    int ok;
+    SetupScript s = parsed(spec, &ok);
+    ASSERT_EQ(ok, 1);
+    for (auto &b : s.block) EXPECT_TRUE(b.empty());
+    EXPECT_STREQ(s.strings.product, "Kelzamar");
+    EXPECT_STREQ(s.strings.caption[19], "Setup");
+    EXPECT_STREQ(s.strings.text[19], "Message 19: %s");
+    EXPECT_STREQ(s.strings.restartLater, "Restart later");
+    EXPECT_STREQ(s.strings.programsFolder, "");
+}
+
+// Cutting the pool anywhere inside its last text, or before any earlier
+// one, leaves a text missing.
+TEST(SetupScript, ShortPoolIsRefusedAtEveryGroup) {
+    SetupScriptSpec spec;
+    spec.shortcuts[0] = {";a;b;c;", ";d;e;f;"};
+    spec.shortcuts[3] = {";g;h;i;"};
+    spec.cabinets = {"one.cab", "two.cab"};
+    spec.pool["programsfolder"] = "Kelzamar";
+    spec.pool["selfregister"] = "reg.dll|";
+    size_t full = SetupBuildPool(spec).size();
+    int ok;
+    parsed(spec, &ok);
+    ASSERT_EQ(ok, 1);
+    // Every cut from one byte (the last NUL) to the whole pool.
+    for (size_t cut = 1; cut <= full; ++cut) {
+        spec.poolCut = cut;
+        parsed(spec, &ok);
+        EXPECT_EQ(ok, 0) << "cut " << cut;
+    }
+}
+
+TEST(SetupScript, CountsBeyondThePoolAreRefused) {
+    SetupScriptSpec spec;
+    std::vector<uint8_t> bytes = SetupBuildScript(spec);
+    size_t record = bytes.size() - SetupBuildPool(spec).size() - kSetupRecordSize;
+    for (uint32_t offset : {1784u, 1788u, 1800u, 2592u}) {
+        std::vector<uint8_t> b = bytes;
+        b[record + offset + 3] = 0x7f;  // a count near 2^31
+        SetupScript s;
+        EXPECT_EQ(SetupScriptParse(b.data(), b.size(), &s), 0) << offset;
+    }
+}
+
+TEST(SetupScript, TruncatedBlocksAndShortRecordAreRefused) {
+    SetupScriptSpec spec;
+    spec.block[0] = {1, 2, 3};
+    spec.block[6] = {'d', 'a', 't', 'a'};
+    std::vector<uint8_t> bytes = SetupBuildScript(spec);
+    // Cut inside block 1, inside block 7's length, inside the record, and
+    // just after the record (no pool).
+    size_t poolAt = bytes.size() - SetupBuildPool(spec).size();
+    for (size_t keep : {size_t{2}, size_t{5}, size_t{28}, poolAt - 1, poolAt - kSetupRecordSize + 10, poolAt}) {
+        SetupScript s;
+        EXPECT_EQ(SetupScriptParse(bytes.data(), keep, &s), 0) << keep;
+    }
+    // A length that claims more than the file holds.
+    std::vector<uint8_t> b = bytes;
+    b[3] = 0xff;
+    SetupScript s;
+    EXPECT_EQ(SetupScriptParse(b.data(), b.size(), &s), 0);
+}
+
+TEST(SetupScript, PictureSizesMustFitBlock4) {
+    SetupScriptSpec spec;
+    spec.block[3].assign(100, 0);
+    struct { uint32_t sizes[4]; int ok; } cases[] = {
+        {{40, 30, 20, 10}, 1},
+        {{40, 30, 20, 11}, 0},
+        {{0xffffffffu, 2, 0, 0}, 0},  // a sum that wraps in 32 bits
+        {{0, 0, 101, 0}, 0},
+    };
+    for (auto &c : cases) {
+        for (int i = 0; i < 4; ++i) spec.set32(4 * i, c.sizes[i]);
+        int ok;
+        parsed(spec, &ok);
+        EXPECT_EQ(ok, c.ok) << c.sizes[0] << " " << c.sizes[3];
+    }
+}
+
+TEST(SetupScript, PageTextsMustFitBlock5) {
+    SetupScriptSpec spec;
+    spec.set32(1032 + 4 * 1, 1);  // text page, from block 5
+    spec.set32(1032 + 4 * 2, 1);  // second text page, from the templates
+    spec.set32(1060 + 4 * 2, 1);
+    spec.set32(1032 + 4 * 6, 1);  // finish page, from block 5
+    spec.pageTexts = {"{\\rtf1 first}", "last"};
+    int ok;
+    SetupScript s = parsed(spec, &ok);
+    ASSERT_EQ(ok, 1);
+    EXPECT_EQ(s.pageTextIndex[1], 0);
+    EXPECT_EQ(s.pageTextIndex[2], -1);
+    EXPECT_EQ(s.pageTexts.at(s.pageTextIndex[6]), "last");
+
+    // One item too few, and an item longer than the block.
+    spec.pageTexts = {"only one"};
+    parsed(spec, &ok);
+    EXPECT_EQ(ok, 0);
+    spec.pageTexts.clear();
+    spec.block[4] = {4, 0, 0, 0, 'a', 'b', 'c', 'd', 9, 0, 0, 0, 'x'};
+    parsed(spec, &ok);
+    EXPECT_EQ(ok, 0);
+}
+
+TEST(SetupScript, TextFieldsWithoutNulAreCutAtTheirWidth) {
+    SetupScriptSpec spec;
+    memset(spec.record + 1252, 'A', 260);  // default folder, full width
+    memset(spec.record + 536, 'B', 96);    // title font, runs into the next field
+    memset(spec.record + 3184, 'C', 32);   // page font face, runs into 3216
+    spec.set32(3216, 0x44444444);
+    int ok;
+    SetupScript s = parsed(spec, &ok);
+    ASSERT_EQ(ok, 1);
+    EXPECT_EQ(strlen(s.settings.defaultFolder), 260u);
+    EXPECT_EQ(strlen(s.settings.titleFont1), 96u);
+    EXPECT_EQ(std::string(s.settings.pageFont.faceName), std::string(32, 'C'));
+}
+
+TEST(SetupScript, BuilderScriptReadsBackAsDescribed) {
+    SetupScriptSpec spec;
+    std::string error = SetupParseSpec(
+        "# a description\n"
+        "u32 1512 4\nu32 1516 1\nu32 2600 3\nu32 2616 2\nu32 3236 1\nu32 3172 700\n"
+        "text 1252 <ProgramFiles>\\Kelzamar\ntext 3184 Arial\n"
+        "pool files a.txt;<InstallFolder>\\a.txt;1;1;0|\n"
+        "pool caption16 \npool text7 two{cr}{lf}lines\n"
+        "shortcut 1 ;<InstallFolder>\\Game.exe;;Game;\nshortcut 5 ;x;;y;\n"
+        "pool programsfolder Kelzamar\n"
+        "cabinet data1.cab\ncabinet data2.cab\n"
+        "block 6 HKEY_CURRENT_USER\\Software\\K;V;1;DWORD|\n",
+        &spec);
+    ASSERT_EQ(error, "");
+    int ok;
+    SetupScript s = parsed(spec, &ok);
+    ASSERT_EQ(ok, 1);
+    const SetupSettings &r = s.settings;
+    EXPECT_EQ(r.overwriteMode, 4u);
+    EXPECT_EQ(r.readOnlyOverwrite, 1u);
+    EXPECT_EQ(r.sourceMode, 3u);
+    EXPECT_EQ(r.diskCount, 2u);
+    EXPECT_EQ(r.allUsers, 1u);
+    EXPECT_EQ(r.pageFont.weight, 700);
+    EXPECT_STREQ(r.pageFont.faceName, "Arial");
+    EXPECT_STREQ(r.defaultFolder, "<ProgramFiles>\\Kelzamar");
+    EXPECT_EQ(r.shortcutCount[0], 1u);
+    EXPECT_EQ(r.shortcutCount[4], 1u);
+    EXPECT_EQ(r.cabinetCount, 2u);
+    EXPECT_STREQ(s.strings.fileList, "a.txt;<InstallFolder>\\a.txt;1;1;0|");
+    EXPECT_STREQ(s.strings.caption[16], "");
+    EXPECT_STREQ(s.strings.text[7], "two\r\nlines");
+    EXPECT_STREQ(s.strings.programsFolder, "Kelzamar");
+    ASSERT_EQ(s.strings.shortcuts[0].size(), 1u);
+    EXPECT_STREQ(s.strings.shortcuts[4][0], ";x;;y;");
+    ASSERT_EQ(s.strings.cabinets.size(), 2u);
+    EXPECT_STREQ(s.strings.cabinets[1], "data2.cab");
+    EXPECT_EQ(std::string(s.block[5].begin(), s.block[5].end()), "HKEY_CURRENT_USER\\Software\\K;V;1;DWORD|");
+
+    EXPECT_NE(SetupParseSpec("u32 5000 1\n", &spec), "");
+    EXPECT_NE(SetupParseSpec("colour red\n", &spec), "");
+}
+
+TEST(SetupPending, RoundTripChangesOnlyTheDefaultFolder) {
+    SetupScriptSpec spec;
+    for (size_t i = 0; i < sizeof spec.record; ++i) spec.record[i] = static_cast<uint8_t>(i * 7 + 1);
+    memset(spec.record, 0, 16);            // no pictures
+    memset(spec.record + 1032, 0, 28);     // no pages
+    spec.setText(1252, "<ProgramFiles>\\Old");
+    spec.block[1] = {9, 8, 7};
+    spec.block[5] = {'r', 'e', 'g', '|'};
+    spec.cabinets = {"a.cab"};
+    spec.shortcuts[1] = {";t;;n;"};
+    std::vector<uint8_t> script = SetupBuildScript(spec);
+    SetupScript s;
+    ASSERT_EQ(SetupScriptParse(script.data(), script.size(), &s), 1);
+    std::vector<uint8_t> file = SetupPendingBuild(s, "C:\\t\\~qx30\\a.dll;C:\\P\\a.dll|", "C:\\P\\a.dll|", "",
+                                                  "C:\\P\\game.exe \"x\"", "C:\\P\\", "C:\\Games\\New");
+    SetupPending p;
+    ASSERT_EQ(SetupPendingParse(file.data(), file.size(), &p), 1);
+    EXPECT_EQ(p.pendingList, "C:\\t\\~qx30\\a.dll;C:\\P\\a.dll|");
+    EXPECT_EQ(p.selfRegister, "C:\\P\\a.dll|");
+    EXPECT_EQ(p.registryLines, s.block[5]);
+    EXPECT_EQ(p.launchCommand, "");
+    EXPECT_EQ(p.programCommand, "C:\\P\\game.exe \"x\"");
+    EXPECT_EQ(p.programFolder, "C:\\P\\");
+    EXPECT_STREQ(p.settings.defaultFolder, "C:\\Games\\New");
+    EXPECT_STREQ(p.strings.cabinets[0], "a.cab");
+    EXPECT_STREQ(p.strings.shortcuts[1][0], ";t;;n;");
+    EXPECT_EQ(std::vector<char>(p.pool), s.pool);
+    // The stored record differs from the script's only in the default folder.
+    size_t recordAt = file.size() - (s.pool.size() - 1) - kSetupRecordSize;
+    size_t scriptRecordAt = script.size() - (s.pool.size() - 1) - kSetupRecordSize;
+    for (size_t i = 0; i < kSetupRecordSize; ++i) {
+        if (i >= 1252 && i < 1252 + 260) continue;
+        ASSERT_EQ(file[recordAt + i], script[scriptRecordAt + i]) << "offset " << i;
+    }
+    EXPECT_EQ(memcmp(&file[recordAt + 1252], "C:\\Games\\New\0\0", 14), 0);
+}
+
+TEST(SetupPending, TruncatedFileIsRefused) {
+    SetupScriptSpec spec;
+    std::vector<uint8_t> script = SetupBuildScript(spec);
+    SetupScript s;
+    ASSERT_EQ(SetupScriptParse(script.data(), script.size(), &s), 1);
+    std::vector<uint8_t> file = SetupPendingBuild(s, "a;b|", "", "launch", "prog", "dir", "C:\\K");
+    SetupPending p;
+    for (size_t keep = 0; keep < file.size(); keep += 97) {
+        EXPECT_EQ(SetupPendingParse(file.data(), keep, &p), 0) << keep;
+    }
+    std::vector<uint8_t> wrong = file;
+    wrong[1] = 0x40;  // the pending list's length past the file
+    EXPECT_EQ(SetupPendingParse(wrong.data(), wrong.size(), &p), 0);
+    EXPECT_EQ(SetupPendingParse(file.data(), file.size(), &p), 1);
+    EXPECT_EQ(p.launchCommand, "launch");
+}
+
+}  // namespace
