@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gw2d.h"
 #include "gwheadless.h"
 
 namespace {
@@ -249,10 +250,12 @@ RwBool GWHeadlessStart(const GWHeadlessConfig *config, const RwChar *commandLine
     RsEventHandler(rsCOMMANDLINE, (void *)commandLine);
     RwRect rect = {0, 0, RsGlobal.width, RsGlobal.height};
     RsEventHandler(rsCAMERARESIZE, &rect);
+    GWConOpen();
     return TRUE;
 }
 
 void GWHeadlessStop(void) {
+    _gw2DReset();
     if (!RsGlobal.quit) {
         _rsWindowDestroyed();
         RsEventHandler(rsTERMINATE, nullptr);

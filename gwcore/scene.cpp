@@ -2,6 +2,7 @@
 // render, and camera creation, sizing and destruction.
 #include <cstdint>
 
+#include "gw2d.h"
 #include "gwcore.h"
 #include "gwplatform.h"
 
@@ -137,6 +138,7 @@ RwBool RsSceneCreate(void *window) {
 
 void RsSceneDestroy(void) {
     if (GWWorld != nullptr && GWMainCamera != nullptr) RpWorldRemoveCamera(GWWorld, GWMainCamera);
+    GW2DShutdown();
     if (GWWorld != nullptr) {
         RpWorldDestroy(GWWorld);
         GWWorld = nullptr;
@@ -152,7 +154,11 @@ void RsRender(RpWorld *world, RwCamera *camera) {
     if (RwCameraBeginUpdate(camera) != nullptr) {
         RwRenderStateSet(rwRENDERSTATETEXTUREFILTER, stateValue(1));
         RwRenderStateSet(rwRENDERSTATEALPHAPRIMITIVEBUFFER, stateValue(1));
-        if (world != nullptr) RpWorldRender(world);
+        if (world != nullptr) {
+            GW2DRender(0);
+            RpWorldRender(world);
+            GW2DRender(1);
+        }
         RwCameraEndUpdate(camera);
     }
     RsCameraShowRaster(camera);

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "gw2d.h"
 #include "gwcore.h"
 #include "gwplatform.h"
 #include "gwwin32.h"
@@ -211,6 +212,7 @@ RwInt32 RsInitInstance(void *instance, void *prevInstance, RwChar *commandLine, 
     RsEventHandler(rsCOMMANDLINE, commandLine);
     RwRect clientRect = {0, 0, RsGlobal.width, RsGlobal.height};
     RsEventHandler(rsCAMERARESIZE, &clientRect);
+    GWConOpen();
     ShowWindow(window, showCmd);
     UpdateWindow(window);
     return 0;
