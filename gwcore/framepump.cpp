@@ -5,6 +5,9 @@
 RwInt32 RsFramePump(void) {
     // Only a turn that found no message renders.
     if (!RsPlatform()->pumpMessages()) RsEventHandler(rsIDLE, nullptr);
+    GWMotionUpdate();
+    GWAnimUpdate();
     GWUSRIPoll();
+    GWAttachUpdate();
     return RsGlobal.quit == 0 ? 1 : 0;
 }

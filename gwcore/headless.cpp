@@ -7,6 +7,7 @@
 
 #include "gw2d.h"
 #include "gwheadless.h"
+#include "gwtables.h"
 
 namespace {
 
@@ -260,6 +261,10 @@ void GWHeadlessStop(void) {
         _rsWindowDestroyed();
         RsEventHandler(rsTERMINATE, nullptr);
     }
+    // What the tables still hold goes with the scene.
+    _gwAnimReset();
+    GWWorldDestroy();
+    GWTablesReset();
     if (GWMainCamera != nullptr || GWWorld != nullptr) {
         RsEventHandler(rsRWTERMINATE, nullptr);
     } else {
@@ -270,6 +275,7 @@ void GWHeadlessStop(void) {
     RsGlobalInit();
     RsChosenVideoMode = 0;
     GWClearColour = {0, 0, 0, 255};
+    _gwCameraStateReset();
     resetHeadless(GWHeadlessDefaultConfig());
     RsPlatformSet(nullptr);
 }

@@ -5,6 +5,7 @@
 #include "gw2d.h"
 #include "gwcore.h"
 #include "gwplatform.h"
+#include "gwtables.h"
 
 RpWorld *GWWorld = nullptr;
 RwCamera *GWMainCamera = nullptr;
@@ -18,10 +19,9 @@ RwUInt32 lastRenderTime = 0;
 
 void *stateValue(intptr_t value) { return reinterpret_cast<void *>(value); }
 
-// Makes `raster` a raster of size 0 x 0 of `type` hung as a sub-raster over
-// a width x height parent of its own; the sub-raster, or null (with what it
-// made destroyed).
-RwRaster *createSubRasterPair(RwInt32 width, RwInt32 height, RwInt32 type) {
+}  // namespace
+
+RwRaster *_rsRasterPairCreate(RwInt32 width, RwInt32 height, RwInt32 type) {
     RwRaster *raster = RwRasterCreate(0, 0, 0, type);
     if (raster == nullptr) return nullptr;
     RwRaster *parent = RwRasterCreate(width, height, 0, type);
@@ -34,36 +34,37 @@ RwRaster *createSubRasterPair(RwInt32 width, RwInt32 height, RwInt32 type) {
     return raster;
 }
 
-void destroyRasterPair(RwRaster *raster) {
+void _rsRasterPairDestroy(RwRaster *raster) {
     if (raster == nullptr) return;
     RwRaster *parent = RwRasterGetParent(raster);
     RwRasterDestroy(raster);
     if (parent != nullptr && parent != raster) RwRasterDestroy(parent);
 }
 
-}  // namespace
+RwBool _rsCameraMakeParts(RwCamera *camera, RwInt32 width, RwInt32 height, RwBool zBuffer) {
+    RwFrame *frame = RwFrameCreate();
+    if (frame != nullptr) RwCameraSetFrame(camera, frame);
+    RwRaster *raster = _rsRasterPairCreate(width, height, rwRASTERTYPECAMERA);
+    if (raster != nullptr) RwCameraSetRaster(camera, raster);
+    RwRaster *zRaster = nullptr;
+    if (zBuffer) {
+        zRaster = _rsRasterPairCreate(width, height, rwRASTERTYPEZBUFFER);
+        if (zRaster != nullptr) RwCameraSetZRaster(camera, zRaster);
+    }
+    return frame != nullptr && raster != nullptr && (!zBuffer || zRaster != nullptr);
+}
 
 RwCamera *RsCameraCreate(RwInt32 width, RwInt32 height, RwBool zBuffer) {
     RwCamera *camera = RwCameraCreate();
     if (camera == nullptr) return nullptr;
-    RwFrame *frame = RwFrameCreate();
-    if (frame != nullptr) RwCameraSetFrame(camera, frame);
-    RwRaster *raster = createSubRasterPair(width, height, rwRASTERTYPECAMERA);
-    if (raster != nullptr) RwCameraSetRaster(camera, raster);
-    RwRaster *zRaster = nullptr;
-    if (zBuffer) {
-        zRaster = createSubRasterPair(width, height, rwRASTERTYPEZBUFFER);
-        if (zRaster != nullptr) RwCameraSetZRaster(camera, zRaster);
-    }
-    if (frame == nullptr || raster == nullptr || (zBuffer && zRaster == nullptr)) {
+    if (!_rsCameraMakeParts(camera, width, height, zBuffer)) {
         RsCameraDestroy(camera);
         return nullptr;
     }
     return camera;
 }
 
-void RsCameraDestroy(RwCamera *camera) {
-    if (camera == nullptr) return;
+void _rsCameraDropParts(RwCamera *camera) {
     RwFrame *frame = RwCameraGetFrame(camera);
     if (frame != nullptr) {
         RwCameraSetFrame(camera, nullptr);
@@ -71,10 +72,15 @@ void RsCameraDestroy(RwCamera *camera) {
     }
     RwRaster *raster = RwCameraGetRaster(camera);
     RwCameraSetRaster(camera, nullptr);
-    destroyRasterPair(raster);
+    _rsRasterPairDestroy(raster);
     RwRaster *zRaster = RwCameraGetZRaster(camera);
     RwCameraSetZRaster(camera, nullptr);
-    destroyRasterPair(zRaster);
+    _rsRasterPairDestroy(zRaster);
+}
+
+void RsCameraDestroy(RwCamera *camera) {
+    if (camera == nullptr) return;
+    _rsCameraDropParts(camera);
     RwCameraDestroy(camera);
 }
 
@@ -137,6 +143,7 @@ RwBool RsSceneCreate(void *window) {
 }
 
 void RsSceneDestroy(void) {
+    _gwAmbientLightDestroy();
     if (GWWorld != nullptr && GWMainCamera != nullptr) RpWorldRemoveCamera(GWWorld, GWMainCamera);
     GW2DShutdown();
     if (GWWorld != nullptr) {

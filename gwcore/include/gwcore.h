@@ -339,3 +339,330 @@ void GWErrorLog(const RwChar *format, ...);
 
 // Polygons of every sector and triangles of every clump's atomics in GWWorld.
 RwUInt32 GWWorldCountPolygons(void);
+
+// ---- Models, objects and the world ------------------------------------------
+//
+// Models are loaded clumps; objects are clones of them placed in GWWorld.
+// Every handle-taking operation refuses a handle outside its table or of a
+// free slot: it does nothing and answers -1, null or 0.
+
+#define GWMAXMODELS 512
+#define GWMAXOBJECTS 512
+
+typedef RwInt32 GWModelId;
+typedef RwInt32 GWObjId;
+
+typedef struct GWModel {
+    RpClump *clump;  // null: free slot
+} GWModel;
+
+typedef struct GWObject {
+    RpClump *clump;      // a clone of a model's clump in GWWorld; null: free slot
+    RwReal userValue;    // the caller's; 1.0 at creation
+    RwUInt32 motion;     // non-zero: GWMotionUpdate moves the object
+    RwV3d motionPos;     // relative to the world's origin
+    RwV3d velocity;      // added to motionPos once per update
+} GWObject;
+
+extern GWModel GWModelTable[GWMAXMODELS];
+extern GWObject GWObjectTable[GWMAXOBJECTS];
+
+// ".dff" (any case): the first free model slot, or -1 when the table is
+// full or the clump cannot be read. ".bsp": 0 once the world read becomes
+// GWWorld (the world it replaces is destroyed), -1 with GWWorld kept when
+// it cannot be read. Any other ending: 0, nothing loaded.
+GWModelId GWModelLoad(const RwChar *fileName);
+void GWModelDestroy(GWModelId model);
+RpClump *GWModelGetClump(GWModelId model);
+
+// Positions are relative to the world's origin, angles in degrees.
+// The first free object slot holding a clone of the model at the origin,
+// in GWWorld; -1 when the table is full, the model invalid or the clone fails.
+GWObjId GWObjCreate(GWModelId model);
+void GWObjDestroy(GWObjId object);
+RpClump *GWObjGetClump(GWObjId object);
+// Turns about the object's own axis.
+void GWObjRotateX(GWObjId object, RwReal angle);
+void GWObjRotateY(GWObjId object, RwReal angle);
+void GWObjRotateZ(GWObjId object, RwReal angle);
+// Moves along the world axis, orientation kept.
+void GWObjTranslateX(GWObjId object, RwReal distance);
+void GWObjTranslateY(GWObjId object, RwReal distance);
+void GWObjTranslateZ(GWObjId object, RwReal distance);
+// One coordinate set, the other two kept; the orientation is reset.
+void GWObjSetX(GWObjId object, RwReal x);
+void GWObjSetY(GWObjId object, RwReal y);
+void GWObjSetZ(GWObjId object, RwReal z);
+// The matrix becomes a translation to origin + pos / to the position + move,
+// without flagging the frame.
+void GWObjSetPos(GWObjId object, const RwV3d *pos);
+void GWObjMove(GWObjId object, const RwV3d *move);
+void GWObjGetPos(GWObjId object, RwV3d *pos);
+// Scales every vertex of every morph target of the clump's geometries.
+void GWObjScale(GWObjId object, RwReal factor);
+void GWObjSetUserValue(GWObjId object, RwReal value);
+void GWObjSetMotion(GWObjId object, RwUInt32 flag);
+void GWObjSetMotionPos(GWObjId object, const RwV3d *pos);
+void GWObjSetVelocity(GWObjId object, const RwV3d *velocity);
+
+// Empties the model, object, camera and light slots (and the lights' attach
+// flags); the current camera becomes the main camera, its handle -1.
+void GWTablesReset(void);
+void GWTablesInit(void);
+// Takes out and destroys every object, camera, model and light, in that
+// order; the world stays and the slots keep their values.
+void GWWorldDestroy(void);
+RwInt32 GWMotionOpen(void);
+RwInt32 GWMotionClose(void);
+// Every object with motion: motion position += velocity, then placed there. 0.
+RwInt32 GWMotionUpdate(void);
+
+// The clump / world of a file (null when it cannot be read); the image path
+// becomes the textures folder beside the file's folder.
+RpClump *GWClumpRead(const RwChar *fileName);
+RpWorld *GWWorldRead(const RwChar *fileName);
+// Sets the image path to the file's folder followed by `sub` and "\"; 0 for
+// a null name or no memory, else 1.
+RwInt32 GWImagePathFromModel(const RwChar *fileName, const RwChar *sub);
+
+// ---- Cameras and lights --------------------------------------------------------
+
+#define GWMAXCAMERAS 64
+#define GWMAXLIGHTS 10
+
+typedef RwInt32 GWCamId;
+typedef RwInt32 GWLightId;
+
+typedef struct GWCamera {
+    RwCamera *camera;     // null: free slot
+    RwUInt32 attached;    // 1: follows `object`
+    GWObjId object;
+    RwReal attachOffset;  // along the camera's own at vector
+} GWCamera;
+
+typedef struct GWLight {
+    RpLight *light;       // null: free slot
+    RwUInt32 attached;
+    GWObjId object;
+} GWLight;
+
+extern GWCamera GWCameraTable[GWMAXCAMERAS];
+extern GWLight GWLightTable[GWMAXLIGHTS];
+extern RpLight *GWAmbientLight;
+
+// A camera of the window's size with a depth buffer, far 200, near 0.1, at
+// the centre of GWWorld's box: the first free slot, or -1 when the table is
+// full or the camera cannot be made.
+GWCamId GWCamCreate(void);
+void GWCamDestroy(GWCamId camera);
+// Places the camera, unrotated, at the centre of GWWorld's box. TRUE;
+// FALSE for a bad handle or without a world.
+RwBool GWCamCentre(GWCamId camera);
+void GWCamAddToWorld(GWCamId camera);
+// The camera becomes the one the idle render and the overlay use.
+void GWCamSelect(GWCamId camera);
+GWCamId GWCamGetCurrent(void);
+// One coordinate set (origin + value), the others kept, orientation reset;
+// writes the matrix without flagging the frame.
+void GWCamSetX(GWCamId camera, RwReal x);
+void GWCamSetY(GWCamId camera, RwReal y);
+void GWCamSetZ(GWCamId camera, RwReal z);
+void GWCamTranslateX(GWCamId camera, RwReal distance);
+void GWCamTranslateY(GWCamId camera, RwReal distance);
+void GWCamTranslateZ(GWCamId camera, RwReal distance);
+void GWCamRotateX(GWCamId camera, RwReal angle);
+void GWCamRotateY(GWCamId camera, RwReal angle);
+void GWCamRotateZ(GWCamId camera, RwReal angle);
+// Orientation from rotations about X, Y and Z in radians; the position is
+// kept and the frame is not flagged.
+void GWCamSetRotation(GWCamId camera, RwReal angleX, RwReal angleY, RwReal angleZ);
+void GWCamAttach(GWCamId camera, GWObjId object);
+void GWCamSetAttachOffset(GWCamId camera, RwReal offset);
+// View window (size, size); the size is kept for GWCamGetViewWindow.
+void GWCamSetViewWindow(GWCamId camera, RwReal size);
+RwReal GWCamGetViewWindow(void);
+void GWCamSetClearColour(RwUInt8 red, RwUInt8 green, RwUInt8 blue, RwUInt8 alpha);
+// New frame and rasters of the application's size for the camera, centred
+// in the world: GWCamCentre's answer; FALSE for a bad handle or when the
+// frame or a raster cannot be made.
+RwBool GWCamResize(GWCamId camera);
+
+// The first free light slot with a light on a frame at the world's origin,
+// not yet in the world; -1 when the table is full or the light cannot be
+// made. Point lights: radius 8, lighting atomics and the world.
+GWLightId GWLightCreateDirectional(void);
+GWLightId GWLightCreatePoint(void);
+void GWLightSetRadius(GWLightId light, RwReal radius);
+void GWLightSetPos(GWLightId light, RwReal x, RwReal y, RwReal z);
+void GWLightAddToWorld(GWLightId light);
+void GWLightAttachToWorld(GWLightId light);
+void GWLightRemoveFromWorld(GWLightId light);
+void GWLightDestroy(GWLightId light);
+// Each byte / 255.
+void GWLightSetColour(GWLightId light, RwUInt8 red, RwUInt8 green, RwUInt8 blue, RwUInt8 alpha);
+void GWLightRotateX(GWLightId light, RwReal angle);
+void GWLightRotateY(GWLightId light, RwReal angle);
+void GWLightRotateZ(GWLightId light, RwReal angle);
+void GWLightAttach(GWLightId light, GWObjId object);
+// The ambient light (0.25 grey) in GWWorld; the previous one is destroyed.
+void GWLightCreateAmbient(void);
+void GWLightSetAmbientColour(RwUInt8 red, RwUInt8 green, RwUInt8 blue, RwUInt8 alpha);
+// Takes the ambient light out of the world and forgets it.
+void GWLightRemoveAmbient(void);
+// Attached lights to their object's position, attached cameras to it plus
+// their offset along their own at vector.
+void GWAttachUpdate(void);
+
+// ---- Animated clumps --------------------------------------------------------------
+
+#define GWANIMMAXCLUMPS 32
+#define GWANIMMAXQUEUE 32
+#define GWANIMMAXRANGES 16
+#define GWANIMMAXNAMES 128
+#define GWANIMMAXFRAMES 128
+
+#define GWANIMSEQNONE 254   // no sequence played yet
+#define GWANIMSEQBLEND 255  // blending
+
+enum GWAnimPlayMode : RwInt32 {
+    GWANIMPLAY_QUEUE = 0,
+    GWANIMPLAY_BLEND = 1,
+    GWANIMPLAY_CUT = 2
+};
+
+typedef struct GWAnimRange {
+    RwReal start;  // seconds
+    RwReal end;
+} GWAnimRange;
+
+typedef struct GWAnimClump {
+    RpClump *clump;
+    RwReal step;         // seconds per update
+    RwReal time;         // current time
+    RwUInt8 queue[GWANIMMAXQUEUE];
+    RwUInt8 queueCount;
+    GWAnimRange ranges[GWANIMMAXRANGES];  // range mode, by sequence number
+    RwUInt8 current;     // GWANIMSEQNONE, GWANIMSEQBLEND or a sequence number
+    RwChar names[GWANIMMAXNAMES][9];  // named mode, by sequence number
+    RwUInt32 named;      // 1 named mode, 0 range mode
+    RwUInt8 rangeCount;  // ranges read from the INI
+    RwUInt8 nameCount;   // names collected
+    RwUInt8 blendTarget; // the sequence a blend ends in
+} GWAnimClump;
+
+// Makes the clump animated: named mode (mode 1) numbers the clump's own
+// sequences in the order their names are met; range mode reads the ranges of
+// section `section` of "DFFANIMS.INI" in the current folder. The clump, or
+// null when 32 clumps are already animated.
+RpClump *GWAnimClumpInit(RpClump *clump, const RwChar *section, RwInt32 mode);
+// Forgets the clump and takes its blend sequences off; 1.
+RwInt32 GWAnimClumpRemove(RpClump *clump);
+// Plays sequence `sequence` (GWAnimPlayMode): 1, or 0 when the engine would
+// not start it, the clump is not animated or the number is unknown.
+RwInt32 GWAnimPlay(RpClump *clump, RwUInt8 sequence, RwInt32 mode);
+// The current sequence; GWANIMSEQNONE for a clump that is not animated.
+RwUInt8 GWAnimGetSequence(RpClump *clump);
+void GWAnimSetStep(RpClump *clump, RwReal step);
+RwReal GWAnimGetStep(RpClump *clump);
+// Advances every animated clump by its step.
+void GWAnimUpdate(void);
+
+// The records in use, for tests.
+RwInt32 GWAnimClumpCount(void);
+const GWAnimClump *GWAnimClumpGet(RwInt32 index);
+// Forgets every record (tests and the headless stop).
+void _gwAnimReset(void);
+
+// ---- Math library --------------------------------------------------------------
+
+typedef struct Vec2D {
+    RwReal x, y;
+} Vec2D;
+typedef struct Vec3D {
+    RwReal x, y, z;
+} Vec3D;
+typedef struct Vec4D {
+    RwReal x, y, z, w;
+} Vec4D;
+typedef struct Matrix22 {
+    RwReal m[4];
+} Matrix22;
+typedef struct Matrix33 {
+    RwReal m[9];
+} Matrix33;
+// Rows right, up, at and position, each followed by a word never touched.
+typedef struct Matrix34 {
+    Vec3D right;
+    RwUInt32 pad0;
+    Vec3D up;
+    RwUInt32 pad1;
+    Vec3D at;
+    RwUInt32 pad2;
+    Vec3D pos;
+    RwUInt32 pad3;
+} Matrix34;
+// Row by row; translation in elements 12, 13, 14.
+typedef struct Matrix44 {
+    RwReal m[16];
+} Matrix44;
+
+// Outputs come first; angles are radians.
+RwInt32 GWMathSetSeed(RwUInt32 seed);
+// -32768..32767 from a 16-bit step of the seed.
+RwInt32 GWMathRandom(void);
+RwReal GWVec2Dot(const Vec2D *a, const Vec2D *b);
+RwReal GWVec2Length(const Vec2D *v);
+void GWVec2Add(Vec2D *out, const Vec2D *a, const Vec2D *b);
+void GWVec2Sub(Vec2D *out, const Vec2D *a, const Vec2D *b);
+void GWVec2SwapNegate(Vec2D *out, const Vec2D *v);
+void GWVec2NegateX(Vec2D *out, const Vec2D *v);
+void GWVec2Normalize(Vec2D *out, const Vec2D *v);
+void GWVec3Add(Vec3D *out, const Vec3D *a, const Vec3D *b);
+void GWVec3Sub(Vec3D *out, const Vec3D *a, const Vec3D *b);
+void GWVec3Scale(Vec3D *out, const Vec3D *v, RwReal s);
+RwReal GWVec3Dot(const Vec3D *a, const Vec3D *b);
+RwReal GWVec3Length(const Vec3D *v);
+void GWVec3Normalize(Vec3D *out, const Vec3D *v);
+// p moved onto the plane (normal x, y, z, distance w) along the normal.
+void GWVec3ProjectOnPlane(Vec3D *out, const Vec3D *p, const Vec4D *plane);
+void GWVec3Cross(Vec3D *out, const Vec3D *a, const Vec3D *b);
+RwReal GWVec3Distance(const Vec3D *a, const Vec3D *b);
+void GWVec3Set(Vec3D *out, RwReal x, RwReal y, RwReal z);
+void GWVec3Lerp(Vec3D *out, const Vec3D *a, const Vec3D *b, RwReal t);
+void GWVec3Copy(Vec3D *out, const Vec3D *v);
+void GWVec4Add(Vec4D *out, const Vec4D *a, const Vec4D *b);
+void GWVec4Sub(Vec4D *out, const Vec4D *a, const Vec4D *b);
+RwReal GWVec4Dot(const Vec4D *a, const Vec4D *b);
+RwReal GWMathZero(void);
+void GWMathNop(void);
+void GWMat34Identity(Matrix34 *m);
+void GWMat34SetPos(Matrix34 *m, const Vec3D *v);
+// Only the three diagonal elements change.
+void GWMat34SetScale(Matrix34 *m, const Vec3D *v);
+void GWMat34RotX(Matrix34 *m, RwReal angle);
+void GWMat34RotY(Matrix34 *m, RwReal angle);
+void GWMat34RotZ(Matrix34 *m, RwReal angle);
+void GWMat44Identity(Matrix44 *m);
+void GWMat44SetPos(Matrix44 *m, const Vec3D *v);
+void GWMat44RotX(Matrix44 *m, RwReal angle);
+void GWMat44RotY(Matrix44 *m, RwReal angle);
+void GWMat44RotZ(Matrix44 *m, RwReal angle);
+// out = the transpose of a b; out must not be a or b.
+void GWMat44Mul(Matrix44 *out, const Matrix44 *a, const Matrix44 *b);
+void GWMat44Projection(Matrix44 *m, RwReal distance);
+// out = adjoint / determinant; a singular m prints a line and leaves
+// non-finite elements. Input first.
+void GWMat44Invert(const Matrix44 *m, Matrix44 *out);
+void GWMat44Adjoint(const Matrix44 *m, Matrix44 *out);
+RwReal GWMat44Det(const Matrix44 *m);
+// Columns (a1, a2, a3), (b1, b2, b3), (c1, c2, c3).
+RwReal GWMat33Det(RwReal a1, RwReal a2, RwReal a3, RwReal b1, RwReal b2, RwReal b3, RwReal c1,
+                  RwReal c2, RwReal c3);
+RwReal GWMat22Det(RwReal a, RwReal b, RwReal c, RwReal d);
+// Debug lines on the standard output.
+void GWVec2Print(const Vec2D *v);
+void GWVec3Print(const Vec3D *v);
+void GWVec4Print(const Vec4D *v);
+void GWMat22Print(const Matrix22 *m);
+void GWMat33Print(const Matrix33 *m);
+void GWMat34Print(const Matrix34 *m);
