@@ -1,10 +1,11 @@
 // The engine as the content tool runs it: on the driver and pipelines the
 // program links, with the world, bone and animation plugins (attached in
-// the order the game attaches them) and the BMP image format.
+// the order the game attaches them) and the BMP and PNG image formats.
 #include <string>
 
 #include "kzcontent.h"
 #include "rpbone.h"
+#include "rtpng.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ RwBool kzContentEngineStart(void) {
     }
     engineStage = engineStarted;
     if (!RwImageRegisterImageFormat("bmp", RwImageReadBMP, RwImageWriteBMP) ||
+        !RwImageRegisterImageFormat("png", RwImageReadPNG, nullptr) ||
         !RwTextureSetReadCallBack(kzContentTextureRead)) {
         kzContentEngineStop();
         return FALSE;

@@ -7,6 +7,7 @@
 // failures return FALSE or null with the engine's error left set.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "rpanim.h"
@@ -17,7 +18,7 @@
 
 // Brings the engine up on the memory driver with the world and animation
 // plugins, the BMP
-// image format and kzContentTextureRead: initialise, attach, open, start.
+// and PNG image formats and kzContentTextureRead: initialise, attach, open, start.
 // FALSE, with whatever came up taken down again, when a step fails.
 RwBool kzContentEngineStart(void);
 
@@ -87,6 +88,43 @@ typedef struct KzBox {
 RpGeometry *kzBoxesGeometry(const KzBox *boxes, RwInt32 count,
                             const std::vector<RpMaterial *> &materials);
 
+// Adds the sphere (an ellipsoid of the three radii) about `centre`, of
+// `slices` around and `stacks` from pole to pole, facing out.
+void kzMeshAddSphere(KzMesh *mesh, const RwV3d &centre, const RwV3d &radii, RwInt32 material,
+                     RwRGBA prelit, RwInt32 slices = 12, RwInt32 stacks = 8);
+
+// Adds a tube from `from` to `to` whose radius goes from `fromRadius` to
+// `toRadius` (0 makes a cone), with its ends capped, facing out.
+void kzMeshAddTube(KzMesh *mesh, const RwV3d &from, const RwV3d &to, RwReal fromRadius,
+                   RwReal toRadius, RwInt32 material, RwRGBA prelit, RwInt32 sides = 8);
+
+// Adds a flat shape in the plane z = centre.z, facing +z (and -z too when
+// `twoSided`): a fan about `centre` through the outline's points (offsets
+// from the centre, counter-clockwise), or a ring between two radii.
+void kzMeshAddFlatOutline(KzMesh *mesh, const RwV3d &centre, const std::vector<RwV2d> &outline,
+                          RwInt32 material, RwRGBA prelit, RwBool twoSided);
+void kzMeshAddFlatRing(KzMesh *mesh, const RwV3d &centre, RwReal inner, RwReal outer,
+                       RwInt32 material, RwRGBA prelit, RwInt32 sides, RwBool twoSided);
+
+// The outline of a star of `points` points between the two radii, its
+// first point straight up (+y).
+std::vector<RwV2d> kzStarOutline(RwInt32 points, RwReal outer, RwReal inner);
+
+// Moves the vertices from `firstVertex` on by the matrix.
+void kzMeshTransform(KzMesh *mesh, RwInt32 firstVertex, const RwMatrix *matrix);
+
+// The geometry of the soup with the given geometry flags (positions,
+// normals, texture coordinates and prelight as the flags keep them), its
+// meshes built; null on failure or for a triangle of a material outside
+// the list.
+RpGeometry *kzMeshGeometry(const KzMesh *mesh, const std::vector<RpMaterial *> &materials,
+                           RwUInt32 flags);
+
+// A clump of one atomic of the soup's geometry on one frame at the
+// origin; null on failure.
+RpClump *kzMeshClumpCreate(const KzMesh *mesh, const KzMaterialDesc *materials,
+                           RwInt32 numMaterials, RwUInt32 flags);
+
 // ---- Materials ------------------------------------------------------------------
 
 // A material for each description (the textures read through the engine's
@@ -133,6 +171,10 @@ RwBool kzWriteClumpFile(RpClump *clump, const RwChar *path);
 // `pixel` (x, y, data) as the BMP file `path`. FALSE on failure.
 RwBool kzWriteImageFile(const RwChar *path, RwInt32 width, RwInt32 height,
                         RwRGBA (*pixel)(RwInt32 x, RwInt32 y, void *data), void *data);
+
+// The same picture as a PNG file with its alpha (8 bits a channel).
+RwBool kzWritePngFile(const RwChar *path, RwInt32 width, RwInt32 height,
+                      RwRGBA (*pixel)(RwInt32 x, RwInt32 y, void *data), void *data);
 
 // The flat colour inside the frame of character n's portrait
 // ("textures/CharN.bmp"); the launcher's pictures are 24-bit BMP files.
@@ -234,3 +276,37 @@ const KzContentItem *kzContentTable(RwInt32 *count);
 // the row named `only` when it is not null. FALSE when a row fails or
 // `only` names none; the rows before a failure are written.
 RwBool kzContentMake(const RwChar *folder, const RwChar *only);
+
+// ---- The game folder ----------------------------------------------------------
+
+// One file of the game folder: `make` writes it as `path` (under `folder`,
+// the game folder); `variant` tells the members of a family of files
+// apart. Names are relative to the game folder, with '/' between folders,
+// spelt in the case the game uses.
+typedef struct KzGameItem {
+    std::string fileName;
+    RwBool (*make)(const RwChar *folder, const RwChar *path, RwInt32 variant);
+    RwInt32 variant;
+} KzGameItem;
+
+// The game folder's table, in the order it is made (textures before the
+// models that name them).
+const std::vector<KzGameItem> &kzGameContentTable(void);
+
+// Makes every row of the game table into `folder` (which must exist), or
+// only the row named `only`; its folders are created as needed. FALSE when
+// a row fails or `only` names none.
+RwBool kzGameContentMake(const RwChar *folder, const RwChar *only);
+
+// Every file the game can open from the game folder `folder`: the fixed
+// names of the game's tables, then each court's and each character's files
+// for the courts and characters the game plays. Relative names as in the
+// table.
+std::vector<std::string> kzGameFileNames(const RwChar *folder);
+
+// The names of kzGameFileNames that are not files in `folder`.
+std::vector<std::string> kzGameContentMissing(const RwChar *folder);
+
+// The game's courts and characters, by number.
+RwInt32 kzGameCourtCount(void);
+RwInt32 kzGameCharacterCount(void);

@@ -1,7 +1,13 @@
 // kzcontent-make FOLDER [FILE...]: writes the game's sample content (every
-// file of the content table, or the ones named) into FOLDER, creating it.
-// Exit status 0 when every file was written, 1 otherwise, 2 for bad usage.
+// file of the content tables, or the ones named) into FOLDER, creating it:
+// the engine samples at its top and the game folder (data, models,
+// textures, sfx, music).
+// kzcontent-make --check FOLDER: names every file the game can open that
+// FOLDER lacks.
+// Exit status 0 when every file was written (or none is missing), 1
+// otherwise, 2 for bad usage.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -15,11 +21,40 @@ void printMessage(RwDebugType type, const RwChar *text) {
     if (type == rwDEBUGERROR || type == rwDEBUGASSERT) std::fprintf(stderr, "%s\n", text);
 }
 
+bool wanted(int argc, char **argv, const char *fileName) {
+    if (argc == 2) return true;
+    for (int a = 2; a < argc; ++a) {
+        if (std::filesystem::path(argv[a]) == fileName) return true;
+    }
+    return false;
+}
+
+// Makes one row, saying which file it wrote or that it failed.
+int makeRow(const char *folder, const char *fileName, bool made) {
+    if (made) {
+        std::printf("%s/%s\n", folder, fileName);
+        return 0;
+    }
+    std::fprintf(stderr, "kzcontent-make: %s/%s was not written\n", folder, fileName);
+    return 1;
+}
+
+int check(const char *folder) {
+    int missing = 0;
+    for (const std::string &name : kzGameContentMissing(folder)) {
+        std::fprintf(stderr, "kzcontent-make: missing %s/%s\n", folder, name.c_str());
+        ++missing;
+    }
+    if (missing == 0) std::printf("%s: every file the game opens is there\n", folder);
+    return missing == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: kzcontent-make FOLDER [FILE...]\n");
+    if (argc == 3 && std::strcmp(argv[1], "--check") == 0) return check(argv[2]);
+    if (argc < 2 || argv[1][0] == '-') {
+        std::fprintf(stderr, "usage: kzcontent-make FOLDER [FILE...] | kzcontent-make --check FOLDER\n");
         return 2;
     }
     const char *folder = argv[1];
@@ -39,18 +74,12 @@ int main(int argc, char **argv) {
     RwInt32 count = 0;
     const KzContentItem *table = kzContentTable(&count);
     for (RwInt32 i = 0; i < count; ++i) {
-        bool wanted = argc == 2;
-        for (int a = 2; a < argc && !wanted; ++a) {
-            wanted = std::filesystem::path(argv[a]) == table[i].fileName;
-        }
-        if (!wanted) continue;
-        if (kzContentMake(folder, table[i].fileName)) {
-            std::printf("%s/%s\n", folder, table[i].fileName);
-        } else {
-            std::fprintf(stderr, "kzcontent-make: %s/%s was not written\n", folder,
-                         table[i].fileName);
-            status = 1;
-        }
+        if (!wanted(argc, argv, table[i].fileName)) continue;
+        status |= makeRow(folder, table[i].fileName, kzContentMake(folder, table[i].fileName) != FALSE);
+    }
+    for (const KzGameItem &item : kzGameContentTable()) {
+        if (!wanted(argc, argv, item.fileName.c_str())) continue;
+        status |= makeRow(folder, item.fileName.c_str(), kzGameContentMake(folder, item.fileName.c_str()) != FALSE);
     }
     RwDebugSetHandler(oldHandler);
     kzContentEngineStop();

@@ -1,0 +1,37 @@
+// Pictures drawn in memory for the game folder's textures: a canvas of
+// RGBA pixels with a few painting tools, written as PNG (with alpha) or
+// BMP.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "gamemodel.h"
+
+struct KzCanvas {
+    RwInt32 width, height;
+    std::vector<RwRGBA> pixels;  // row 0 at the top
+
+    KzCanvas(RwInt32 w, RwInt32 h, RwRGBA fill);
+    RwRGBA &At(RwInt32 x, RwInt32 y) { return pixels[(size_t)y * (size_t)width + (size_t)x]; }
+    // Paints over with alpha blending; coordinates outside are skipped.
+    void Blend(RwInt32 x, RwInt32 y, RwRGBA c);
+    void Rect(RwInt32 x0, RwInt32 y0, RwInt32 x1, RwInt32 y1, RwRGBA c);  // x1, y1 excluded
+    void Disc(RwReal cx, RwReal cy, RwReal r, RwRGBA c);
+    void Ring(RwReal cx, RwReal cy, RwReal inner, RwReal outer, RwRGBA c);
+    void Line(RwReal x0, RwReal y0, RwReal x1, RwReal y1, RwReal halfWidth, RwRGBA c);
+    // A block letter of kzBlockGlyph, its cells `cell` pixels, top left at
+    // (x, y); then a row of them `cell` apart.
+    void Glyph(char ch, RwInt32 x, RwInt32 y, RwInt32 cell, RwRGBA c);
+    void Text(const char *text, RwInt32 x, RwInt32 y, RwInt32 cell, RwRGBA c);
+    // The width of Text's row.
+    static RwInt32 TextWidth(const char *text, RwInt32 cell) { return (RwInt32)std::char_traits<char>::length(text) * 6 * cell - cell; }
+    // A vertical blend from `top` to `bottom` over rows y0..y1 - 1.
+    void Gradient(RwInt32 y0, RwInt32 y1, RwRGBA top, RwRGBA bottom);
+
+    RwBool WritePng(const RwChar *path) const;
+    RwBool WriteBmp(const RwChar *path) const;
+};
+
+// The rows of the game folder's pictures, appended to `rows`.
+void kzAddPictureRows(std::vector<KzGameItem> *rows);
