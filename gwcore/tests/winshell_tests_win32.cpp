@@ -234,17 +234,31 @@ TEST_F(ShellTest, WithOnlyWindowedModesTheFirstEntryIsPreselected) {
 }
 
 TEST_F(ShellTest, ReturnTypedOnTheDisplayPassesTheDialog) {
-    std::atomic<bool> passed{false};
+    std::atomic<bool> passed{false}, judged{false};
     DialogDriver driver([&](HWND dialog) {
-        SetForegroundWindow(dialog);
-        Sleep(200);
-        runOnDisplay("/usr/bin/xdotool key Return");
-        for (int wait = 0; wait < 150 && IsWindow(dialog); wait++) Sleep(20);
+        // The display has no window manager: the dialog may not hold the
+        // keyboard focus yet when the key is typed, and the key is then lost.
+        // Focus it, wait until it is the foreground window, and type again
+        // when the first key did not arrive.
+        for (int attempt = 0; attempt < 3 && IsWindow(dialog); attempt++) {
+            for (int wait = 0; wait < 50 && GetForegroundWindow() != dialog; wait++) {
+                SetForegroundWindow(dialog);
+                Sleep(20);
+            }
+            Sleep(200);
+            runOnDisplay("/usr/bin/xdotool key Return");
+            for (int wait = 0; wait < 100 && IsWindow(dialog); wait++) Sleep(20);
+        }
         passed = !IsWindow(dialog);
         // Not passed: end it so that the test fails instead of hanging.
         if (!passed) DialogDriver::PressOk(dialog);
+        judged = true;
     });
     Start(driver);
+    // The dialog closes before the driver's thread has looked: wait for its
+    // verdict.
+    for (int wait = 0; wait < 1000 && !judged; wait++) Sleep(20);
+    EXPECT_TRUE(judged);
     EXPECT_TRUE(passed);
     EXPECT_NE(GWMainCamera, nullptr);
 }
