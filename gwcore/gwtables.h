@@ -12,6 +12,8 @@ void _gwCameraTablesDestroyCameras(void);
 void _gwCameraTablesDestroyLights(void);
 // The ambient light out of the world and destroyed.
 void _gwAmbientLightDestroy(void);
+// The model and object tables back to program start, motion included.
+void _gwModelStateReset(void);
 // The stored view-window size and the clear colour back to program start.
 void _gwCameraStateReset(void);
 

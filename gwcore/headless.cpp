@@ -276,6 +276,7 @@ void GWHeadlessStop(void) {
     RsChosenVideoMode = 0;
     GWClearColour = {0, 0, 0, 255};
     _gwCameraStateReset();
+    _gwModelStateReset();
     resetHeadless(GWHeadlessDefaultConfig());
     RsPlatformSet(nullptr);
 }

@@ -317,3 +317,8 @@ void GWWorldDestroy(void) {
     }
     _gwCameraTablesDestroyLights();
 }
+
+void _gwModelStateReset(void) {
+    std::memset(GWModelTable, 0, sizeof GWModelTable);
+    std::memset(GWObjectTable, 0, sizeof GWObjectTable);
+}

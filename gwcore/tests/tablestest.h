@@ -18,9 +18,16 @@ protected:
     void WriteModelFile(const std::string &name) const;
     // A flat world of two sectors, each of 2 x 2 quads.
     void WriteWorldFile(const std::string &name) const;
+    // Writes the clump (destroying it) to `name`.
+    void WriteClumpFile(const std::string &name, RpClump *clump) const;
 
 private:
     TempFolder *folder_ = nullptr;
 };
+
+// A clump of one atomic on its root frame: a strip geometry of `triangles`
+// triangles on triangles + 2 vertices (vertex i at (i, 0, 0)) with
+// `morphTargets` morph targets, target t holding the vertices times t + 1.
+RpClump *MakeStripModel(RwInt32 triangles, RwInt32 morphTargets);
 
 }  // namespace gwtest
