@@ -4,14 +4,19 @@
 // textures, sfx, music).
 // kzcontent-make --check FOLDER: names every file the game can open that
 // FOLDER lacks.
+// kzcontent-make --data DESCRIPTION FOLDER: writes the game's data files
+// that the description holds into FOLDER (kzdatafile.h gives the format;
+// --data-help lists the fields).
 // Exit status 0 when every file was written (or none is missing), 1
 // otherwise, 2 for bad usage.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "kzcontent.h"
+#include "kzdatafile.h"
 
 namespace {
 
@@ -52,9 +57,26 @@ int check(const char *folder) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    if (argc == 2 && std::string(argv[1]) == "--data-help") {
+        std::fputs(kzDataFieldHelp().c_str(), stdout);
+        return 0;
+    }
+    if (argc >= 2 && std::string(argv[1]) == "--data") {
+        if (argc != 4) {
+            std::fprintf(stderr, "usage: kzcontent-make --data DESCRIPTION FOLDER\n");
+            return 2;
+        }
+        std::string error;
+        if (!kzDataMake(argv[2], argv[3], &error)) {
+            std::fprintf(stderr, "kzcontent-make: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
     if (argc == 3 && std::strcmp(argv[1], "--check") == 0) return check(argv[2]);
     if (argc < 2 || argv[1][0] == '-') {
-        std::fprintf(stderr, "usage: kzcontent-make FOLDER [FILE...] | kzcontent-make --check FOLDER\n");
+        std::fprintf(stderr, "usage: kzcontent-make FOLDER [FILE...] | kzcontent-make --check FOLDER\n"
+                     "       kzcontent-make --data DESCRIPTION FOLDER\n");
         return 2;
     }
     const char *folder = argv[1];

@@ -1,0 +1,134 @@
+#include "gametest.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "kzdatafile.h"
+
+namespace gametest {
+
+const std::string &FixtureDescription() {
+    static const std::string text = [] {
+        std::ifstream in(KZ_GAME_FIXTURE, std::ios::binary);
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }();
+    return text;
+}
+
+ScratchFolder::ScratchFolder() {
+    static std::atomic<int> counter{0};
+    FixtureDescription();  // read before the current folder changes
+    previous_ = std::filesystem::current_path().string();
+    std::filesystem::path base = std::filesystem::temp_directory_path();
+    std::filesystem::path dir;
+    for (;;) {
+        dir = base / ("kzgame-" + std::to_string(counter++) + "-" + std::to_string(std::rand()));
+        if (std::filesystem::create_directories(dir)) break;
+    }
+    path_ = dir.string();
+    std::filesystem::current_path(dir);
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void ScratchFolder::Write(const std::string &name, const std::vector<uint8_t> &bytes) const {
+    std::filesystem::path p = std::filesystem::path(path_) / name;
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary);
+    out.write((const char *)bytes.data(), (std::streamsize)bytes.size());
+    ASSERT_TRUE(out.good()) << p;
+}
+
+void ScratchFolder::Write(const std::string &name, const std::string &bytes) const {
+    Write(name, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
+
+void ScratchFolder::Remove(const std::string &name) const {
+    std::error_code ignored;
+    std::filesystem::remove(std::filesystem::path(path_) / name, ignored);
+}
+
+void ScratchFolder::WriteData(const std::string &description) const {
+    std::vector<KzDataFile> files;
+    std::string error;
+    ASSERT_TRUE(kzDataParse(description, &files, &error)) << error;
+    ASSERT_TRUE(kzDataWriteFolder(files, (std::filesystem::path(path_) / "data").string(), &error)) << error;
+}
+
+std::vector<uint8_t> DataBytes(const std::string &description, const std::string &fileName) {
+    std::vector<KzDataFile> files;
+    std::string error;
+    EXPECT_TRUE(kzDataParse(description, &files, &error)) << error;
+    for (const KzDataFile &file : files) {
+        if (file.name == fileName) return file.bytes;
+    }
+    ADD_FAILURE() << "no file " << fileName;
+    return {};
+}
+
+}  // namespace gametest
+
+#include "gwplatform.h"
+
+namespace gametest {
+
+namespace {
+
+std::vector<std::string> openedNames;
+const RsPlatformInterface *platformBefore = nullptr;
+RsPlatformInterface recordingPlatform;
+
+FILE *recordingOpen(const RwChar *name, const RwChar *mode) {
+    openedNames.push_back(name);
+    return platformBefore->fileOpen(name, mode);
+}
+
+}  // namespace
+
+FileOpenLog::FileOpenLog() {
+    openedNames.clear();
+    platformBefore = RsPlatform();
+    recordingPlatform = *platformBefore;
+    recordingPlatform.fileOpen = recordingOpen;
+    RsPlatformSet(&recordingPlatform);
+}
+
+FileOpenLog::~FileOpenLog() { RsPlatformSet(platformBefore); }
+
+const std::vector<std::string> &FileOpenLog::Names() const { return openedNames; }
+
+void FileOpenLog::Clear() { openedNames.clear(); }
+
+void DataTest::SetUp() {
+    folder_ = new ScratchFolder();
+    GWFileInit();
+}
+
+void DataTest::TearDown() {
+    _gwFileReset();
+    delete folder_;
+    folder_ = nullptr;
+}
+
+void HeadlessGameTest::SetUp() {
+    DataTest::SetUp();
+    Folder()->WriteData(FixtureDescription());
+    ASSERT_TRUE(GWHeadlessStart(nullptr, nullptr));
+    GWFileInit();
+}
+
+void HeadlessGameTest::TearDown() {
+    GWHeadlessStop();
+    DataTest::TearDown();
+}
+
+}  // namespace gametest

@@ -1,0 +1,78 @@
+// Test helpers of the game library: a scratch folder that is the current
+// folder, data files written from descriptions, and the program started
+// headless around a test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gwheadless.h"
+
+namespace gametest {
+
+// The description of the shared test data (tests/data/fixture.kzd).
+const std::string &FixtureDescription();
+
+// A fresh empty folder that is the current folder while it lives.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder &) = delete;
+    ScratchFolder &operator=(const ScratchFolder &) = delete;
+    const std::string &Path() const { return path_; }
+    // Writes `bytes` to `name` (relative, "/" between folders), making
+    // the folders on the way.
+    void Write(const std::string &name, const std::vector<uint8_t> &bytes) const;
+    void Write(const std::string &name, const std::string &bytes) const;
+    void Remove(const std::string &name) const;
+    // The files of `description` written into "data"; fails the test when
+    // the description is refused.
+    void WriteData(const std::string &description) const;
+
+private:
+    std::string path_;
+    std::string previous_;
+};
+
+// The files a description makes, by name; fails the test when refused.
+std::vector<uint8_t> DataBytes(const std::string &description, const std::string &fileName);
+
+}  // namespace gametest
+
+namespace gametest {
+
+// Records the name of every file the library's file layer opens while it
+// lives (the platform's fileOpen), in order.
+class FileOpenLog {
+public:
+    FileOpenLog();
+    ~FileOpenLog();
+    FileOpenLog(const FileOpenLog &) = delete;
+    FileOpenLog &operator=(const FileOpenLog &) = delete;
+    const std::vector<std::string> &Names() const;
+    void Clear();
+};
+
+// Opens the file layer in a scratch folder and closes it again.
+class DataTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    ScratchFolder *Folder() { return folder_; }
+
+private:
+    ScratchFolder *folder_ = nullptr;
+};
+
+// The program started headless in a scratch folder that holds the fixture
+// data in "data", with the file layer open; stopped after the test.
+class HeadlessGameTest : public DataTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+}  // namespace gametest
