@@ -3,13 +3,8 @@
 // the match keeps the rest.
 #pragma once
 
+#include "gw2d.h"
 #include "gwcore.h"
-
-typedef RwInt32 GWObjId;
-typedef RwInt32 GWModelId;
-typedef RwInt32 GWTexId;
-typedef RwInt32 GWSprId;
-typedef RwInt32 GWLightId;
 
 // Six GWUSRIKey codes: up, down, left, right, button 1, button 2.
 typedef struct KeyBindings {
@@ -26,7 +21,7 @@ typedef struct PlayerRecordType {
     RwInt32 nearEnd;            // 1 at the positive-z end
     GWObjId modelObj;
     GWObjId shadowObj;
-    void *animClump;            // the model's animated clump; null when none
+    RpClump *animClump;         // the model's animated clump; null when none
     RwReal pos[3];
     RwReal prevPos[3];
     RwReal startRot[3];
