@@ -7,6 +7,12 @@ namespace gwtest {
 void OverlayTest::SetUp() {
     HeadlessTest::SetUp();
     if (HasFatalFailure()) return;
+    // The scene puts the camera at the middle of the world's box, far out;
+    // at the origin the drawn places keep their precision.
+    RwV3d origin = {0.0f, 0.0f, 0.0f};
+    RwFrame *frame = RwCameraGetFrame(RsCurrentCamera);
+    RwFrameTranslate(frame, &origin, rwCOMBINEOPREPLACE);
+    RwFrameUpdateObjects(frame);
     GW2DInit();
 }
 
@@ -32,5 +38,25 @@ void DrawPass(RwUInt8 pass, RwUInt32 frameMs) {
 }
 
 std::vector<kztest::DrawnStrip> Drawn() { return kztest::RecordedStrips(); }
+
+}  // namespace gwtest
+
+namespace gwtest {
+
+std::vector<DrawnVertex> DrawnVertices(const kztest::DrawnStrip &strip) {
+    // The toolkit's own transform from user space taken off again, so that
+    // what is left is the sprite's placing.
+    RwMatrix base, toUser;
+    Rt2dCTMRead(&base);
+    RwMatrixInvert(&toUser, &base);
+    std::vector<DrawnVertex> out;
+    for (const RwIm3DVertex &v : strip.vertices) {
+        RwV3d world, user;
+        RwV3dTransformPoints(&world, &v.objVertex, 1, &strip.matrix);
+        RwV3dTransformPoints(&user, &world, 1, &toUser);
+        out.push_back({user.x, user.y, user.z, v.color, v.u, v.v});
+    }
+    return out;
+}
 
 }  // namespace gwtest

@@ -32,3 +32,16 @@ void DrawPass(RwUInt8 pass, RwUInt32 frameMs = 0);
 std::vector<kztest::DrawnStrip> Drawn();
 
 }  // namespace gwtest
+
+namespace gwtest {
+
+// One vertex of a drawn rectangle: its place in camera space (the 2D
+// toolkit's transform applied), colour and texture coordinates.
+struct DrawnVertex {
+    RwReal x, y, z;
+    RwRGBA colour;
+    RwReal u, v;
+};
+std::vector<DrawnVertex> DrawnVertices(const kztest::DrawnStrip &strip);
+
+}  // namespace gwtest
