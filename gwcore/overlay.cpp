@@ -374,6 +374,11 @@ void GW2DRender(RwUInt8 pass) {
 void GW2DRenderPass(RwUInt8 pass) {
     if (!gwOverlay.ready) return;
     RwReal elapsed = (RwReal)GWTimeGetFrameMs() / 1000.0f;
+    // The overlay is laid out for a view window of 1.0; setting it also
+    // brings the current camera's latest moves into the view.
+    GWCamId camera = GWCamGetCurrent();
+    RwReal viewWindow = GWCamGetViewWindow();
+    GWCamSetViewWindow(camera, 1.0f);
     gwOverlay.drawnCount = 0;
     RwInt32 first = pass == 1 ? passLayers : 0;
     for (RwInt32 layer = first + passLayers - 1; layer > first; layer--) {
@@ -381,6 +386,7 @@ void GW2DRenderPass(RwUInt8 pass) {
             drawSprite(gwOverlay.sprites[h], elapsed);
         }
     }
+    GWCamSetViewWindow(camera, viewWindow);
 }
 
 void _gw2DReset(void) {

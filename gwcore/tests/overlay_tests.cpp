@@ -203,3 +203,27 @@ TEST_F(OverlayTest, UndrawnLayersNeverFade) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OverlayTest, PassPutsTheCurrentCamerasViewWindowBack) {
+    GWCamId camera = GWCamCreate();
+    ASSERT_GE(camera, 0);
+    GWCamSelect(camera);
+    GWCamSetViewWindow(camera, 0.7f);
+    // Changed behind the table's back: the pass sets the size the table
+    // keeps, after its own 1.0.
+    RwV2d other = {0.5f, 0.375f};
+    RwCameraSetViewWindow(RsCurrentCamera, &other);
+    Marked(1, 1, 3);
+    ASSERT_NE(RwCameraBeginUpdate(RsCurrentCamera), nullptr);
+    GW2DRenderPass(1);
+    RwCameraEndUpdate(RsCurrentCamera);
+    EXPECT_EQ(GWCamGetViewWindow(), 0.7f);
+    const RwV2d *window = RwCameraGetViewWindow(RsCurrentCamera);
+    EXPECT_EQ(window->x, 0.7f);
+    EXPECT_EQ(window->y, 0.7f);
+    EXPECT_EQ(GWSprGetDrawnCount(), 1u);
+}
+
+}  // namespace
