@@ -71,3 +71,9 @@ struct KzModelPart {
 // null on failure.
 RpClump *kzModelPartsClump(std::vector<KzModelPart> *parts, const std::vector<KzMaterialDesc> &looks,
                            bool lit = false);
+
+// Court n's world (1 grass, 2 clay, 3 ice; null for another number) and
+// the front end's world, in the game's units.
+RpWorld *kzGameCourtWorldCreate(RwInt32 court);
+RpWorld *kzBlankWorldCreate(void);
+void kzAddCourtRows(std::vector<KzGameItem> *rows);

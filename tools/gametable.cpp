@@ -17,6 +17,7 @@ std::vector<KzGameItem> buildTable(void) {
     std::vector<KzGameItem> rows;
     kzAddPictureRows(&rows);
     kzAddMatchModelRows(&rows);
+    kzAddCourtRows(&rows);
     return rows;
 }
 

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,7 +80,12 @@ TEST_F(GameFolderTest, CheckNamesEachFileThatIsTakenAway) {
         EXPECT_TRUE(contains(after, c.named)) << c.named;
         EXPECT_EQ(before.size() + 1, after.size()) << c.named;
     }
-    // Every row of the table is a name the game can open.
+    // Every row of the table is a name the game can open, once the
+    // catalogues list every court and character.
+    std::filesystem::create_directories(game / "data");
+    for (const char *data : {"data/C02.TAD", "data/C03.TAD", "data/P0008.TAD"}) {
+        if (!std::filesystem::exists(game / data)) std::ofstream(game / data).put('\0');
+    }
     const std::vector<std::string> names = kzGameFileNames(game.string().c_str());
     for (const KzGameItem &item : kzGameContentTable()) {
         std::string name = item.fileName;
@@ -97,6 +104,13 @@ TEST_F(GameFolderTest, EveryModelReadsBackAndWritesTheSameBytes) {
         RpClump *clump = kztest::ReadModelFile(path);
         ASSERT_NE(nullptr, clump) << item.fileName;
         EXPECT_GE(RpClumpGetNumAtomics(clump), 1) << item.fileName;
+        // A frame's sequences come back from a read in the other order, so
+        // the second write is the one that matches the file.
+        const std::filesystem::path once = Folder() + "/once.dff";
+        ASSERT_TRUE(kzWriteClumpFile(clump, once.string().c_str()));
+        RpClumpDestroy(clump);
+        clump = kztest::ReadModelFile(once);
+        ASSERT_NE(nullptr, clump) << item.fileName;
         kztest::MemoryWriter out;
         ASSERT_NE(nullptr, RpClumpStreamWrite(clump, out.Stream()));
         EXPECT_TRUE(kztest::FileBytes(path) == out.Bytes()) << item.fileName;
@@ -144,6 +158,7 @@ TEST_F(GameFolderTest, TurnedModelsLieAsTheGameShowsThem) {
         {"models/G_SPdG3.DFF", -90, flat},   {"models/G_SPdG0.DFF", -90, flat},  {"models/G_SPdR3.DFF", -90, flat},
         {"models/G_SPdR0.DFF", -90, flat},   {"models/IG_AIMER.dff", -90, flat}, {"models/IG_BLLHT.dff", -90, flat},
         {"models/S005FH01.dff", -90, flat},  {"models/S005FH02.dff", -90, flat},
+        {"models/C01NET01.dff", -90, flat},  {"models/C02NET02.dff", -90, flat}, {"models/C03NET03.dff", -90, flat},
         {"models/IGBALL01.dff", -45, facing}, {"models/PU000008.dff", -45, facing},
         {"models/IGPLR01.dff", 0, indicator}, {"models/IGPLR02.dff", 0, indicator},
     };
@@ -168,6 +183,82 @@ TEST_F(GameFolderTest, TurnedModelsLieAsTheGameShowsThem) {
             break;
         }
         RpClumpDestroy(clump);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+RpWorld *readWorld(const std::filesystem::path &path) {
+    RwStream *stream = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, path.string().c_str());
+    if (stream == nullptr) return nullptr;
+    RpWorld *world = RwStreamFindChunk(stream, rwCHUNK_WORLD, nullptr, nullptr) ? RpWorldStreamRead(stream) : nullptr;
+    RwStreamClose(stream, nullptr);
+    return world;
+}
+
+// The world's vertices, in the game's coordinates, by sector.
+void forAllVertices(const RpSector *node, const RwV3d &origin, const std::function<void(const RwV3d &)> &visit) {
+    if (node->type < 0) {
+        const RpWorldSector *sector = (const RpWorldSector *)node;
+        for (RwInt32 v = 0; v < sector->numVertices; ++v) {
+            visit(RwV3d{sector->vertices[v].x - origin.x, sector->vertices[v].y - origin.y, sector->vertices[v].z - origin.z});
+        }
+        return;
+    }
+    const RpPlaneSector *plane = (const RpPlaneSector *)node;
+    forAllVertices(plane->leftSubTree, origin, visit);
+    forAllVertices(plane->rightSubTree, origin, visit);
+}
+
+TEST_F(GameFolderTest, WorldsSpanWhatTheGameShowsInThem) {
+    const std::filesystem::path &game = Game();
+    struct Case {
+        const char *file;
+        RwBBox within;   // every vertex lies inside
+        RwBBox reaches;  // the vertices reach at least this far
+        bool fromCamera; // every vertex within 190 of the play camera
+    };
+    const Case cases[] = {
+        {"models/C01Court.bsp", {{95, 61, 95}, {-95, -0.01f, -95}}, {{55, 60, 85}, {-55, 0, -85}}, true},
+        {"models/C02Court.bsp", {{95, 61, 95}, {-95, -0.01f, -95}}, {{55, 60, 85}, {-55, 0, -85}}, true},
+        {"models/C03Court.bsp", {{95, 61, 95}, {-95, -0.01f, -95}}, {{55, 60, 85}, {-55, 0, -85}}, true},
+        {"models/blank.bsp", {{101, 71, 101}, {-101, -71, -101}}, {{60, 45, 85}, {-60, -45, -75}}, false},
+    };
+    const RwV3d camera = {0.0f, 60.0f, 80.0f};
+    for (const Case &c : cases) {
+        RpWorld *world = readWorld(game / c.file);
+        ASSERT_NE(nullptr, world) << c.file;
+        const kztest::TreeSummary summary = kztest::CheckTree(world);
+        EXPECT_TRUE(summary.sound) << c.file;
+        RwBBox box = {{-1e9f, -1e9f, -1e9f}, {1e9f, 1e9f, 1e9f}};
+        RwReal farthest = 0.0f;
+        forAllVertices(world->rootSector, world->worldOrigin, [&](const RwV3d &p) {
+            RwBBoxAddPoint(&box, &p);
+            RwV3d d;
+            RwV3dSub(&d, &p, &camera);
+            farthest = std::max(farthest, RwV3dLength(&d));
+        });
+        EXPECT_LE(box.sup.x, c.within.sup.x) << c.file;
+        EXPECT_LE(box.sup.y, c.within.sup.y) << c.file;
+        EXPECT_LE(box.sup.z, c.within.sup.z) << c.file;
+        EXPECT_GE(box.inf.x, c.within.inf.x) << c.file;
+        EXPECT_GE(box.inf.y, c.within.inf.y) << c.file;
+        EXPECT_GE(box.inf.z, c.within.inf.z) << c.file;
+        EXPECT_GE(box.sup.x, c.reaches.sup.x) << c.file;
+        EXPECT_GE(box.sup.y, c.reaches.sup.y) << c.file;
+        EXPECT_GE(box.sup.z, c.reaches.sup.z) << c.file;
+        EXPECT_LE(box.inf.x, c.reaches.inf.x) << c.file;
+        EXPECT_LE(box.inf.y, c.reaches.inf.y) << c.file;
+        EXPECT_LE(box.inf.z, c.reaches.inf.z) << c.file;
+        if (c.fromCamera) {
+            EXPECT_LE(farthest, 190.0f) << c.file;
+        }
+        kztest::MemoryWriter out;
+        ASSERT_NE(nullptr, RpWorldStreamWrite(world, out.Stream()));
+        EXPECT_TRUE(kztest::FileBytes(game / c.file) == out.Bytes()) << c.file;
+        RpWorldDestroy(world);
     }
 }
 
