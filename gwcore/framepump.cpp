@@ -1,4 +1,5 @@
 // One turn of every loop of the game.
+#include "adio.h"
 #include "gwcore.h"
 #include "gwplatform.h"
 
@@ -6,6 +7,7 @@ RwInt32 RsFramePump(void) {
     // Only a turn that found no message renders.
     if (!RsPlatform()->pumpMessages()) RsEventHandler(rsIDLE, nullptr);
     GWMotionUpdate();
+    ADIOUpdate();
     GWAnimUpdate();
     GWUSRIPoll();
     GWAttachUpdate();

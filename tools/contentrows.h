@@ -21,3 +21,8 @@ RwBool kzMakeDataDecompImage(const RwChar *folder, const RwChar *path);
 // "textures/CharN.bmp": the portrait of character N.
 RwBool kzMakePortraitImage(const RwChar *folder, const RwChar *path);
 RwBool kzMakeSkinnedPlayerClump(const RwChar *folder, const RwChar *path);
+// "sfx/IGSFX003.WAV", "sfx/IGSFX021.WAV", "music/femain.mid": the ball's
+// bounce, the racket's hit and the front end's tune.
+RwBool kzMakeBounceSound(const RwChar *folder, const RwChar *path);
+RwBool kzMakeRacketHitSound(const RwChar *folder, const RwChar *path);
+RwBool kzMakeFrontEndTune(const RwChar *folder, const RwChar *path);

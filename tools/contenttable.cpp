@@ -39,6 +39,9 @@ const KzContentItem contentTable[] = {
     {"textures/Char19.bmp", kzMakePortraitImage},
     {"textures/Char20.bmp", kzMakePortraitImage},
     {"P001IG.dff", kzMakeSkinnedPlayerClump},
+    {"sfx/IGSFX003.WAV", kzMakeBounceSound},
+    {"sfx/IGSFX021.WAV", kzMakeRacketHitSound},
+    {"music/femain.mid", kzMakeFrontEndTune},
 };
 
 RwStream *openForWriting(const RwChar *path) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rpanim.h"
@@ -260,6 +261,67 @@ RpClump *kzFlagClumpCreate(void);
 // interpolators) for the tests that play it.
 RwInt32 kzFlagSegmentCount(void);
 const KzSequenceDesc *kzFlagSegmentWave(RwInt32 segment);
+
+// ---- Sounds and tunes -------------------------------------------------------------
+
+// A sound being synthesised: 16-bit PCM samples, interleaved by channel.
+typedef struct KzSound {
+    RwUInt32 rate;      // samples per second
+    RwUInt16 channels;  // 1 or 2
+    std::vector<RwInt16> samples;
+} KzSound;
+
+// An empty sound of `seconds` of silence.
+KzSound kzSoundCreate(RwUInt32 rate, RwUInt16 channels, RwReal seconds);
+
+// Mixes a sine tone into every channel from `start` for `seconds` (cut to
+// the sound's end): `amplitude` 0..1 of full scale at its start, falling
+// exponentially by `decay` per second (0: steady), with 5 ms ramps at both
+// ends so it does not click. Mixed samples saturate at full scale.
+void kzSoundAddTone(KzSound *sound, RwReal start, RwReal seconds, RwReal frequency,
+                    RwReal amplitude, RwReal decay);
+// Mixes a burst of white noise the same way; `seed` makes it repeatable.
+void kzSoundAddNoise(KzSound *sound, RwReal start, RwReal seconds, RwReal amplitude, RwReal decay,
+                     RwUInt32 seed);
+
+// The bytes of a WAV file of the sound: "RIFF" "WAVE", a 16-byte "fmt "
+// chunk (PCM, 16 bits) and the "data" chunk, little-endian.
+std::vector<RwUInt8> kzWavBytes(const KzSound *sound);
+// Writes them to `path`, making its folder; TRUE when written.
+RwBool kzWavWrite(const KzSound *sound, const RwChar *path);
+
+// One note of a tune: from tick `start` for `length` ticks.
+typedef struct KzMidiNote {
+    RwUInt32 start;
+    RwUInt32 length;
+    RwUInt8 channel;   // 0..15; 9 is the General MIDI drum channel
+    RwUInt8 key;       // 0..127, 60 = middle C
+    RwUInt8 velocity;  // 1..127
+} KzMidiNote;
+
+// A tune: its timing, the instrument of each channel it sets, its notes
+// (in any order) and its length in ticks (at least the last note's end).
+typedef struct KzMidiTune {
+    RwUInt16 ticksPerQuarter;
+    RwUInt32 microsecondsPerQuarter;
+    std::vector<std::pair<RwUInt8, RwUInt8>> programs;  // (channel, General MIDI program 0..127)
+    std::vector<KzMidiNote> notes;
+    RwUInt32 lengthTicks;
+} KzMidiTune;
+
+// The bytes of a Standard MIDI File of type 0 of the tune: the "MThd"
+// header and one "MTrk" track holding the tempo, the program changes, the
+// notes as note-on and note-off events (at one tick, offs before ons) and
+// the end of the track at the tune's length. Big-endian, as the format is.
+std::vector<RwUInt8> kzMidiBytes(const KzMidiTune *tune);
+// Writes them to `path`, making its folder; TRUE when written.
+RwBool kzMidiWrite(const KzMidiTune *tune, const RwChar *path);
+
+// The sample sounds and tune: the ball's bounce, the racket's hit and the
+// front end's tune.
+KzSound kzBounceSound(void);
+KzSound kzRacketHitSound(void);
+KzMidiTune kzFrontEndTune(void);
 
 // One file of the sample content: `make` writes it as `path`. The rows run
 // in order, so a row may rely on the files of earlier rows (a world on its

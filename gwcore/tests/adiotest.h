@@ -1,0 +1,109 @@
+// What the sound tests share: WAV files made to measure, and the table of
+// WAV files every backend must answer alike.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace adiotest {
+
+// A WAV file to make; the defaults give 100 ms of 22050 Hz 16-bit mono PCM.
+struct WavSpec {
+    std::string riff = "RIFF";
+    std::string wave = "WAVE";
+    uint16_t tag = 1;
+    uint16_t channels = 1;
+    uint32_t rate = 22050;
+    uint16_t bits = 16;
+    // For a tag other than 1: the extra bytes after the extra-size field.
+    std::string extra;
+    // The extra-size field as stored; -1: the size of `extra`.
+    int extraSize = -1;
+    // The "fmt " chunk's size as stored; -1: what the fields take.
+    int64_t fmtSize = -1;
+    uint32_t dataBytes = 4410;
+    // The data chunk's size as stored; -1: dataBytes.
+    int64_t claimed = -1;
+};
+
+inline void putLE(std::string *out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; i++) out->push_back((char)(value >> (8 * i) & 0xFF));
+}
+
+inline std::string WavBytes(const WavSpec &spec) {
+    std::string fmt;
+    const uint16_t block = (uint16_t)(spec.channels * spec.bits / 8);
+    putLE(&fmt, spec.tag, 2);
+    putLE(&fmt, spec.channels, 2);
+    putLE(&fmt, spec.rate, 4);
+    putLE(&fmt, spec.rate * block, 4);
+    putLE(&fmt, block, 2);
+    putLE(&fmt, spec.bits, 2);
+    if (spec.tag != 1) {
+        putLE(&fmt, spec.extraSize >= 0 ? (uint32_t)spec.extraSize : (uint32_t)spec.extra.size(), 2);
+        fmt += spec.extra;
+    }
+    const uint32_t fmtSize = spec.fmtSize >= 0 ? (uint32_t)spec.fmtSize : (uint32_t)fmt.size();
+    if (fmtSize < fmt.size()) fmt.resize(fmtSize);
+
+    std::string data;
+    for (uint32_t i = 0; i < spec.dataBytes; i++) data.push_back((char)((i * 37) & 0xFF));
+    std::string body = spec.wave + "fmt ";
+    putLE(&body, fmtSize, 4);
+    body += fmt;
+    if (fmt.size() % 2 != 0) body.push_back('\0');
+    body += "data";
+    putLE(&body, spec.claimed >= 0 ? (uint32_t)spec.claimed : spec.dataBytes, 4);
+    body += data;
+    std::string file = spec.riff;
+    putLE(&file, (uint32_t)body.size(), 4);
+    return file + body;
+}
+
+// One row of the WAV table: the file, and what a load through ADIOSndLoad
+// answers, the size of the wave format the reader kept (0: none) and
+// whether "FillBuffer failed Creating SoundBuffer" is printed.
+struct WavCase {
+    const char *name;
+    WavSpec spec;
+    int loadResult;
+    uint32_t formatSize;
+    bool fillBufferFails;
+};
+
+inline std::vector<WavCase> WavTable() {
+    std::vector<WavCase> table;
+    table.push_back({"pcm", WavSpec(), 1, 18, false});
+    WavSpec extensible;
+    // WAVE_FORMAT_EXTENSIBLE: valid bits, the channel mask and the PCM
+    // sub-format GUID, 22 bytes.
+    extensible.tag = 0xFFFE;
+    extensible.extra = std::string("\x10\x00\x04\x00\x00\x00", 6) +
+                       std::string("\x01\x00\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 16);
+    table.push_back({"extensible", extensible, 1, 40, false});
+    WavSpec notRiff;
+    notRiff.riff = "RIFX";
+    table.push_back({"not RIFF", notRiff, -1, 0, true});
+    WavSpec notWave;
+    notWave.wave = "AVI ";
+    table.push_back({"not WAVE", notWave, -1, 0, true});
+    WavSpec shortFmt;
+    shortFmt.fmtSize = 14;
+    table.push_back({"fmt of 14 bytes", shortFmt, -1, 0, true});
+    WavSpec truncated;
+    truncated.claimed = 8820;
+    table.push_back({"truncated data", truncated, -1, 18, false});
+    WavSpec empty;
+    empty.dataBytes = 0;
+    table.push_back({"no sample data", empty, -1, 18, true});
+    WavSpec shortExtra;
+    shortExtra.tag = 3;
+    shortExtra.extraSize = 22;
+    shortExtra.fmtSize = 40;
+    shortExtra.dataBytes = 0;
+    table.push_back({"extra bytes past the end", shortExtra, -1, 0, false});
+    return table;
+}
+
+}  // namespace adiotest
