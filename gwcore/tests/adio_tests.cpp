@@ -8,6 +8,7 @@
 #include "adiorec.h"
 #include "adiotest.h"
 #include "gwtest.h"
+#include "tablestest.h"
 
 namespace {
 
@@ -372,34 +373,58 @@ TEST(AdioConversions, VolumeAndPanInHundredthsOfADecibel) {
     for (const Case &c : cases) EXPECT_EQ(c.expected, c.convert(c.given)) << c.given;
 }
 
-// The frame pump: the update runs on every turn before the input poll, so
-// the input callback sees a finished voice already reaped.
-const ADIOSndSlot *slotSeenByCallback;
-ADIOVoice voiceSeenByCallback;
-void GWCDECL lookAtSound(RwUInt8 *, RwUInt8 *) { voiceSeenByCallback = slotSeenByCallback->voices[0]; }
+// The frame pump runs the sound update after object motion and before the
+// animation update: a backend that looks at both when the update asks
+// about a voice sees the object already moved and the clump not yet advanced.
+struct PumpSeen {
+    int asked = 0;
+    RwReal objectX = 0.0f;
+    RwReal animTime = -1.0f;
+};
+PumpSeen pumpSeen;
+RpClump *pumpClump;
+ADIOBackendInterface lookingBackend;
 
-TEST(AdioFramePump, ReapsBeforeTheInputPoll) {
-    gwtest::TempFolder folder;
-    folder.Write("beep.wav", WavBytes(WavSpec()));
-    ADIOBackendSet(ADIORecordingBackend());
-    ASSERT_TRUE(GWHeadlessStart(nullptr, nullptr));
+RwInt32 lookAndAnswer(ADIOVoice *voice) {
+    pumpSeen.asked++;
+    pumpSeen.objectX = RwFrameGetMatrix(RpClumpGetFrame(pumpClump))->pos.x;
+    pumpSeen.animTime = GWAnimClumpGet(0)->time;
+    return ADIORecordingBackend()->soundIsPlaying(voice);
+}
+
+class AdioPumpTest : public gwtest::TablesTest {};
+
+TEST_F(AdioPumpTest, SoundUpdateRunsAfterMotionAndBeforeAnimation) {
+    Write("beep.wav", WavBytes(WavSpec()));
+    WriteClumpFile("strip.dff", gwtest::MakeStripModel(2, 1));
+    const GWObjId object = GWObjCreate(GWModelLoad("strip.dff"));
+    ASSERT_GE(object, 0);
+    pumpClump = GWObjGetClump(object);
+    const RwReal startX = RwFrameGetMatrix(RpClumpGetFrame(pumpClump))->pos.x;
+    const RwV3d velocity = {2.0f, 0.0f, 0.0f};
+    GWObjSetVelocity(object, &velocity);
+    GWObjSetMotion(object, 1);
+    ASSERT_EQ(pumpClump, GWAnimClumpInit(pumpClump, nullptr, 1));
+    GWAnimSetStep(pumpClump, 0.5f);
+
+    lookingBackend = *ADIORecordingBackend();
+    lookingBackend.soundIsPlaying = lookAndAnswer;
+    ADIOBackendSet(&lookingBackend);
     ASSERT_EQ(1, ADIOInit());
     ASSERT_EQ(1, ADIOSndLoad(0, "beep.wav", nullptr));
-    ASSERT_EQ(1, ADIOSndPlay(0, 0, nullptr));
-    slotSeenByCallback = ADIOSndGetSlot(0);
-    GWUSRISetCallback(lookAtSound);
+    ASSERT_EQ(1, ADIOSndPlay(0, ADIOPLAYLOOP, nullptr));
+    pumpSeen = PumpSeen();
     RsFramePump();
-    EXPECT_NE(nullptr, voiceSeenByCallback);
-    ADIORecEndAll();
-    ::testing::internal::CaptureStdout();
-    RsFramePump();
-    EXPECT_EQ("ADIOSndStop called\n", ::testing::internal::GetCapturedStdout());
-    EXPECT_EQ(nullptr, voiceSeenByCallback);
+    EXPECT_EQ(1, pumpSeen.asked);
+    EXPECT_EQ(startX + 2.0f, pumpSeen.objectX);
+    EXPECT_EQ(0.0f, pumpSeen.animTime);
+    EXPECT_EQ(0.5f, GWAnimClumpGet(0)->time);
+
     ::testing::internal::CaptureStdout();
     ADIOUnInit();
     ::testing::internal::GetCapturedStdout();
-    GWUSRISetCallback(nullptr);
-    GWHeadlessStop();
+    ADIOBackendSet(nullptr);
+    GWAnimClumpRemove(pumpClump);
 }
 
 }  // namespace
