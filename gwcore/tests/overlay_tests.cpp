@@ -2,6 +2,7 @@
 // what the render passes draw, read back from the memory driver's log.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,33 @@ TEST_F(OverlayTest, PassPutsTheCurrentCamerasViewWindowBack) {
     EXPECT_EQ(window->x, 0.7f);
     EXPECT_EQ(window->y, 0.7f);
     EXPECT_EQ(GWSprGetDrawnCount(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OverlayTest, CursorKeepsInsideTheRaster) {
+    EXPECT_EQ(GWCursorDestroy(), 1);  // none yet
+    ASSERT_EQ(GWCursorCreate(), 1);
+    GWCursorSetPos(700.0f, -5.0f);
+    GWCursorRender(RsCurrentCamera);
+    RwReal x = 0, y = 0;
+    GWCursorGetPos(&x, &y);
+    EXPECT_EQ(x, 640.0f);
+    EXPECT_EQ(y, 0.0f);
+    GWCursorMove(-40.5f, 600.0f);
+    GWCursorShow(0);
+    GWCursorRender(RsCurrentCamera);
+    GWCursorGetPos(&x, &y);
+    EXPECT_EQ(x, 599.5f);
+    EXPECT_EQ(y, 480.0f);
+    GWCursorSetPos(NAN, 3.0f);
+    GWCursorRender(RsCurrentCamera);
+    GWCursorGetPos(&x, &y);
+    EXPECT_EQ(x, 0.0f);
+    EXPECT_EQ(GWCursorDestroy(), 0);
+    EXPECT_EQ(GWCursorDestroy(), 1);
 }
 
 }  // namespace
