@@ -77,3 +77,5 @@ RpClump *kzModelPartsClump(std::vector<KzModelPart> *parts, const std::vector<Kz
 RpWorld *kzGameCourtWorldCreate(RwInt32 court);
 RpWorld *kzBlankWorldCreate(void);
 void kzAddCourtRows(std::vector<KzGameItem> *rows);
+// The characters' models and portraits.
+void kzAddCharacterRows(std::vector<KzGameItem> *rows);

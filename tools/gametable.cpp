@@ -18,6 +18,7 @@ std::vector<KzGameItem> buildTable(void) {
     kzAddPictureRows(&rows);
     kzAddMatchModelRows(&rows);
     kzAddCourtRows(&rows);
+    kzAddCharacterRows(&rows);
     return rows;
 }
 

@@ -9,14 +9,11 @@
 
 namespace {
 
-enum PlayerMaterial { playerSkin, playerShirt, playerShorts, playerRacket, playerMaterialCount };
+enum PlayerMaterial { playerSkin, playerShirt, playerShorts, playerRacket, playerHair, playerMaterialCount };
 
-const KzMaterialDesc playerMaterials[playerMaterialCount] = {
-    {nullptr, {230, 188, 150, 255}},
-    {nullptr, {40, 96, 200, 255}},
-    {nullptr, {240, 240, 236, 255}},
-    {nullptr, {150, 24, 32, 255}},
-};
+// The sample player of the engine's own tests: in metres, no hair.
+const KzPlayerStyle sampleStyle = {1.0f,  {230, 188, 150, 255}, {40, 96, 200, 255}, {240, 240, 236, 255},
+                                   {150, 24, 32, 255}, {0, 0, 0, 255}, FALSE};
 
 // Bone frames, parents before children; each frame's tag is its index + 1.
 enum PlayerBone {
@@ -66,6 +63,19 @@ const PlayerBox bodyParts[] = {
     {{{0.20f, 1.20f, 0.04f}, {0.44f, 1.50f, 0.06f}, playerRacket}, racket},      // head
 };
 constexpr RwInt32 boxCount = (RwInt32)(sizeof bodyParts / sizeof bodyParts[0]);
+
+// What a game character adds: hair, and the racket's head as an oval
+// frame of bars round its strings (which the plain racket head box stands
+// for).
+const PlayerBox gameParts[] = {
+    {{{-0.12f, 1.70f, -0.12f}, {0.12f, 1.82f, 0.10f}, playerHair}, head},
+    {{{-0.12f, 1.55f, -0.13f}, {0.12f, 1.72f, -0.10f}, playerHair}, head},
+    {{{0.22f, 1.18f, 0.035f}, {0.42f, 1.21f, 0.065f}, playerShorts}, racket},
+    {{{0.22f, 1.49f, 0.035f}, {0.42f, 1.52f, 0.065f}, playerShorts}, racket},
+    {{{0.18f, 1.22f, 0.035f}, {0.21f, 1.48f, 0.065f}, playerShorts}, racket},
+    {{{0.43f, 1.22f, 0.035f}, {0.46f, 1.48f, 0.065f}, playerShorts}, racket},
+};
+constexpr RwInt32 gamePartCount = (RwInt32)(sizeof gameParts / sizeof gameParts[0]);
 
 // ---- Sequences ----------------------------------------------------------------
 
@@ -164,9 +174,10 @@ bool turnKey(RwInt32 axis, RwInt32 degrees, RwReal key[4]) {
 }
 
 // Gives `frame` the rotation sequence of the plan for `bone` (none when
-// the plan does not turn it, except the hips, which hold still); false
-// when the plan names an angle outside the table or the engine refuses.
-bool addBoneSequence(RwFrame *frame, PlayerBone bone, const SequencePlan &plan) {
+// the plan does not turn it, except the hips, which hold still), its spans
+// `slow` times the plan's; false when the plan names an angle outside the
+// table or the engine refuses.
+bool addBoneSequence(RwFrame *frame, PlayerBone bone, const SequencePlan &plan, RwReal slow) {
     const Turn still = {hips, x, {0, 0, 0, 0, 0}};
     const Turn *turn = bone == hips ? &still : nullptr;
     for (RwInt32 t = 0; t < plan.numTurns; ++t) {
@@ -177,56 +188,94 @@ bool addBoneSequence(RwFrame *frame, PlayerBone bone, const SequencePlan &plan) 
     RpAnimInterpolator spans[maxKeys - 1];
     for (RwInt32 k = 0; k < plan.numKeys; ++k) {
         if (!turnKey(turn->axis, turn->degrees[k], &keys[4 * k])) return false;
-        if (k > 0) spans[k - 1] = RpAnimInterpolator{k - 1, k, plan.span};
+        if (k > 0) spans[k - 1] = RpAnimInterpolator{k - 1, k, plan.span * slow};
     }
     const KzSequenceDesc desc = {plan.name, rpANIMSEQUENCEROTATE, keys, plan.numKeys, spans,
                                  plan.numKeys - 1};
     return kzFrameAddSequence(frame, &desc) != FALSE;
 }
 
+// A game character's hips also move: they stay at their joint, bob while
+// running and sink to the ground while lying (so that the body lies on
+// it); every sequence places them, so none leaves them where another put
+// them.
+bool addHipsTranslation(RwFrame *frame, const SequencePlan &plan, const RwV3d &joint, RwReal scale, RwReal slow) {
+    RwReal keys[maxKeys * 3];
+    RpAnimInterpolator spans[maxKeys - 1];
+    for (RwInt32 k = 0; k < plan.numKeys; ++k) {
+        RwReal y = joint.y;
+        if (std::strcmp(plan.name, "run") == 0 && k % 2 == 1) y += 0.06f * scale;
+        if (std::strcmp(plan.name, "lying") == 0) y = 0.14f * scale;
+        keys[3 * k] = joint.x;
+        keys[3 * k + 1] = y;
+        keys[3 * k + 2] = joint.z;
+        if (k > 0) spans[k - 1] = RpAnimInterpolator{k - 1, k, plan.span * slow};
+    }
+    const KzSequenceDesc desc = {plan.name, rpANIMSEQUENCETRANSLATE, keys, plan.numKeys, spans, plan.numKeys - 1};
+    return kzFrameAddSequence(frame, &desc) != FALSE;
+}
+
+RwV3d scaled(const RwV3d &v, RwReal scale) { return RwV3d{v.x * scale, v.y * scale, v.z * scale}; }
+
 // The bone frames under `root`, placed at their joints, tagged and given
 // their sequences; false when one cannot be made (the root owns what was).
-bool addBoneFrames(RwFrame *root, RwFrame *frames[boneCount]) {
+bool addBoneFrames(RwFrame *root, RwFrame *frames[boneCount], const KzPlayerStyle &style) {
     for (RwInt32 b = 0; b < boneCount; ++b) {
         RwFrame *frame = RwFrameCreate();
         if (frame == nullptr) return false;
         const BoneDesc &bone = bones[b];
         RwV3d position = bone.joint;
         if (bone.parent >= 0) RwV3dSub(&position, &bone.joint, &bones[bone.parent].joint);
+        position = scaled(position, style.scale);
         RwFrameTranslate(frame, &position, rwCOMBINEOPREPLACE);
         RwFrameAddChild(bone.parent >= 0 ? frames[bone.parent] : root, frame);
         RpAnimFrameSetTag(frame, b + 1);
         frames[b] = frame;
     }
+    // The match plays a game character's sequences at twice their speed.
+    const RwReal slow = style.game ? 2.0f : 1.0f;
     for (const SequencePlan &plan : sequencePlans) {
         for (RwInt32 b = 0; b < boneCount; ++b) {
-            if (!addBoneSequence(frames[b], (PlayerBone)b, plan)) return false;
+            if (!addBoneSequence(frames[b], (PlayerBone)b, plan, slow)) return false;
+        }
+        if (style.game && !addHipsTranslation(frames[hips], plan, scaled(bones[hips].joint, style.scale), style.scale, slow)) {
+            return false;
         }
     }
     return true;
 }
 
+KzBox scaledBox(const KzBox &box, RwReal scale) {
+    return KzBox{scaled(box.lower, scale), scaled(box.upper, scale), box.material};
+}
+
 }  // namespace
 
-RpClump *kzSkinnedPlayerClumpCreate(void) {
+RpClump *kzSkinnedPlayerClumpCreate(void) { return kzStyledPlayerClumpCreate(&sampleStyle); }
+
+RpClump *kzStyledPlayerClumpCreate(const KzPlayerStyle *style) {
     // The skin: every box in one atomic on the root frame.
-    KzBox boxes[boxCount];
-    for (RwInt32 i = 0; i < boxCount; ++i) boxes[i] = bodyParts[i].box;
-    const KzPartDesc skin = {-1, {0.0f, 0.0f, 0.0f}, boxes, boxCount, nullptr, 0};
-    RpClump *clump = kzRigidModelCreate(&skin, 1, playerMaterials, playerMaterialCount);
+    std::vector<PlayerBox> parts(bodyParts, bodyParts + boxCount);
+    if (style->game) parts.insert(parts.end(), gameParts, gameParts + gamePartCount);
+    std::vector<KzBox> boxes;
+    for (const PlayerBox &part : parts) boxes.push_back(scaledBox(part.box, style->scale));
+    const KzPartDesc skin = {-1, {0.0f, 0.0f, 0.0f}, boxes.data(), (RwInt32)boxes.size(), nullptr, 0};
+    const KzMaterialDesc materials[playerMaterialCount] = {
+        {nullptr, style->skin}, {nullptr, style->shirt}, {nullptr, style->shorts}, {nullptr, style->racket}, {nullptr, style->hair}};
+    RpClump *clump = kzRigidModelCreate(&skin, 1, materials, style->game ? playerMaterialCount : playerHair);
     if (clump == nullptr) return nullptr;
     RwFrame *root = RpClumpGetFrame(clump);
     RpGeometry *geometry = RpAtomicGetGeometry(atomicOn(root));
     // The boxes' vertices follow each other, the same number a box.
     std::vector<RwInt32> tagMap;
-    const RwInt32 perBox = geometry->numVertices / boxCount;
+    const RwInt32 perBox = geometry->numVertices / (RwInt32)parts.size();
     for (RwInt32 v = 0; v < geometry->numVertices; ++v) {
-        tagMap.push_back(bodyParts[v / perBox].bone + 1);
+        tagMap.push_back(parts[(size_t)(v / perBox)].bone + 1);
     }
     RwFrame *frames[boneCount] = {};
     // The bones take the pose of the frames just made as their bind pose;
     // the runs of the map are what the file keeps.
-    const bool made = addBoneFrames(root, frames) && RpBoneClumpInitialize(clump) == clump &&
+    const bool made = addBoneFrames(root, frames, *style) && RpBoneClumpInitialize(clump) == clump &&
                       _rpBodyLinkBonesByMap(clump, tagMap.data()) == clump &&
                       RpBoneGeometryGetData(geometry)->boneList != nullptr;
     if (!made) {

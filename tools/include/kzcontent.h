@@ -242,6 +242,21 @@ RpClump *kzPlayerClumpCreate(void);
 // are first met in the order of the match's roles. Needs the bone plugin.
 RpClump *kzSkinnedPlayerClumpCreate(void);
 
+// A player's look: its size (1 for metres; the game's characters stand
+// about 7 units high at 4) and colours; `game` adds hair and the racket's
+// oval frame, places the hips in every sequence (sinking them to the
+// ground while lying) and authors the sequences twice as long, as the
+// match plays them at twice their speed.
+typedef struct KzPlayerStyle {
+    RwReal scale;
+    RwRGBA skin, shirt, shorts, racket, hair;
+    RwBool game;
+} KzPlayerStyle;
+
+// The skinned player in the style (kzSkinnedPlayerClumpCreate is the
+// sample style: metres, the first colours, no game parts).
+RpClump *kzStyledPlayerClumpCreate(const KzPlayerStyle *style);
+
 // The number of the player's sequences and the name of the sequence of
 // each role (null outside 0..count - 1), and the tag of a bone frame by
 // name ("hips", "torso", "head", "upperArmL", "lowerArmL", "upperArmR",

@@ -83,7 +83,8 @@ TEST_F(GameFolderTest, CheckNamesEachFileThatIsTakenAway) {
     // Every row of the table is a name the game can open, once the
     // catalogues list every court and character.
     std::filesystem::create_directories(game / "data");
-    for (const char *data : {"data/C02.TAD", "data/C03.TAD", "data/P0008.TAD"}) {
+    for (const char *data : {"data/C02.TAD", "data/C03.TAD", "data/P0002.TAD", "data/P0003.TAD", "data/P0004.TAD",
+                             "data/P0005.TAD", "data/P0006.TAD", "data/P0007.TAD", "data/P0008.TAD"}) {
         if (!std::filesystem::exists(game / data)) std::ofstream(game / data).put('\0');
     }
     const std::vector<std::string> names = kzGameFileNames(game.string().c_str());
