@@ -335,6 +335,9 @@ RpClump *GWAnimClumpInit(RpClump *clump, const RwChar *section, RwInt32 mode) {
 RwInt32 GWAnimClumpRemove(RpClump *clump) {
     GWAnimClump *record = findRecord(clump);
     if (record == nullptr) return 1;
+    // Only a stopped sequence can be removed: a clump taken out in the middle
+    // of a blend would keep its frames' blend sequences for ever.
+    RpAnimClumpStopSequence(clump, blendName);
     if (RpAnimClumpRemoveSequence(clump, blendName) != nullptr) {
         auto removeBlend = [](RwFrame *frame) {
             for (RpAnimSequence *sequence : {RpAnimFrameGetRotationSequence(frame, blendName),
@@ -413,6 +416,7 @@ const GWAnimClump *GWAnimClumpGet(RwInt32 index) {
 }
 
 void _gwAnimReset(void) {
+    while (recordCount > 0) GWAnimClumpRemove(records[0].clump);
     std::memset(records, 0, sizeof records);
     recordCount = 0;
 }

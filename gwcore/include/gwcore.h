@@ -570,7 +570,7 @@ void GWAnimUpdate(void);
 // The records in use, for tests.
 RwInt32 GWAnimClumpCount(void);
 const GWAnimClump *GWAnimClumpGet(RwInt32 index);
-// Forgets every record (tests and the headless stop).
+// Removes every animated clump (tests and the headless stop).
 void _gwAnimReset(void);
 
 // ---- Math library --------------------------------------------------------------
