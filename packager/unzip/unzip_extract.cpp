@@ -342,25 +342,6 @@ int UnzipWriteOutput(void *user, const uint8_t *data, size_t count) {
     return st->writeState != UNZIP_WRITE_OK || ctx->io.abort ? 1 : 0;
 }
 
-int UnzipExtractNameIsSafe(const char *name) {
-    if (!UnzipNameIsContained(name)) return 0;
-    const char *s = name;
-    while (*s != '\0') {
-        const char *e = s;
-        int dots = 0;
-        bool other = false;
-        for (; *e != '\0' && *e != '\\' && *e != '/'; ++e) {
-            if (*e == '.')
-                ++dots;
-            else if (*e != ' ')
-                other = true;
-        }
-        if (!other && dots >= 2) return 0;
-        s = *e != '\0' ? e + 1 : e;
-    }
-    return 1;
-}
-
 UnzipItemState *UnzipItemStateOf(UnzipContext *ctx) {
     if (ctx->io.itemState == nullptr) {
         UnzipItemState *st = static_cast<UnzipItemState *>(UnzipMemZero(sizeof(UnzipItemState)));

@@ -8,6 +8,7 @@
 #include "unzip_context.h"
 #include "unzip_extract_os.h"
 #include "unzip_methods.h"
+#include "unzip_name.h"
 
 // Requests of the memory callback (UNZIPMEMPROC).
 enum {
@@ -77,10 +78,6 @@ UnzipItemState *UnzipItemStateOf(UnzipContext *ctx);
 // the one at cmd->index. Answers an engine code.
 int UnzipExtractItem(UnzipContext *ctx, UNZIPCMDSTRUCT *cmd, int chosen);
 
-// True when a member name, '\' separated, may be joined to a destination:
-// relative, without drive, UNC prefix or a component of only dots (two or
-// more) and blanks, which Windows would read as a step up.
-int UnzipExtractNameIsSafe(const char *name);
 
 // Decompresses what st->input delivers with `method` into the output of
 // the command's mode. Answers an engine code (0, 2, 3, 5, 39, 42, 48, 50).

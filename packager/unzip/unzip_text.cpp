@@ -277,19 +277,6 @@ void UnzipStripQuotes(const char *text, char *out, size_t cap) {
     out[o] = '\0';
 }
 
-int UnzipNameIsContained(const char *name) {
-    if (name == nullptr || name[0] == '\0' || name[0] == '/' || name[0] == '\\') return 0;
-    if (strchr(name, ':') != nullptr) return 0;
-    const char *s = name;
-    while (*s != '\0') {
-        const char *e = s;
-        while (*e != '\0' && *e != '/' && *e != '\\') ++e;
-        if (e - s == 2 && s[0] == '.' && s[1] == '.') return 0;
-        s = *e != '\0' ? e + 1 : e;
-    }
-    return 1;
-}
-
 const char *UnzipStrChr(const char *text, int c) {
     for (const char *s = text; *s != '\0'; s += charLen(s))
         if (*s == (char)c) return s;

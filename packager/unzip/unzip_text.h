@@ -6,6 +6,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "unzip_name.h"
+
 // Copies a stored member name of `length` bytes into dst (capacity cap, at
 // least 1) converted from OEM to ANSI, cut to cap - 1 bytes; a NUL in the
 // stored name ends it. Answers 1 when the name had to be cut, else 0.
@@ -38,9 +40,6 @@ int UnzipIsPlainName(const char *text);
 void UnzipStripQuotes(const char *text, char *out, size_t cap);
 // Drive number 1..26 of "X:\" or "X:/", else the current drive.
 int UnzipDriveOf(const char *path);
-// True when a member name, '/' or '\' separated, stays inside the folder it
-// is extracted to: relative, no drive, no ".." component.
-int UnzipNameIsContained(const char *name);
 
 // First occurrence of c, last occurrence of c, first occurrence of a text;
 // NULL when absent. Stepping by characters of the ANSI code page.

@@ -1,0 +1,85 @@
+// The setup program's Windows side: the run's state, messages, file
+// installation, cabinets and the system changes after the copy.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "setup.h"
+
+// Everything one run of the program knows.
+struct SetupRun {
+    SetupScript script;
+    SetupFolders folders;     // folders.temp is the working temp folder
+    std::string backupFolder;
+    int32_t osKind = 0;
+    HWND owner = nullptr;     // owner of every message
+    HWND sheet = nullptr;     // the wizard sheet, offered every message first
+    HWND background = nullptr;  // waiting for a program ends when it is gone
+    HWND progressBar = nullptr, progressText = nullptr;
+    int32_t progress = 0;
+    bool cancel = false, installDone = false, restartRequired = false, restartNow = false;
+    bool fontsAdded = false, yesToAll = false, backupMade = false;
+    std::string pendingList;     // "source;target|" pairs of targets in use
+    std::string selfRegister;    // "target|" of the files to register
+    std::vector<const char *> cabTodo;  // cabinets still to extract; NULL when done
+    std::string cabTarget;       // the member being written, for messages
+    bool cabMessageShown = false;
+};
+
+extern SetupRun gSetup;
+
+// ---- Messages ------------------------------------------------------------------
+
+// Shows message `number` with its argument (NULL: none) and answers the
+// button; a message whose caption is empty answers 1 unshown (not 14, 15).
+int SetupMessage(int32_t number, const char *argument);
+// The same with the field's text, which the message may edit (message 17),
+// and the text's argument when it differs from the field (NULL: the field).
+int SetupMessageEdit(int32_t number, std::string *field, const char *textArgument = nullptr);
+
+// Test programs answer messages themselves: the hook gets every message
+// that would be shown, with its text's argument (NULL: none) and field, and
+// answers it in its place.
+typedef int (*SetupMessageHook)(int32_t number, const char *argument, std::string *field);
+extern SetupMessageHook gSetupMessageHook;
+
+// ---- Files ----------------------------------------------------------------------
+
+// 0 none, 1 file, 2 folder; no critical-error boxes.
+int SetupFileExists(const char *path);
+bool SetupFileInUse(const char *path);
+bool SetupIsRemovable(const char *path);
+bool SetupDriveReady(const char *path);
+// Creates every missing folder of path (a folder path); answers false when
+// one cannot be made.
+bool SetupMakeFolders(const std::string &path);
+bool SetupCopyFile(const char *source, const char *target);
+void SetupPumpMessages();
+// The folder part of a path, without its trailing backslash.
+std::string SetupFolderOf(const std::string &path);
+// Fills gSetup.folders from the system (temp, exe and install are left).
+void SetupSystemFolders(SetupFolders *f);
+
+// Installs the file list: answers 1, or 0 on failure or cancel.
+int SetupInstall();
+// Removes the temporary sources after the exit confirmation.
+void SetupUndoCopy();
+
+// ---- Cabinets ---------------------------------------------------------------------
+
+// Extracts every cabinet of the script from folder into gSetup.folders.temp.
+int CabExtractList(const std::string &folder);
+int CabExtract(const std::string &path);
+
+// ---- After the copy ----------------------------------------------------------------
+
+void SetupPostCopy();
+void SetupWriteDataFiles();
+void SetupShortcuts();
+void SetupRegWriteLines(const std::vector<uint8_t> &block);
+void SetupSelfRegister(const char *path);
+// Runs a command line; waits for it when wait is set. Answers 1 or 0.
+int SetupRunCommand(const std::string &command, bool wait, bool batch, int show, const std::string &folder);

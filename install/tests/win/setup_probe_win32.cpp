@@ -1,0 +1,156 @@
+// setup-probe: runs the file installation and the steps after the copy of
+// a script, as the silent run does, for the Windows scenarios.
+//   setup-probe SCRIPT --temp DIR [--exe DIR] [--os KIND] [--post]
+//               [--answers N=A[:TEXT],...] [--log FILE] [--real]
+// Messages go to the answers (per message number, in turn; 1 when none is
+// left) and are logged as "number|argument|field"; --real shows them.
+// Prints "install=R", "pending=...", "selfregister=..." and "fonts=F";
+// with --fontface NAME also "fontface=1" when that face enumerates.
+//   setup-probe --readlink LINK: prints the shell link's fields.
+#include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <string>
+
+#include "setup_win32.h"
+
+namespace {
+
+struct Answer {
+    int value;
+    std::string text;
+};
+std::map<int, std::deque<Answer>> gAnswers;
+FILE *gLog = nullptr;
+
+int answerHook(int32_t number, const char *argument, std::string *field) {
+    if (gLog != nullptr) {
+        fprintf(gLog, "%d|%s|%s\n", number, argument != nullptr ? argument : "", field != nullptr ? field->c_str() : "");
+        fflush(gLog);
+    }
+    Answer a{1, ""};
+    auto &queue = gAnswers[number];
+    if (!queue.empty()) {
+        a = queue.front();
+        queue.pop_front();
+    }
+    if (number == 15) gSetup.restartNow = a.text == "now";
+    else if (!a.text.empty() && field != nullptr) *field = a.text;
+    return a.value;
+}
+
+void parseAnswers(const std::string &list) {
+    size_t at = 0;
+    while (at < list.size()) {
+        size_t end = list.find(',', at);
+        if (end == std::string::npos) end = list.size();
+        std::string one = list.substr(at, end - at);
+        size_t eq = one.find('='), colon = one.find(':');
+        if (eq != std::string::npos) {
+            Answer a{atoi(one.c_str() + eq + 1), colon != std::string::npos ? one.substr(colon + 1) : ""};
+            gAnswers[atoi(one.c_str())].push_back(a);
+        }
+        at = end + 1;
+    }
+}
+
+int CALLBACK faceFound(const LOGFONTA *, const TEXTMETRICA *, DWORD, LPARAM found) {
+    *reinterpret_cast<bool *>(found) = true;
+    return 0;
+}
+
+bool faceEnumerates(const char *face) {
+    LOGFONTA lf{};
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynA(lf.lfFaceName, face, LF_FACESIZE);
+    HDC dc = GetDC(nullptr);
+    bool found = false;
+    EnumFontFamiliesExA(dc, &lf, faceFound, reinterpret_cast<LPARAM>(&found), 0);
+    ReleaseDC(nullptr, dc);
+    return found;
+}
+
+int readLink(const char *path) {
+    if (FAILED(CoInitialize(nullptr))) return 1;
+    IShellLinkA *link = nullptr;
+    IPersistFile *file = nullptr;
+    int rc = 1;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                   reinterpret_cast<void **>(&link))) &&
+        SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void **>(&file)))) {
+        wchar_t wide[MAX_PATH];
+        MultiByteToWideChar(CP_ACP, 0, path, -1, wide, MAX_PATH);
+        if (SUCCEEDED(file->Load(wide, STGM_READ))) {
+            char buf[MAX_PATH];
+            int index = 0, show = 0;
+            WORD hot = 0;
+            link->GetPath(buf, MAX_PATH, nullptr, SLGP_RAWPATH);
+            printf("path=%s\n", buf);
+            link->GetArguments(buf, MAX_PATH);
+            printf("arguments=%s\n", buf);
+            link->GetDescription(buf, MAX_PATH);
+            printf("description=%s\n", buf);
+            link->GetWorkingDirectory(buf, MAX_PATH);
+            printf("workdir=%s\n", buf);
+            link->GetIconLocation(buf, MAX_PATH, &index);
+            printf("icon=%s,%d\n", buf, index);
+            link->GetHotkey(&hot);
+            printf("hotkey=%04x\n", hot);
+            link->GetShowCmd(&show);
+            printf("show=%d\n", show);
+            rc = 0;
+        }
+    }
+    if (file != nullptr) file->Release();
+    if (link != nullptr) link->Release();
+    CoUninitialize();
+    return rc;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (argc < 2) {
+        fprintf(stderr, "usage: setup-probe SCRIPT --temp DIR [options]\n");
+        return 2;
+    }
+    if (std::string(argv[1]) == "--readlink") return argc > 2 ? readLink(argv[2]) : 2;
+    bool post = false, real = false;
+    const char *face = nullptr;
+    gSetup.osKind = kSetupOsNt;
+    for (int i = 2; i < argc; ++i) {
+        std::string a = argv[i];
+        const char *next = i + 1 < argc ? argv[i + 1] : "";
+        if (a == "--temp") gSetup.folders.temp = next, ++i;
+        else if (a == "--exe") gSetup.folders.exe = next, ++i;
+        else if (a == "--os") gSetup.osKind = atoi(next), ++i;
+        else if (a == "--answers") parseAnswers(next), ++i;
+        else if (a == "--log") gLog = fopen(next, "w"), ++i;
+        else if (a == "--post") post = true;
+        else if (a == "--real") real = true;
+        else if (a == "--fontface") face = next, ++i;
+    }
+    if (!SetupReadScript(argv[1], &gSetup.script)) {
+        printf("install=script\n");
+        return 3;
+    }
+    if (!real) gSetupMessageHook = answerHook;
+    SetupSystemFolders(&gSetup.folders);
+    const SetupSettings &s = gSetup.script.settings;
+    gSetup.folders.install = SetupDefaultFolder(s.defaultFolder, gSetup.script.strings.product, gSetup.folders);
+    gSetup.backupFolder = SetupExpandLeading(s.backupFolder, kSetupColumnFolder, gSetup.folders);
+    int ok = SetupInstall();
+    if (ok && post) SetupPostCopy();
+    printf("install=%d\npending=%s\nselfregister=%s\nfonts=%d\n", ok, gSetup.pendingList.c_str(),
+           gSetup.selfRegister.c_str(), gSetup.fontsAdded ? 1 : 0);
+    if (face != nullptr) printf("fontface=%d\n", faceEnumerates(face) ? 1 : 0);
+    fflush(stdout);
+    if (gLog != nullptr) fclose(gLog);
+    return ok ? 0 : 1;
+}
