@@ -79,3 +79,5 @@ RpWorld *kzBlankWorldCreate(void);
 void kzAddCourtRows(std::vector<KzGameItem> *rows);
 // The characters' models and portraits.
 void kzAddCharacterRows(std::vector<KzGameItem> *rows);
+// The sounds and tunes.
+void kzAddSoundRows(std::vector<KzGameItem> *rows);

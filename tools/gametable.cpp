@@ -19,6 +19,7 @@ std::vector<KzGameItem> buildTable(void) {
     kzAddMatchModelRows(&rows);
     kzAddCourtRows(&rows);
     kzAddCharacterRows(&rows);
+    kzAddSoundRows(&rows);
     return rows;
 }
 

@@ -264,3 +264,88 @@ TEST_F(GameFolderTest, WorldsSpanWhatTheGameShowsInThem) {
 }
 
 }  // namespace
+
+namespace {
+
+RwUInt32 le(const std::string &b, size_t at, int bytes) {
+    RwUInt32 v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | (RwUInt8)b[at + (size_t)i];
+    return v;
+}
+
+RwUInt32 be(const std::string &b, size_t at, int bytes) {
+    RwUInt32 v = 0;
+    for (int i = 0; i < bytes; ++i) v = (v << 8) | (RwUInt8)b[at + (size_t)i];
+    return v;
+}
+
+// The length in seconds of a format-1 MIDI file whose tempo is set once,
+// at its start; -1 when a chunk or a track's end is not where it belongs.
+double tuneSeconds(const std::string &b) {
+    if (b.size() < 14 || b.compare(0, 4, "MThd") != 0 || be(b, 4, 4) != 6) return -1;
+    const RwUInt32 tracks = be(b, 10, 2), division = be(b, 12, 2);
+    size_t at = 14;
+    RwUInt32 longest = 0, tempo = 500000;
+    for (RwUInt32 t = 0; t < tracks; ++t) {
+        if (at + 8 > b.size() || b.compare(at, 4, "MTrk") != 0) return -1;
+        const size_t end = at + 8 + be(b, at + 4, 4);
+        if (end > b.size()) return -1;
+        size_t p = at + 8;
+        RwUInt32 tick = 0;
+        bool ended = false;
+        RwUInt8 status = 0;
+        while (p < end && !ended) {
+            RwUInt32 delta = 0;
+            do delta = (delta << 7) | ((RwUInt8)b[p] & 0x7F); while ((RwUInt8)b[p++] & 0x80);
+            tick += delta;
+            if ((RwUInt8)b[p] == 0xFF) {
+                const RwUInt8 type = (RwUInt8)b[p + 1], length = (RwUInt8)b[p + 2];
+                if (type == 0x51) tempo = be(b, p + 3, 3);
+                ended = type == 0x2F;
+                p += 3 + length;
+                continue;
+            }
+            if ((RwUInt8)b[p] & 0x80) status = (RwUInt8)b[p++];
+            p += (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 1 : 2;
+        }
+        if (!ended || p != end) return -1;
+        longest = std::max(longest, tick);
+        at = end;
+    }
+    return (double)longest / division * tempo / 1e6;
+}
+
+TEST_F(GameFolderTest, SoundsAndTunesLastAsLongAsTheyShould) {
+    const std::filesystem::path &game = Game();
+    int sounds = 0, tunes = 0;
+    for (const KzGameItem &item : kzGameContentTable()) {
+        const std::string b = kztest::FileBytes(game / item.fileName);
+        if (item.fileName.compare(0, 4, "sfx/") == 0) {
+            ++sounds;
+            ASSERT_GE(b.size(), 44u) << item.fileName;
+            EXPECT_EQ(0, b.compare(0, 4, "RIFF")) << item.fileName;
+            EXPECT_EQ(0, b.compare(8, 8, "WAVEfmt ")) << item.fileName;
+            EXPECT_EQ(1u, le(b, 20, 2)) << item.fileName;      // PCM
+            EXPECT_EQ(22050u, le(b, 24, 4)) << item.fileName;
+            EXPECT_EQ(16u, le(b, 34, 2)) << item.fileName;
+            EXPECT_EQ(0, b.compare(36, 4, "data")) << item.fileName;
+            const RwUInt32 bytes = le(b, 40, 4);
+            EXPECT_EQ(b.size(), 44u + bytes) << item.fileName;
+            const double seconds = bytes / 2.0 / 22050.0;
+            EXPECT_GE(seconds, 0.05) << item.fileName;
+            EXPECT_LE(seconds, 3.0) << item.fileName;
+            RwInt32 loudest = 0;
+            for (size_t i = 44; i + 1 < b.size(); i += 2) loudest = std::max(loudest, std::abs((RwInt32)(RwInt16)le(b, i, 2)));
+            EXPECT_GT(loudest, 3000) << item.fileName;
+        } else if (item.fileName.compare(0, 6, "music/") == 0) {
+            ++tunes;
+            const double seconds = tuneSeconds(b);
+            EXPECT_GE(seconds, 30.0) << item.fileName;
+            EXPECT_LE(seconds, 90.0) << item.fileName;
+        }
+    }
+    EXPECT_EQ(5 + 48 + 8, sounds);
+    EXPECT_EQ(3 + 2 * 3, tunes);
+}
+
+}  // namespace
