@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gwtest.h"
+#include "rpworldpiperec.h"
 #include "scenetest.h"
 #include "sweeptest.h"
 #include "tablestest.h"
@@ -235,6 +236,38 @@ TEST_F(ObjectTest, WorldDestroyTakesEverythingDownAndKeepsTheWorld) {
     // The main camera renders on.
     EXPECT_EQ(RsCurrentCamera, GWMainCamera);
     RsFramePump();
+}
+
+TEST_F(TablesTest, AnObjectInALoadedWorldIsDrawnOncePerIdleRender) {
+    WriteWorldFile("models/court.bsp");
+    WriteClumpFile("models/strip.dff", gwtest::MakeStripModel(4, 1));
+    ASSERT_EQ(GWModelLoad("models\\court.bsp"), 0);
+    GWModelId model = GWModelLoad("models\\strip.dff");
+    GWCamId camera = GWCamCreate();
+    GWCamAddToWorld(camera);
+    GWCamSelect(camera);
+    GWObjId object = GWObjCreate(model);
+    ASSERT_GE(object, 0);
+    // Three units in front of the camera, which looks along +z.
+    RwV3d at = camPos(camera);
+    RwV3d place = {at.x - origin().x - 2.0f, at.y - origin().y, at.z - origin().z + 3.0f};
+    GWObjSetX(object, place.x);
+    GWObjSetY(object, place.y);
+    GWObjSetZ(object, place.z);
+    using kztest::WorldPipeRecorder;
+    for (int turn = 1; turn <= 3; turn++) {
+        WorldPipeRecorder::Reset();
+        RsFramePump();
+        EXPECT_EQ(WorldPipeRecorder::counts.stageRuns[kztest::worldPipeAtomic][kztest::worldPipeRender], 1)
+            << "turn " << turn;
+        EXPECT_GT(WorldPipeRecorder::counts.stageRuns[kztest::worldPipeSector][kztest::worldPipeRender], 0)
+            << "turn " << turn;
+    }
+    // Behind the camera it is not drawn.
+    GWObjSetZ(object, at.z - origin().z - 30.0f);
+    WorldPipeRecorder::Reset();
+    RsFramePump();
+    EXPECT_EQ(WorldPipeRecorder::counts.stageRuns[kztest::worldPipeAtomic][kztest::worldPipeRender], 0);
 }
 
 // ---- Cameras ---------------------------------------------------------------------
