@@ -14,6 +14,20 @@ PlayerRecordType PlayerRecord[2];
 
 namespace {
 
+// Handles of the records name nothing until the match or the loaders fill them.
+const bool playerHandlesCleared = [] {
+    for (PlayerRecordType &p : PlayerRecord) {
+        p.modelObj = p.shadowObj = -1;
+        p.faceTexture = -1;
+        p.faceSprite = -1;
+        p.light = -1;
+        p.specialModel = -1;
+        for (GWModelId &m : p.trailModels) m = -1;
+        for (GWModelId &m : p.impactModels) m = -1;
+    }
+    return true;
+}();
+
 RwReal tenths(void) { return (RwReal)DataReadU8() / 10.0f; }
 RwReal hundredthsOffset(void) { return (RwReal)DataReadU16() / 100.0f - 100.0f; }
 RwReal fraction256(void) { return (RwReal)DataReadU8() / 256.0f; }

@@ -53,6 +53,18 @@ RwV3d *UtilLaunchVelocity(RwV3d *out, RwReal startX, RwReal startY, RwReal start
     return out;
 }
 
+void UtilRemoveClump(GWObjId *object) {
+    if (*object < 0) return;
+    GWObjDestroy(*object);
+    *object = -1;
+}
+
+void UtilDestroyClump(GWModelId *model) {
+    if (*model < 0) return;
+    GWModelDestroy(*model);
+    *model = -1;
+}
+
 void UtilCopyBytes(const void *source, void *destination, RwUInt8 count) {
     std::memmove(destination, source, count);
 }

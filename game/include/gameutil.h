@@ -20,6 +20,11 @@ RwReal UtilHeading(RwReal a1, RwReal a2, RwReal b1, RwReal b2);
 RwV3d *UtilLaunchVelocity(RwV3d *out, RwReal startX, RwReal startY, RwReal startZ, RwReal targetX,
                           RwReal targetY, RwReal targetZ, RwReal gravity, RwReal time);
 
+// Destroys the object or model the variable names when it is not negative
+// and sets it to -1.
+void UtilRemoveClump(GWObjId *object);
+void UtilDestroyClump(GWModelId *model);
+
 // Copies `count` bytes from `source` to `destination`.
 void UtilCopyBytes(const void *source, void *destination, RwUInt8 count);
 

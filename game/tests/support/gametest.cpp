@@ -132,3 +132,78 @@ void HeadlessGameTest::TearDown() {
 }
 
 }  // namespace gametest
+
+#include "clumpmod.h"
+#include "rwengine.h"
+#include "scenetest.h"
+#include "worldstreamtest.h"
+
+namespace gametest {
+
+namespace {
+
+std::vector<std::string> engineNames;
+RwOsFileInterface engineFilesBefore;
+
+void *recordingFopen(const RwChar *name, const RwChar *mode) {
+    engineNames.push_back(name);
+    return engineFilesBefore.rwfopen(name, mode);
+}
+
+RwBool recordingExist(const RwChar *name) {
+    engineNames.push_back(std::string("?") + name);
+    return engineFilesBefore.rwfexist(name);
+}
+
+void countEntry(void *, void *data) { ++*(RwInt32 *)data; }
+
+}  // namespace
+
+EngineFileLog::EngineFileLog() {
+    engineNames.clear();
+    engineFilesBefore = RWSRCGLOBAL(fileInterface);
+    RWSRCGLOBAL(fileInterface).rwfopen = recordingFopen;
+    RWSRCGLOBAL(fileInterface).rwfexist = recordingExist;
+}
+
+EngineFileLog::~EngineFileLog() { RWSRCGLOBAL(fileInterface) = engineFilesBefore; }
+
+const std::vector<std::string> &EngineFileLog::Names() const { return engineNames; }
+
+std::vector<std::string> EngineFileLog::Opened() const {
+    std::vector<std::string> opened;
+    for (const std::string &name : engineNames) {
+        if (name.empty() || name[0] != '?') opened.push_back(name);
+    }
+    return opened;
+}
+
+void EngineFileLog::Clear() { engineNames.clear(); }
+
+const std::string &ClumpFileBytes() {
+    static const std::string bytes = [] {
+        RpClump *clump = kztest::MakeModel(nullptr);
+        std::string written = kztest::WriteClump(clump);
+        RpClumpDestroy(clump);
+        return written;
+    }();
+    return bytes;
+}
+
+const std::string &WorldFileBytes() {
+    static const std::string bytes = [] {
+        RpWorld *world = kztest::MakeRowWorld(1, 1);
+        std::string written = kztest::WriteWorld(world);
+        RpWorldDestroy(world);
+        return written;
+    }();
+    return bytes;
+}
+
+RwInt32 LiveClumps() {
+    RwInt32 count = 0;
+    RwFreeListForAllUsed(_rpClumpGetGlobals()->clumpFreeList, countEntry, &count);
+    return count;
+}
+
+}  // namespace gametest

@@ -76,3 +76,29 @@ protected:
 };
 
 }  // namespace gametest
+
+namespace gametest {
+
+// Records the names the engine's file interface is asked to open (and to
+// test for existence, marked with a leading "?") while it lives.
+class EngineFileLog {
+public:
+    EngineFileLog();
+    ~EngineFileLog();
+    EngineFileLog(const EngineFileLog &) = delete;
+    EngineFileLog &operator=(const EngineFileLog &) = delete;
+    const std::vector<std::string> &Names() const;
+    // Only the opened names, in order.
+    std::vector<std::string> Opened() const;
+    void Clear();
+};
+
+// A small clump file and a small world file as the engine writes them
+// (made once; the engine must be up).
+const std::string &ClumpFileBytes();
+const std::string &WorldFileBytes();
+
+// Clumps in use in the engine (every clump of the clump module's free list).
+RwInt32 LiveClumps();
+
+}  // namespace gametest
