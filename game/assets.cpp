@@ -1,5 +1,6 @@
 // Loading and release of the match's and the front end's textures and
 // models, and the court camera.
+#include <cstdio>
 #include <cstring>
 
 #include "assets.h"
@@ -72,7 +73,7 @@ RwInt32 matchModelCount = 0;
 void addModel(GWModelId *handle, const RwChar *name) {
     ModelEntry &e = matchModels[matchModelCount++];
     e.handle = handle;
-    std::strncpy(e.name, name, sizeof e.name - 1);
+    std::snprintf(e.name, sizeof e.name, "%s", name);
 }
 
 // Models named by a prefix, a two-digit running number and a suffix.
@@ -163,8 +164,7 @@ bool courtFits = false;
 GWModelId loadCourtModel(const RwChar *pattern, RwInt32 running, RwInt32 runDigits) {
     if (!courtFits) return -1;
     RwChar name[32];
-    std::strncpy(name, pattern, sizeof name - 1);
-    name[sizeof name - 1] = '\0';
+    std::snprintf(name, sizeof name, "%s", pattern);
     RwChar *c = std::strchr(name, 'C');
     c[1] = courtDigits[0];
     c[2] = courtDigits[1];
