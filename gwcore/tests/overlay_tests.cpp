@@ -255,3 +255,38 @@ TEST_F(OverlayTest, CursorKeepsInsideTheRaster) {
 }
 
 }  // namespace
+
+namespace {
+
+void *Word(intptr_t value) { return reinterpret_cast<void *>(value); }
+
+// The idle render draws pass 0, the world, then pass 1, with depth test
+// and depth writes off for the overlay and on again after it.
+TEST_F(OverlayTest, IdleRenderDrawsBothPassesWithoutDepth) {
+    Marked(1, 1, 2);
+    Marked(2, 0, 2);
+    _rwMemDriverClearPrimitives();
+    RsEventHandler(rsIDLE, nullptr);
+    EXPECT_EQ(DrawnReds(), (std::vector<int>{2, 1}));
+    for (int i = 0; i < 2; i++) {
+        const RwMemDriverPrimitiveData *d = _rwMemDriverGetPrimitiveData(i);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->renderStates[rwRENDERSTATEZTESTENABLE], Word(FALSE));
+        EXPECT_EQ(d->renderStates[rwRENDERSTATEZWRITEENABLE], Word(FALSE));
+    }
+    void *state = nullptr;
+    ASSERT_TRUE(RwRenderStateGet(rwRENDERSTATEZTESTENABLE, &state));
+    EXPECT_EQ(state, Word(TRUE));
+    ASSERT_TRUE(RwRenderStateGet(rwRENDERSTATEZWRITEENABLE, &state));
+    EXPECT_EQ(state, Word(TRUE));
+}
+
+TEST_F(OverlayTest, SceneTeardownTakesTheConsoleAndSpritesWithIt) {
+    ASSERT_NE(GWConGet(), nullptr);
+    Marked(1, 1, 2);
+    RsEventHandler(rsRWTERMINATE, nullptr);
+    EXPECT_EQ(GWConGet(), nullptr);
+    EXPECT_EQ(GWSprGet(0), nullptr);
+}
+
+}  // namespace
