@@ -85,9 +85,10 @@ FNFDINOTIFY(CabNotify) {
         return 1;
     }
     case fdintNEXT_CABINET:
-        // Extracted as the continuation: not again on its own.
-        for (const char *&name : gSetup.cabTodo)
-            if (name != nullptr && lstrcmpiA(name, pfdin->psz1) == 0) name = nullptr;
+        // The library follows a member into the next cabinet, but the
+        // members that begin there come only when that cabinet is handed to
+        // it: it stays on the list, and the continued member's tail is then
+        // reported as partial and skipped.
         return 0;
     default: return 0;
     }

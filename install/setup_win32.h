@@ -24,7 +24,7 @@ struct SetupRun {
     bool fontsAdded = false, yesToAll = false, backupMade = false;
     std::string pendingList;     // "source;target|" pairs of targets in use
     std::string selfRegister;    // "target|" of the files to register
-    std::vector<const char *> cabTodo;  // cabinets still to extract; NULL when done
+    std::vector<const char *> cabTodo;  // cabinets still to extract; NULL when taken
     std::string cabTarget;       // the member being written, for messages
     bool cabMessageShown = false;
 };

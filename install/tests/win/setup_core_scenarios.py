@@ -211,6 +211,26 @@ class Cabinets(SetupCase):
         self.assertIn((11, QX30 + "\\..\\evil.txt", QX30 + "\\..\\evil.txt"), messages)
         self.assertEqual([p for p in self.prefix.drive_c().rglob("evil.txt")], [])
 
+    def test_spanned_set_gives_every_member_once(self):
+        src = self.work / "src"
+        src.mkdir()
+        data = {"big1.bin": os.urandom(40000), "big2.bin": os.urandom(30000), "small.txt": b"small"}
+        for name, content in data.items():
+            (src / name).write_bytes(content)
+        self.prefix.run([kzwine.program("cabspan"), TEMP + "\\", "30000"] + list(data), cwd=src, check=True)
+        cabs = sorted(p.name for p in (self.work / "tmp").glob("span*.cab"))
+        self.assertGreaterEqual(len(cabs), 3, cabs)
+        files = "".join(f"{n};<InstallFolder>\\{n}|" for n in data)
+        # Delete-sources on: every cabinet of the list is handled, and
+        # deleted after it.
+        out, messages = self.probe(self.script(base_lines(files, cabs) + ["u32 2596 1"]))
+        self.assertEqual(out["install"], "1", messages)
+        self.assertEqual(messages, [])
+        for name, content in data.items():
+            self.assertEqual((self.c(INSTALL) / name).read_bytes(), content, name)
+        self.assertEqual(sorted(p.name for p in (self.work / "tmp").glob("span*.cab")), [])
+        self.assertEqual(sorted(p.name for p in self.c(QX30).iterdir()), sorted(data))
+
     def test_longer_leftover_is_replaced_exactly(self):
         self.source("a.txt", b"short")
         self.cabinet(["a.txt"])
