@@ -1,0 +1,77 @@
+"""The stub installer under Wine: it unpacks what is appended to it into a
+new temporary folder, writes the control INI file, starts install.exe with
+"<ini> <script>", passes on its exit code and leaves its copy in the
+system temporary folder; bad payloads start nothing."""
+import struct
+from pathlib import Path
+
+import kzwine
+
+
+def stub_installer(stub, files):
+    """The stub's bytes with files (name, bytes) appended as it reads them."""
+    body = b"".join(struct.pack("<I", len(n)) + n.encode("latin-1") + struct.pack("<I", len(d)) + d
+                    for n, d in files)
+    return stub + body + struct.pack("<II", len(files), len(stub)) + b"KZSETUP1"
+
+
+class StubInstaller(kzwine.ScenarioCase):
+    def files(self):
+        probe = Path(kzwine.program("installprobe")).read_bytes()
+        return [("install.exe", probe), ("setup.scr", b"script" * 10), ("game.cab", b"MSCF" + b"\0" * 60)]
+
+    def run_stub(self, files, raw=None):
+        stub = Path(kzwine.program("setupstub")).read_bytes()
+        target = self.prefix.drive_c("Dist/ssetup1.exe")
+        target.parent.mkdir(parents=True)
+        target.write_bytes(raw if raw is not None else stub_installer(stub, files))
+        return self.prefix.run([self.prefix.c_path("Dist/ssetup1.exe")], cwd=target.parent, timeout=120)
+
+    def probe_log(self):
+        path = self.prefix.drive_c("kzsetupprobe.txt")
+        if not path.exists():
+            return None
+        lines = path.read_text("latin-1").splitlines()
+        return [line.split("=", 1) for line in lines]
+
+    def test_unpacks_writes_the_ini_and_starts_install(self):
+        r = self.run_stub(self.files())
+        self.assertEqual(r.returncode, 7, r.stderr)
+        log = self.probe_log()
+        values = dict(kv for kv in log if kv[0] != "file")
+        temp = values["TempDir"]
+        self.assertTrue(temp.endswith("\\"), temp)
+        self.assertEqual(values["args"], temp + "ztrtp.ini " + temp + "setup.scr")
+        self.assertNotIn(" ", temp)
+        self.assertEqual(values["ExePath"].upper(), "C:\\DIST\\")
+        self.assertEqual(values["cwd"].upper().rstrip("\\"), temp.upper().rstrip("\\"))
+        files = sorted(v.split(" ")[0].lower() for k, v in log if k == "file")
+        self.assertEqual(files, ["game.cab", "install.exe", "setup.scr", "ztrtp.ini"])
+        sizes = dict(v.lower().split(" ") for k, v in log if k == "file")
+        self.assertEqual(sizes["setup.scr"], "60")
+        # The copy the packager removes: "ssetup1.exe" leaves "setup1.exe"
+        # in the system temporary folder, the new folder's parent.
+        parent = temp.rstrip("\\").rsplit("\\", 1)[0]
+        unix_parent = self.prefix.drive_c(parent[3:])
+        self.assertTrue((unix_parent / "setup1.exe").exists(), list(unix_parent.iterdir()))
+
+    def test_bad_payloads_start_nothing(self):
+        stub = Path(kzwine.program("setupstub")).read_bytes()
+        files = self.files()
+        # The last file's size field claims one byte more than there is.
+        longer = bytearray(stub_installer(stub, files))
+        at = len(longer) - 16 - len(files[-1][1]) - 4
+        struct.pack_into("<I", longer, at, len(files[-1][1]) + 1)
+        cases = {
+            "no payload": stub,
+            "name with a folder": stub_installer(stub, files + [("..\\evil.txt", b"x")]),
+            "no script": stub_installer(stub, [f for f in files if f[0] != "setup.scr"]),
+            "size beyond the file": bytes(longer),
+            "more files than there are": stub_installer(stub, files)[:-16] + struct.pack("<II", 4, len(stub)) + b"KZSETUP1",
+        }
+        for name, raw in cases.items():
+            r = self.run_stub(None, raw)
+            self.assertEqual(r.returncode, 90, name)
+            self.assertIsNone(self.probe_log(), name)
+            self.prefix.drive_c("Dist/ssetup1.exe").unlink()
+            self.prefix.drive_c("Dist").rmdir()

@@ -1,0 +1,145 @@
+// Stands in for the outside self-extracting installer that the packager
+// carries: unpacks the files appended to its own program file into a new
+// temporary folder, writes the control INI file there (section ZTRTP:
+// ExePath = this program's folder, TempDir = the new folder), starts
+// "install.exe <ini> <script>" from it, waits for it and ends with its exit
+// code. Like an installer, it leaves a copy of itself in the system
+// temporary folder: "sXYZ.exe" leaves "XYZ.exe".
+//
+// Payload, after the program's own bytes: per file a u32 name length, the
+// name (a plain file name), a u32 size and the bytes; then the u32 file
+// count, the u32 offset of the first file and the 8 bytes "KZSETUP1". The
+// files must include "install.exe" and the script "setup.scr".
+// Exit codes of its own: 90 no payload or a bad one, 91 a file cannot be
+// written, 92 install.exe cannot be started.
+#include <windows.h>
+
+#include <stdint.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+uint32_t le32(const uint8_t *p) {
+    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
+
+bool readWhole(const char *path, std::vector<uint8_t> *out) {
+    HANDLE f = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    const DWORD size = GetFileSize(f, nullptr);
+    bool ok = size != INVALID_FILE_SIZE;
+    if (ok) {
+        out->resize(size);
+        DWORD got = 0;
+        ok = size == 0 || (ReadFile(f, out->data(), size, &got, nullptr) && got == size);
+    }
+    CloseHandle(f);
+    return ok;
+}
+
+bool writeWhole(const std::string &path, const uint8_t *data, size_t size) {
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    DWORD put = 0;
+    const bool ok = size == 0 || (WriteFile(f, data, (DWORD)size, &put, nullptr) && put == size);
+    CloseHandle(f);
+    return ok;
+}
+
+struct Entry {
+    std::string name;
+    const uint8_t *data;
+    size_t size;
+};
+
+// The appended files, every length checked against the program file.
+bool readPayload(const std::vector<uint8_t> &self, std::vector<Entry> *entries) {
+    const size_t n = self.size();
+    if (n < 16 || memcmp(self.data() + n - 8, "KZSETUP1", 8) != 0) return false;
+    const uint32_t count = le32(self.data() + n - 16);
+    size_t pos = le32(self.data() + n - 12);
+    const size_t end = n - 16;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (pos > end || end - pos < 4) return false;
+        const uint32_t nameLength = le32(self.data() + pos);
+        pos += 4;
+        if (nameLength == 0 || nameLength > MAX_PATH || end - pos < nameLength) return false;
+        Entry e;
+        e.name.assign((const char *)self.data() + pos, nameLength);
+        pos += nameLength;
+        // Plain names only: nothing may land outside the new folder.
+        if (e.name.find_first_of("\\/:") != std::string::npos || e.name == "." || e.name == "..") return false;
+        if (end - pos < 4) return false;
+        e.size = le32(self.data() + pos);
+        pos += 4;
+        if (end - pos < e.size) return false;
+        e.data = self.data() + pos;
+        pos += e.size;
+        entries->push_back(e);
+    }
+    return pos == end;
+}
+
+std::string shortPath(const std::string &path) {
+    char buf[MAX_PATH];
+    const DWORD n = GetShortPathNameA(path.c_str(), buf, sizeof buf);
+    return n > 0 && n < sizeof buf ? std::string(buf) : path;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    char self[MAX_PATH], temp[MAX_PATH];
+    const DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
+    const DWORD t = GetTempPathA(sizeof temp, temp);
+    if (n == 0 || n >= sizeof self || t == 0 || t >= sizeof temp) return 90;
+    const char *base = strrchr(self, '\\');
+    base = base != nullptr ? base + 1 : self;
+    if (base[0] != '\0' && base[1] != '\0') CopyFileA(self, (std::string(temp) + (base + 1)).c_str(), FALSE);
+
+    std::vector<uint8_t> bytes;
+    std::vector<Entry> entries;
+    if (!readWhole(self, &bytes) || !readPayload(bytes, &entries)) return 90;
+    bool haveInstall = false, haveScript = false;
+    for (const Entry &e : entries) {
+        haveInstall = haveInstall || lstrcmpiA(e.name.c_str(), "install.exe") == 0;
+        haveScript = haveScript || lstrcmpiA(e.name.c_str(), "setup.scr") == 0;
+    }
+    if (!haveInstall || !haveScript) return 90;
+
+    // A new folder: a unique name from the system, made a folder.
+    char unique[MAX_PATH];
+    if (GetTempFileNameA(temp, "kzs", 0, unique) == 0) return 91;
+    DeleteFileA(unique);
+    if (!CreateDirectoryA(unique, nullptr)) return 91;
+    const std::string folder = shortPath(unique) + "\\";
+    for (const Entry &e : entries) {
+        if (!writeWhole(folder + e.name, e.data, e.size)) return 91;
+    }
+
+    std::string exeFolder(self, (size_t)(base - self));
+    exeFolder = shortPath(exeFolder);
+    if (exeFolder.empty() || exeFolder.back() != '\\') exeFolder += '\\';
+    const std::string ini = folder + "ztrtp.ini";
+    if (!WritePrivateProfileStringA("ZTRTP", "ExePath", exeFolder.c_str(), ini.c_str()) ||
+        !WritePrivateProfileStringA("ZTRTP", "TempDir", folder.c_str(), ini.c_str())) {
+        return 91;
+    }
+
+    const std::string program = folder + "install.exe";
+    std::string command = "\"" + program + "\" " + ini + " " + folder + "setup.scr";
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA(program.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi))
+        return 92;
+    CloseHandle(pi.hThread);
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hProcess);
+    return (int)code;
+}
