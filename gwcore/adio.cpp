@@ -28,7 +28,13 @@ struct Layer {
 Layer layer;
 const ADIOBackendInterface *backend;
 
-const ADIOBackendInterface *defaultBackend(void) { return ADIORecordingBackend(); }
+const ADIOBackendInterface *defaultBackend(void) {
+#if defined(_WIN32)
+    return ADIODirectXBackend();
+#else
+    return ADIORecordingBackend();
+#endif
+}
 
 bool sampleSlotValid(RwInt32 slot) { return slot >= 0 && slot < ADIOMAXSAMPLES; }
 bool tuneSlotValid(RwInt32 slot) { return slot >= 0 && slot < ADIOMAXTUNES; }

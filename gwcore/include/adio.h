@@ -191,3 +191,7 @@ const ADIOBackendInterface *ADIOBackend(void);
 const ADIOBackendInterface *ADIOBackendSet(const ADIOBackendInterface *backend);
 // The recording backend (adiorec.h).
 const ADIOBackendInterface *ADIORecordingBackend(void);
+#if defined(_WIN32)
+// DirectSound and DirectMusic through COM.
+const ADIOBackendInterface *ADIODirectXBackend(void);
+#endif

@@ -22,10 +22,12 @@ int countLines(const std::string &text, const std::string &line) {
 }
 
 // The layer started on the recording backend in a fresh folder holding
-// "beep.wav" (100 ms) and "tune.mid"; stopped after the test.
+// "beep.wav" (100 ms) and "tune.mid", on the headless platform's clock;
+// stopped after the test.
 class AdioTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        previousPlatform_ = RsPlatformSet(GWHeadlessPlatform());
         ADIOBackendSet(ADIORecordingBackend());
         ADIORecSetFaults(nullptr);
         GWHeadlessSetClock(1000);
@@ -39,6 +41,7 @@ protected:
         ADIOUnInit();
         ::testing::internal::GetCapturedStdout();
         ADIORecSetFaults(nullptr);
+        RsPlatformSet(previousPlatform_);
     }
     // Runs `step` and answers what it printed.
     static std::string Printed(const std::function<void()> &step) {
@@ -47,6 +50,7 @@ protected:
         return ::testing::internal::GetCapturedStdout();
     }
     gwtest::TempFolder folder_;
+    const RsPlatformInterface *previousPlatform_ = nullptr;
 };
 
 TEST_F(AdioTest, InitTwiceChangesNothing) {
