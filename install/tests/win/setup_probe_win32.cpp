@@ -7,6 +7,10 @@
 // Prints "install=R", "pending=...", "selfregister=..." and "fonts=F";
 // with --fontface NAME also "fontface=1" when that face enumerates.
 //   setup-probe --readlink LINK: prints the shell link's fields.
+//   --ask N[:FIELD] (with or without --real) asks message N before the
+//   installation, with FIELD as its argument (message 17: text argument 2),
+//   and prints "answer=A", "field=..." and "restartnow=R"; nothing is
+//   installed then.
 #include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
@@ -14,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <string>
@@ -123,6 +128,7 @@ int main(int argc, char **argv) {
     if (std::string(argv[1]) == "--readlink") return argc > 2 ? readLink(argv[2]) : 2;
     bool post = false, real = false;
     const char *face = nullptr;
+    const char *ask = nullptr;
     gSetup.osKind = kSetupOsNt;
     for (int i = 2; i < argc; ++i) {
         std::string a = argv[i];
@@ -135,12 +141,22 @@ int main(int argc, char **argv) {
         else if (a == "--post") post = true;
         else if (a == "--real") real = true;
         else if (a == "--fontface") face = next, ++i;
+        else if (a == "--ask") ask = next, ++i;
     }
     if (!SetupReadScript(argv[1], &gSetup.script)) {
         printf("install=script\n");
         return 3;
     }
     if (!real) gSetupMessageHook = answerHook;
+    if (ask != nullptr) {
+        int number = atoi(ask);
+        const char *colon = strchr(ask, ':');
+        std::string field = colon != nullptr ? colon + 1 : "";
+        int answer = number == 17 ? SetupMessageEdit(17, &field, "2")
+                                  : colon != nullptr ? SetupMessageEdit(number, &field) : SetupMessage(number, nullptr);
+        printf("answer=%d\nfield=%s\nrestartnow=%d\n", answer, field.c_str(), gSetup.restartNow ? 1 : 0);
+        return 0;
+    }
     SetupSystemFolders(&gSetup.folders);
     const SetupSettings &s = gSetup.script.settings;
     gSetup.folders.install = SetupDefaultFolder(s.defaultFolder, gSetup.script.strings.product, gSetup.folders);
