@@ -15,11 +15,13 @@ const RwInt32 characterCount = 8;
 
 std::vector<KzGameItem> buildTable(void) {
     std::vector<KzGameItem> rows;
+    kzAddFontRows(&rows);
     kzAddPictureRows(&rows);
     kzAddMatchModelRows(&rows);
     kzAddCourtRows(&rows);
     kzAddCharacterRows(&rows);
     kzAddSoundRows(&rows);
+    kzAddFrontEndModelRows(&rows);
     return rows;
 }
 

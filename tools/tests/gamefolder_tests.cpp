@@ -13,6 +13,7 @@
 
 #include "contenttest.h"
 #include "rpbone.h"
+#include "rtpng.h"
 
 namespace {
 
@@ -349,3 +350,53 @@ TEST_F(GameFolderTest, SoundsAndTunesLastAsLongAsTheyShould) {
 }
 
 }  // namespace
+
+#ifndef _WIN32
+namespace {
+
+TEST_F(GameFolderTest, FontFillsExactlyTheCellsTheCharacterMapUses) {
+    const std::filesystem::path &game = Game();
+    RwImage *image = RwImageReadPNG((game / "textures/fnt001.png").string().c_str());
+    ASSERT_NE(nullptr, image);
+    ASSERT_EQ(512, RwImageGetWidth(image));
+    ASSERT_EQ(512, RwImageGetHeight(image));
+    ASSERT_EQ(32, RwImageGetDepth(image));
+    // The cells the map sends a code to: 1..64 for codes 33..96, 65..127
+    // for the accented letters, signs and arrows; cell 0 is the blank.
+    std::vector<bool> used(128, false);
+    for (int cell = 1; cell <= 127; ++cell) used[(size_t)cell] = true;
+    std::vector<std::string> cells(128);
+    for (int cell = 0; cell < 128; ++cell) {
+        const int x0 = (cell & 15) * 32, y0 = ((cell & 0x70) >> 4) * 64;
+        int opaque = 0;
+        std::string bytes;
+        for (int y = y0; y < y0 + 64; ++y) {
+            const RwUInt8 *row = RwImageGetPixels(image) + (size_t)y * (size_t)RwImageGetStride(image);
+            for (int x = x0; x < x0 + 32; ++x) {
+                const RwUInt8 *p = row + 4 * x;
+                opaque += p[3] > 128 ? 1 : 0;
+                bytes.append((const char *)p, 4);
+                if (p[3] == 0) {
+                    EXPECT_EQ(0, p[0] | p[1] | p[2]) << "cell " << cell;
+                }
+            }
+        }
+        cells[(size_t)cell] = bytes;
+        if (used[(size_t)cell]) {
+            EXPECT_GT(opaque, 0) << "cell " << cell;
+        } else {
+            EXPECT_EQ(0, opaque) << "cell " << cell;
+        }
+    }
+    for (int a = 1; a < 128; ++a) {
+        for (int b = a + 1; b < 128; ++b) {
+            EXPECT_NE(cells[(size_t)a], cells[(size_t)b]) << a << " " << b;
+        }
+    }
+    // A transparent pixel: the corner of the blank cell.
+    EXPECT_EQ(0, RwImageGetPixels(image)[3]);
+    RwImageDestroy(image);
+}
+
+}  // namespace
+#endif
