@@ -1,6 +1,7 @@
 // The model and object tables, the world loads, cameras and lights.
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "gwtest.h"
 #include "rpworldpiperec.h"
@@ -382,7 +383,23 @@ TEST_F(TablesTest, LightsTakeTenSlotsAndColoursAreFractionsOf255) {
     // A light still in the world goes with its frame.
     GWLightDestroy(point);
     EXPECT_EQ(GWLightTable[point].light, nullptr);
-    // A failing light creation answers -1 and leaves the slot free.
+    // A light that cannot be made answers -1 and leaves the slot free:
+    // lights are taken until the engine's store of them is full, so that
+    // the next one needs memory, which fails.
+    std::vector<RpLight *> filler;
+    {
+        kztest::LeakWatchingFailures failures(1);
+        for (RpLight *made; (made = RpLightCreate(rpLIGHTPOINT)) != nullptr;) filler.push_back(made);
+        ASSERT_TRUE(failures.Failed());
+    }
+    {
+        kztest::LeakWatchingFailures failures(1);
+        EXPECT_EQ(GWLightCreatePoint(), -1);
+        EXPECT_TRUE(failures.Failed());
+        EXPECT_EQ(GWLightTable[point].light, nullptr);
+    }
+    for (RpLight *made : filler) RpLightDestroy(made);
+    // So does one whose frame cannot be made, and nothing stays behind.
     for (long failAt = 1;; failAt++) {
         kztest::LeakWatchingFailures failures(failAt);
         GWLightId made = GWLightCreatePoint();
@@ -407,10 +424,18 @@ TEST_F(TablesTest, TheAmbientLightIsReplacedAndTakenDownWithTheScene) {
     GWLightSetAmbientColour(255, 0, 51, 255);
     EXPECT_FLOAT_EQ(RpLightGetColor(first)->red, 255 * 0.003921569f);
     EXPECT_FLOAT_EQ(RpLightGetColor(first)->blue, 51 * 0.003921569f);
-    // A second one replaces the first (LeakSanitizer sees the first freed).
+    // A second one takes the first one's place in the world.
     GWLightCreateAmbient();
     EXPECT_NE(GWAmbientLight, nullptr);
     EXPECT_EQ(RpLightGetWorld(GWAmbientLight), GWWorld);
+    RwInt32 lights = 0;
+    RpWorldForAllLights(
+        GWWorld, [](RpLight *light, void *count) -> RpLight * {
+            ++*(RwInt32 *)count;
+            return light;
+        },
+        &lights);
+    EXPECT_EQ(lights, 1);
     // Taken out and forgotten, not destroyed: the caller keeps it.
     RpLight *kept = GWAmbientLight;
     GWLightRemoveAmbient();
@@ -420,6 +445,9 @@ TEST_F(TablesTest, TheAmbientLightIsReplacedAndTakenDownWithTheScene) {
     RpLightDestroy(kept);
     // The scene's destruction takes the last one down.
     GWLightCreateAmbient();
+    EXPECT_EQ(RsEventHandler(rsRWTERMINATE, nullptr), rsEVENTPROCESSED);
+    EXPECT_EQ(GWAmbientLight, nullptr);
+    EXPECT_EQ(GWWorld, nullptr);
 }
 
 TEST_F(TablesTest, CameraCoordinatesRotationsAndTheViewWindow) {
@@ -514,6 +542,32 @@ TEST_F(TablesTest, CameraResizeRebuildsFrameAndRastersAtTheWindowSize) {
         ASSERT_LT(failAt, 100);
     }
     EXPECT_EQ(RwRasterGetWidth(RwCameraGetRaster(camera)), 320);
+}
+
+TEST_F(ObjectTest, TheTablesResetAsTheGameEndsThemAndAttachmentsOutliveTheirCameras) {
+    GWObjId object = GWObjCreate(model_);
+    GWObjSetMotion(object, 1);
+    GWCamId camera = GWCamCreate();
+    GWCamAttach(camera, object);
+    GWCamSelect(camera);
+    GWLightId light = GWLightCreatePoint();
+    GWLightAttach(light, object);
+    GWWorldDestroy();
+    GWTablesReset();
+    EXPECT_EQ(GWCamGetCurrent(), -1);
+    EXPECT_EQ(RsCurrentCamera, GWMainCamera);
+    EXPECT_EQ(GWLightTable[light].attached, 0u);
+    EXPECT_EQ(GWCameraTable[camera].attached, 1u);
+    EXPECT_EQ(GWObjectTable[object].motion, 1u);
+    // A camera made in that slot follows that slot's object at once.
+    GWTablesInit();
+    model_ = GWModelLoad("models\\strip.dff");
+    ASSERT_EQ(GWObjCreate(model_), object);
+    GWObjSetMotion(object, 0);
+    GWObjSetX(object, 4.0f);
+    ASSERT_EQ(GWCamCreate(), camera);
+    GWAttachUpdate();
+    EXPECT_EQ(camPos(camera).x, origin().x + 4.0f);
 }
 
 // ---- Handles that are not in use -----------------------------------------------------
