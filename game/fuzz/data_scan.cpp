@@ -2,11 +2,13 @@
 // byte (even: a character file, odd: a court file), a number byte and a
 // length byte, then that many bytes of the file. Numbers 200 and above
 // give names the scans must take apart: signs, letters, long names. The
-// go-to slots (court 99, character 990) are left to the scans alone.
+// go-to slots (court 99, character 990) are left to the scans alone. The
+// front end's list builders then compact the copies the scans made.
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "fetables.h"
 #include "frontend.h"
 #include "fuzzdata.h"
 
@@ -50,6 +52,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     for (const CourtEntry &entry : CourtCatalogue) {
         if (!fuzzdata::terminated(entry.pictureTexture, sizeof entry.pictureTexture)) std::abort();
+    }
+    FeBuildCourtList();
+    FeBuildCharacterList();
+    for (RwUInt32 i = 0; i < CourtFileCount; i++) {
+        if (CourtCatalogueCopy[i].number == 0) std::abort();
+    }
+    for (RwUInt32 i = 0; i < CharacterFileCount; i++) {
+        if (CharacterCatalogueCopy[i].number == 0) std::abort();
+    }
+    if (CharacterAvailableCount > CharacterFileCount) std::abort();
+    for (RwUInt32 i = 0; i < CharacterAvailableCount; i++) {
+        if (FeCharacterList[i].number == 0 || FeCharacterList[i].faceTexture[9] != '\0') std::abort();
     }
     return 0;
 }
