@@ -632,3 +632,15 @@ void _adioDirectXSwapSound(IDirectSound **sound, IDirectSoundBuffer **primary) {
     *sound = keptSound;
     *primary = keptPrimary;
 }
+
+RwInt32 _adioDirectXOpenPort(IDirectMusic *music) {
+    IDirectMusic *keptMusic = dx.music;
+    IDirectMusicPort *keptPort = dx.port;
+    dx.music = music;
+    dx.port = nullptr;
+    const RwInt32 answer = openPort();
+    releaseVariable(&dx.port);
+    dx.music = keptMusic;
+    dx.port = keptPort;
+    return answer;
+}

@@ -15,6 +15,8 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <vector>
+#include <cwchar>
 
 #include "adiodx.h"
 #include "adiotest.h"
@@ -275,6 +277,87 @@ TEST_F(DirectSoundTest, PlaysThatTheDoublesRefuseAnswerMinusOneWithoutHanging) {
     primary = realPrimary;
     _adioDirectXSwapSound(&sound, &primary);
     EXPECT_EQ(1, ADIOSndPlay(3, 0, &voice));
+}
+
+// A DirectMusic object whose ports are a script: port i answers
+// ports[i], past the end S_FALSE; a port's creation answers `create`.
+struct ScriptedPort {
+    HRESULT answer;
+    DWORD portClass;
+    const wchar_t *description;
+};
+
+class ScriptedMusic : public IDirectMusic {
+public:
+    ScriptedMusic(std::vector<ScriptedPort> ports, HRESULT create) : ports_(std::move(ports)), create_(create) {}
+    STDMETHOD(QueryInterface)(REFIID, void **object) override {
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHOD_(ULONG, AddRef)() override { return 2; }
+    STDMETHOD_(ULONG, Release)() override { return 1; }
+    STDMETHOD(EnumPort)(DWORD index, LPDMUS_PORTCAPS caps) override {
+        if (caps->dwSize != sizeof(DMUS_PORTCAPS)) return E_INVALIDARG;
+        if (index >= ports_.size()) return S_FALSE;
+        caps->dwClass = ports_[index].portClass;
+        std::wcsncpy(caps->wszDescription, ports_[index].description, DMUS_MAX_DESCRIPTION - 1);
+        return ports_[index].answer;
+    }
+    STDMETHOD(CreateMusicBuffer)(LPDMUS_BUFFERDESC, LPDIRECTMUSICBUFFER *, LPUNKNOWN) override { return E_NOTIMPL; }
+    STDMETHOD(CreatePort)(REFCLSID, LPDMUS_PORTPARAMS params, LPDIRECTMUSICPORT *port, LPUNKNOWN) override {
+        creations++;
+        paramsSize = params->dwSize;
+        validParams = params->dwValidParams;
+        *port = nullptr;
+        return create_;
+    }
+    STDMETHOD(EnumMasterClock)(DWORD, LPDMUS_CLOCKINFO) override { return E_NOTIMPL; }
+    STDMETHOD(GetMasterClock)(LPGUID, IReferenceClock **) override { return E_NOTIMPL; }
+    STDMETHOD(SetMasterClock)(REFGUID) override { return E_NOTIMPL; }
+    STDMETHOD(Activate)(WINBOOL) override { return E_NOTIMPL; }
+    STDMETHOD(GetDefaultPort)(LPGUID) override { return E_NOTIMPL; }
+    STDMETHOD(SetDirectSound)(LPDIRECTSOUND, HWND) override { return E_NOTIMPL; }
+    int creations = 0;
+    DWORD paramsSize = 0, validParams = 0;
+
+private:
+    std::vector<ScriptedPort> ports_;
+    HRESULT create_;
+};
+
+TEST(DirectMusicPorts, EnumerationPrintsAndAnswersByTheScript) {
+    const ScriptedPort input = {S_OK, DMUS_PC_INPUTCLASS, L"Keys In"};
+    const ScriptedPort output = {S_OK, DMUS_PC_OUTPUTCLASS, L"Synth Out"};
+    struct Case {
+        const char *name;
+        std::vector<ScriptedPort> ports;
+        HRESULT create;
+        RwInt32 answer;
+        const char *printed;
+    };
+    const Case cases[] = {
+        {"only input ports", {input, input}, E_FAIL, 1, "GetPortsRr[0]Rr[1]Rr[2]"},
+        {"no ports", {}, E_FAIL, 1, "GetPortsRr[0]"},
+        {"enumeration fails", {input, {E_FAIL, DMUS_PC_INPUTCLASS, L""}}, E_FAIL, 0, "GetPortsRr[0]Rr[1]Moo."},
+        {"out of memory", {input, output}, E_OUTOFMEMORY, 0,
+         "GetPortsRr[0]Rr[1]Port: Synth OutUnable to create the requested DirectMusic portDPort fail: Outta mem."},
+        {"no sound object", {output}, DMUS_E_DSOUND_NOT_SET, 0,
+         "GetPortsRr[0]Port: Synth OutUnable to create the requested DirectMusic portDPort fail: DSound not set"},
+        {"bad argument", {output}, E_INVALIDARG, 0,
+         "GetPortsRr[0]Port: Synth OutUnable to create the requested DirectMusic portDPort fail: Invalid arg."},
+        {"other failure", {output}, E_FAIL, 0,
+         "GetPortsRr[0]Port: Synth OutUnable to create the requested DirectMusic portDPort fail: ??"},
+    };
+    for (const Case &c : cases) {
+        ScriptedMusic music(c.ports, c.create);
+        RwInt32 answer = -1;
+        EXPECT_EQ(c.printed, printed([&] { answer = _adioDirectXOpenPort(&music); })) << c.name;
+        EXPECT_EQ(c.answer, answer) << c.name;
+        if (music.creations > 0) {
+            EXPECT_EQ(sizeof(DMUS_PORTPARAMS7), music.paramsSize) << c.name;
+            EXPECT_EQ(0x22u, music.validParams) << c.name;
+        }
+    }
 }
 
 // ---- Music ---------------------------------------------------------------------------------
