@@ -53,6 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     SetupPending p;
     check(SetupPendingParse(file.data(), file.size(), &p) == 1);
     check(p.pool == s.pool);
+    // The default folder goes back as its text alone; every other byte of
+    // the record as it was read.
+    check(strcmp(p.settings.defaultFolder, s.settings.defaultFolder) == 0);
+    memcpy(s.settings.defaultFolder, p.settings.defaultFolder, sizeof s.settings.defaultFolder);
     uint8_t a[kSetupRecordSize], b[kSetupRecordSize];
     SetupSettingsWrite(s.settings, a);
     SetupSettingsWrite(p.settings, b);

@@ -329,3 +329,84 @@ class Overwrite(SetupCase):
         self.assertEqual(ro.read_bytes(), b"new ro")
         self.assertEqual(newer.read_bytes(), b"new newer")
         self.assertEqual(plain.read_bytes(), b"new plain")
+
+
+class Disks(SetupCase):
+    """Source mode 3 from a drive that Wine takes for a floppy: its
+    dosdevices link names the disk in the drive, and re-pointing it while a
+    message waits swaps the disk."""
+
+    def setUp(self):
+        super().setUp()
+        self.prefix.reg_add(r"HKLM\Software\Wine\Drives", "d:", "REG_SZ", "floppy")
+        # The drive types are read when the server starts.
+        for flag in ("-k", "-w"):
+            subprocess.run([kzwine.WINESERVER, flag], env=self.prefix.env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+        subprocess.run([kzwine.WINESERVER, "-p"], env=self.prefix.env, check=True)
+        self.link = self.prefix.path / "dosdevices" / "d:"
+        self.disks = self.src / "disks"
+        for disk, files in {"disk1": {"a.txt": b"first", "sub/b.txt": b"second"},
+                            "wrong": {"other.txt": b"x"}, "disk2": {"c.txt": b"third"}}.items():
+            for name, data in files.items():
+                p = self.disks / disk / name
+                p.parent.mkdir(parents=True, exist_ok=True)
+                p.write_bytes(data)
+        self.insert("none")
+
+    def insert(self, disk):
+        if self.link.is_symlink() or self.link.exists():
+            self.link.unlink()
+        self.link.symlink_to(self.disks / disk)
+
+    def start(self, disks="a.txt;sub\\b.txt;|c.txt;|"):
+        lines = ["text 1252 <ProgramFiles>\\Kelzamar", "u32 2600 3", "u32 2616 2",
+                 "pool files a.txt;<InstallFolder>\\a.txt|sub\\b.txt;<InstallFolder>\\b.txt|c.txt;<InstallFolder>\\c.txt|",
+                 "pool disks " + disks]
+        script = self.script(lines)
+        self.asked = self.work / "asked.txt"
+        return self.prefix.start([kzwine.program("probe"), script, "--temp", TEMP, "--exe", "D:\\",
+                                  "--interactive", r"C:\kzsetup"])
+
+    def answer(self, expect, answer):
+        count = len(self.answered) + 1
+        kzwine.wait_for(lambda: self.asked.exists() and len(self.asked.read_text().splitlines()) >= count, 60,
+                        f"message {expect[0]}")
+        line = self.asked.read_text().splitlines()[count - 1]
+        self.assertEqual(line, "|".join(str(e) for e in expect))
+        self.answered.append(line)
+        if answer:
+            (self.work / "answer.txt").write_text(answer)
+
+    def test_disks_in_turn(self):
+        self.answered = []
+        probe = self.start()
+        self.answer((19, "D:\\", "D:\\"), "")  # not ready: insert the first disk
+        self.insert("disk1")
+        (self.work / "answer.txt").write_text("1")
+        self.answer((17, "2", "D:\\"), "")  # the second disk: its number, the drive's root
+        self.insert("wrong")
+        (self.work / "answer.txt").write_text("1")
+        self.answer((18, "c.txt", "c.txt"), "")  # its first file is missing: the wrong disk
+        self.insert("disk2")
+        (self.work / "answer.txt").write_text("1")
+        self.assertEqual(probe.wait(timeout=120), 0)
+        for name, data in {"a.txt": b"first", "b.txt": b"second", "c.txt": b"third"}.items():
+            self.assertEqual((self.c(INSTALL) / name).read_bytes(), data)
+        self.assertEqual((self.work / "tmp" / "sub" / "b.txt").read_bytes(), b"second")
+
+    def test_cancel_while_not_ready(self):
+        self.answered = []
+        probe = self.start()
+        self.answer((19, "D:\\", "D:\\"), "2")
+        self.assertEqual(probe.wait(timeout=120), 1)
+        self.assertFalse((self.c(INSTALL) / "a.txt").exists())
+
+    def test_disk_name_may_not_leave_the_temp_folder(self):
+        self.answered = []
+        self.insert("disk1")
+        probe = self.start("a.txt;..\\a.txt;|c.txt;|")
+        self.answer((11, TEMP + "\\..\\a.txt", TEMP + "\\..\\a.txt"), "1")
+        self.assertEqual(probe.wait(timeout=120), 1)
+        self.assertFalse((self.work / "a.txt").exists())
+        self.assertEqual((self.work / "tmp" / "a.txt").read_bytes(), b"first")

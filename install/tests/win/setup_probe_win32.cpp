@@ -4,6 +4,8 @@
 //               [--answers N=A[:TEXT],...] [--log FILE] [--real]
 // Messages go to the answers (per message number, in turn; 1 when none is
 // left) and are logged as "number|argument|field"; --real shows them.
+// --interactive DIR: each message is appended to DIR\asked.txt as in the log
+// and answered by the "A[:TEXT]" that the scenario writes into DIR\answer.txt.
 // Prints "install=R", "pending=...", "selfregister=..." and "fonts=F";
 // with --fontface NAME also "fontface=1" when that face enumerates.
 //   setup-probe --readlink LINK: prints the shell link's fields.
@@ -33,6 +35,32 @@ struct Answer {
 };
 std::map<int, std::deque<Answer>> gAnswers;
 FILE *gLog = nullptr;
+std::string gInteractive;
+
+Answer interactiveAnswer(int32_t number, const char *argument, const std::string *field) {
+    std::string asked = gInteractive + "\\asked.txt", answer = gInteractive + "\\answer.txt";
+    FILE *f = fopen(asked.c_str(), "ab");
+    if (f != nullptr) {
+        fprintf(f, "%d|%s|%s\n", number, argument != nullptr ? argument : "", field != nullptr ? field->c_str() : "");
+        fclose(f);
+    }
+    char line[512] = "";
+    for (int tries = 0; tries < 6000; ++tries) {
+        f = fopen(answer.c_str(), "rb");
+        if (f != nullptr) {
+            size_t n = fread(line, 1, sizeof line - 1, f);
+            line[n] = '\0';
+            fclose(f);
+            if (n > 0) break;
+        }
+        Sleep(50);
+    }
+    DeleteFileA(answer.c_str());
+    const char *colon = strchr(line, ':');
+    std::string text = colon != nullptr ? colon + 1 : "";
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return Answer{atoi(line), text};
+}
 
 int answerHook(int32_t number, const char *argument, std::string *field) {
     if (gLog != nullptr) {
@@ -41,7 +69,9 @@ int answerHook(int32_t number, const char *argument, std::string *field) {
     }
     Answer a{1, ""};
     auto &queue = gAnswers[number];
-    if (!queue.empty()) {
+    if (!gInteractive.empty()) {
+        a = interactiveAnswer(number, argument, field);
+    } else if (!queue.empty()) {
         a = queue.front();
         queue.pop_front();
     }
@@ -142,6 +172,7 @@ int main(int argc, char **argv) {
         else if (a == "--real") real = true;
         else if (a == "--fontface") face = next, ++i;
         else if (a == "--ask") ask = next, ++i;
+        else if (a == "--interactive") gInteractive = next, ++i;
     }
     if (!SetupReadScript(argv[1], &gSetup.script)) {
         printf("install=script\n");
