@@ -101,7 +101,6 @@ const Field kCourtFields[] = {
 
 constexpr int kCharacterSize = 163;
 constexpr int kCourtSize = 125;
-constexpr int kNameMax = 16;
 constexpr int kCaptionMax = 30;
 constexpr int kTextMax = 58;
 constexpr int kLanguages = 6;
