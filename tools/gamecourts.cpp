@@ -220,7 +220,10 @@ RpWorld *buildWorld(const KzMesh &mesh) {
     RpWorld *world = kzWorldBuild(&mesh, materials, rpWORLDTRISTRIP | rpWORLDNORMALS | rpWORLDPRELIT, &kzDefaultSectorLimits);
     kzMaterialsDestroy(&materials);
     if (world == nullptr) return nullptr;
-    const RwSurfaceProperties surface = {1.0f, 1.0f, 1.0f};
+    // The colours are in the prelight: the match's bright ambient light
+    // adds nothing to them, and the players' lights brighten the ground
+    // about them a little.
+    const RwSurfaceProperties surface = {0.0f, 0.0f, 0.3f};
     RpWorldSetSurfaceProperties(world, &surface);
     return world;
 }

@@ -4,7 +4,10 @@
 #include <string>
 
 #include "kzview.h"
+#include "rpanim.h"
+#include "rpbone.h"
 #include "rpworldstream.h"
+#include "rtpng.h"
 
 namespace {
 
@@ -153,7 +156,8 @@ void projectProbe(const RwCamera *camera, RwInt32 width, RwInt32 height, KzViewP
 }  // namespace
 
 RwBool kzViewRegisterImageFormats(void) {
-    return RwImageRegisterImageFormat("bmp", RwImageReadBMP, RwImageWriteBMP) != FALSE;
+    return RwImageRegisterImageFormat("bmp", RwImageReadBMP, RwImageWriteBMP) &&
+           RwImageRegisterImageFormat("png", RwImageReadPNG, nullptr);
 }
 
 KzViewScene *kzViewSceneCreate(const RwChar *folder, RwBool lit, RwInt32 width, RwInt32 height,
@@ -255,6 +259,220 @@ KzViewScene *kzViewSceneCreate(const RwChar *folder, RwBool lit, RwInt32 width, 
     return scene;
 }
 
+namespace {
+
+// Match scene placements, in the game's units (the court centred on the
+// origin).
+const RwV3d matchCamera = {0.0f, 60.0f, 85.0f};
+const RwReal matchTilt = 35.0f;  // degrees down
+const RwV3d nearPlayer = {-8.0f, 0.0f, 34.0f};
+const RwV3d farPlayer = {7.0f, 0.0f, -34.0f};
+const RwV3d ballAt = {10.0f, 6.0f, 6.0f};
+const RwV3d surfaceProbe = {-4.0f, 0.0f, 12.0f};
+const RwV3d matchLineProbe = {16.5f, 0.05f, 18.0f};  // on a singles side line
+// The shirt's middle in the player's own space (its back and front).
+const RwV3d shirtBack = {0.0f, 5.0f, -0.53f};
+const RwV3d shirtFront = {0.0f, 5.0f, 0.53f};
+const RwRGBAReal matchAmbient = {1.0f, 1.0f, 1.0f, 1.0f};
+
+// Places the clump at `at` (game units) turned by `heading` about Y and
+// `tilt` about X, then lifted into the world's stored coordinates.
+void placeClump(RpClump *clump, const RwV3d &at, RwReal heading, RwReal tilt, const RwV3d &origin) {
+    RwFrame *frame = RpClumpGetFrame(clump);
+    const RwV3d xAxis = {1.0f, 0.0f, 0.0f}, yAxis = {0.0f, 1.0f, 0.0f};
+    RwFrameRotate(frame, &xAxis, tilt, rwCOMBINEOPREPLACE);
+    RwFrameRotate(frame, &yAxis, heading, rwCOMBINEOPAFTER);
+    const RwV3d stored = add(at, origin);
+    RwFrameTranslate(frame, &stored, rwCOMBINEOPAFTER);
+}
+
+// The prelit colour of the lowest world triangle under (x, z): the ground
+// at that place.
+bool groundColour(const RpSector *node, RwReal x, RwReal z, RwReal *lowest, RwRGBA *colour) {
+    if (node->type >= 0) {
+        const RpPlaneSector *plane = (const RpPlaneSector *)node;
+        const bool a = groundColour(plane->leftSubTree, x, z, lowest, colour);
+        const bool b = groundColour(plane->rightSubTree, x, z, lowest, colour);
+        return a || b;
+    }
+    const RpWorldSector *sector = (const RpWorldSector *)node;
+    bool found = false;
+    for (RwInt32 p = 0; p < sector->numPolygons && sector->preLitLum != nullptr; ++p) {
+        const RwV3d &v0 = sector->vertices[sector->polygons[p].vertIndex[0]];
+        const RwV3d &v1 = sector->vertices[sector->polygons[p].vertIndex[1]];
+        const RwV3d &v2 = sector->vertices[sector->polygons[p].vertIndex[2]];
+        auto side = [x, z](const RwV3d &a, const RwV3d &b) { return (b.x - a.x) * (z - a.z) - (b.z - a.z) * (x - a.x); };
+        const RwReal s0 = side(v0, v1), s1 = side(v1, v2), s2 = side(v2, v0);
+        if (!((s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0))) continue;
+        const RwReal y = (v0.y + v1.y + v2.y) / 3.0f;
+        if (y < *lowest) {
+            *lowest = y;
+            *colour = sector->preLitLum[sector->polygons[p].vertIndex[0]];
+            found = true;
+        }
+    }
+    return found;
+}
+
+// The colour of the triangle of the world nearest above the surface at the
+// place (a painted line lies just above the ground).
+bool paintColour(const RpSector *node, RwReal x, RwReal z, RwReal below, RwReal *best, RwRGBA *colour) {
+    if (node->type >= 0) {
+        const RpPlaneSector *plane = (const RpPlaneSector *)node;
+        const bool a = paintColour(plane->leftSubTree, x, z, below, best, colour);
+        const bool b = paintColour(plane->rightSubTree, x, z, below, best, colour);
+        return a || b;
+    }
+    const RpWorldSector *sector = (const RpWorldSector *)node;
+    bool found = false;
+    for (RwInt32 p = 0; p < sector->numPolygons && sector->preLitLum != nullptr; ++p) {
+        const RwV3d &v0 = sector->vertices[sector->polygons[p].vertIndex[0]];
+        const RwV3d &v1 = sector->vertices[sector->polygons[p].vertIndex[1]];
+        const RwV3d &v2 = sector->vertices[sector->polygons[p].vertIndex[2]];
+        auto side = [x, z](const RwV3d &a, const RwV3d &b) { return (b.x - a.x) * (z - a.z) - (b.z - a.z) * (x - a.x); };
+        const RwReal s0 = side(v0, v1), s1 = side(v1, v2), s2 = side(v2, v0);
+        if (!((s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0))) continue;
+        const RwReal y = (v0.y + v1.y + v2.y) / 3.0f;
+        if (y > below && y < *best) {
+            *best = y;
+            *colour = sector->preLitLum[sector->polygons[p].vertIndex[0]];
+            found = true;
+        }
+    }
+    return found;
+}
+
+// The player's shirt: the material of its geometry with the most blue or
+// red over green that the shirt box's vertices carry is hard to tell from
+// the file, so the shirt is the material of the triangle whose centre lies
+// nearest the shirt's middle.
+const RpMaterial *materialNear(RpGeometry *geometry, const RwV3d &point) {
+    const RpMaterial *best = nullptr;
+    RwReal nearest = 1e30f;
+    const RwV3d *vertices = RpMorphTargetGetVertices(RpGeometryGetMorphTarget(geometry, 0));
+    RpTriangle *triangles = RpGeometryGetTriangles(geometry);
+    for (RwInt32 t = 0; t < RpGeometryGetNumTriangles(geometry); ++t) {
+        RwV3d centre = {0.0f, 0.0f, 0.0f};
+        for (int k = 0; k < 3; ++k) {
+            const RwV3d &v = vertices[triangles[t].vertIndex[k]];
+            centre = {centre.x + v.x / 3.0f, centre.y + v.y / 3.0f, centre.z + v.z / 3.0f};
+        }
+        const RwReal d = std::hypot(std::hypot(centre.x - point.x, centre.y - point.y), centre.z - point.z);
+        if (d < nearest) {
+            nearest = d;
+            best = RpGeometryGetMaterial(geometry, triangles[t].matIndex);
+        }
+    }
+    return best;
+}
+
+RpClump *readModel(const std::string &path) { return readFile<RpClump>(path, rwCHUNK_CLUMP, RpClumpStreamRead); }
+
+// Poses the player `time` seconds into the named sequence and moves its
+// skin to the pose; false when it has no such sequence.
+bool posePlayer(RpClump *player, const RwChar *pose, RwReal time) {
+    if (RpBoneClumpInitialize(player) != player) return false;
+    if (pose == nullptr) return true;
+    if (RpAnimClumpAddSequence(player, pose, nullptr, nullptr) != player) return false;
+    if (RpAnimClumpStartSequence(player, pose, 1, 0, 0.0f) != player) return false;
+    RpAnimClumpAddTime(player, time);
+    return RpBoneClumpSkinUpdate(player) != FALSE;
+}
+
+}  // namespace
+
+KzViewScene *kzViewMatchSceneCreate(const RwChar *folder, RwInt32 court, const RwChar *pose, RwReal poseTime,
+                                    RwInt32 width, RwInt32 height, std::string *error) {
+    const std::string base = std::string(folder) + "/";
+    auto fail = [error](KzViewScene *scene, const std::string &what) -> KzViewScene * {
+        if (error != nullptr) *error = what;
+        kzViewSceneDestroy(scene);
+        return nullptr;
+    };
+    KzViewScene *scene = new KzViewScene{};
+    if (RwImageSetPath((base + "textures/").c_str()) == nullptr) return fail(scene, "the image path cannot be set");
+    char worldName[32];
+    std::snprintf(worldName, sizeof worldName, "models/C%02dCourt.bsp", (int)court);
+    scene->world = readFile<RpWorld>(base + worldName, rwCHUNK_WORLD, RpWorldStreamRead);
+    if (scene->world == nullptr) return fail(scene, std::string(worldName) + " does not read");
+    const RwV3d origin = scene->world->worldOrigin;
+    struct Piece {
+        const char *file;
+        RwV3d at;
+        RwReal heading, tilt;
+    };
+    const Piece pieces[] = {
+        {"models/P001IG.dff", nearPlayer, 180.0f, 0.0f},
+        {"models/P002IG.dff", farPlayer, 0.0f, 0.0f},
+        {"models/IGSHAD03.dff", {nearPlayer.x, 0.1f, nearPlayer.z}, 0.0f, -90.0f},
+        {"models/IGSHAD03.dff", {farPlayer.x, 0.1f, farPlayer.z}, 0.0f, -90.0f},
+        {"models/IGBALL01.dff", ballAt, 0.0f, -45.0f},
+        {"models/IGSHAD01.dff", {ballAt.x, 0.1f, ballAt.z}, 0.0f, -90.0f},
+    };
+    for (const Piece &piece : pieces) {
+        RpClump *clump = readModel(base + piece.file);
+        if (clump == nullptr) return fail(scene, std::string(piece.file) + " does not read");
+        scene->extras.push_back(clump);
+        placeClump(clump, piece.at, piece.heading, piece.tilt, origin);
+        RpWorldAddClump(scene->world, clump);
+    }
+    for (int p = 0; p < 2; ++p) {
+        if (!posePlayer(scene->extras[(size_t)p], pose, poseTime)) return fail(scene, std::string("the players cannot take the pose ") + (pose != nullptr ? pose : ""));
+    }
+
+    scene->frameBuffer = RwRasterCreate(width, height, 0, rwRASTERTYPECAMERA);
+    scene->zBuffer = RwRasterCreate(width, height, 0, rwRASTERTYPEZBUFFER);
+    scene->camera = RwCameraCreate();
+    RwFrame *eye = RwFrameCreate();
+    if (scene->frameBuffer == nullptr || scene->zBuffer == nullptr || scene->camera == nullptr || eye == nullptr) {
+        if (eye != nullptr) RwFrameDestroy(eye);
+        return fail(scene, "the camera cannot be made");
+    }
+    RwCameraSetFrame(scene->camera, eye);
+    RwCameraSetRaster(scene->camera, scene->frameBuffer);
+    RwCameraSetZRaster(scene->camera, scene->zBuffer);
+    const RwV2d window = {0.5f, 0.5f * (RwReal)height / (RwReal)width};
+    RwCameraSetViewWindow(scene->camera, &window);
+    RwCameraSetNearClipPlane(scene->camera, 1.0f);
+    RwCameraSetFarClipPlane(scene->camera, 200.0f);
+    RwCameraSetFogDistance(scene->camera, 190.0f);
+    const RwReal tilt = matchTilt * 3.14159265f / 180.0f;
+    placeFrame(eye, add(matchCamera, origin), unit({0.0f, -std::sin(tilt), -std::cos(tilt)}));
+    RpWorldAddCamera(scene->world, scene->camera);
+    scene->ambient = RpLightCreate(rpLIGHTAMBIENT);
+    if (scene->ambient == nullptr) return fail(scene, "the light cannot be made");
+    RpLightSetColor(scene->ambient, &matchAmbient);
+    RpWorldAddLight(scene->world, scene->ambient);
+    rwFrameSyncDirty();
+
+    RwRGBA surface = {0, 0, 0, 255}, line = {0, 0, 0, 255};
+    RwReal lowest = 1e30f;
+    const bool haveSurface = groundColour(scene->world->rootSector, surfaceProbe.x + origin.x, surfaceProbe.z + origin.z, &lowest, &surface);
+    RwReal above = 1e30f;
+    const bool haveLine = paintColour(scene->world->rootSector, matchLineProbe.x + origin.x, matchLineProbe.z + origin.z, lowest + 0.01f, &above, &line);
+    if (!haveSurface || !haveLine) return fail(scene, "the court has no ground or line at the probes");
+    scene->probes = {
+        {"surface", add(surfaceProbe, origin), 0, 0, surface, FALSE},
+        {"line", add(matchLineProbe, origin), 0, 0, line, FALSE},
+    };
+    const RwV3d *shirts[2] = {&shirtBack, &shirtFront};
+    for (int p = 0; p < 2; ++p) {
+        RpClump *player = scene->extras[(size_t)p];
+        RpAtomic *atomic = nullptr;
+        RpClumpForAllAtomics(player, firstAtomic, &atomic);
+        if (atomic == nullptr) return fail(scene, "a player has no atomic");
+        const RpMaterial *shirt = materialNear(RpAtomicGetGeometry(atomic), *shirts[p]);
+        RwV3d at;
+        RwV3dTransformPoints(&at, shirts[p], 1, RwFrameGetLTM(RpClumpGetFrame(player)));
+        const RwRGBA c = shirt->color;
+        const RwRGBA lit = {packed(std::floor(c.red * matchAmbient.red)), packed(std::floor(c.green * matchAmbient.green)),
+                            packed(std::floor(c.blue * matchAmbient.blue)), 255};
+        scene->probes.push_back({p == 0 ? "shirt0" : "shirt1", at, 0, 0, lit, FALSE});
+    }
+    for (KzViewProbe &probe : scene->probes) projectProbe(scene->camera, width, height, &probe);
+    return scene;
+}
+
 RwBool kzViewSceneRender(KzViewScene *scene) {
     RwRGBA clear = background;
     RwCameraClear(scene->camera, &clear, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
@@ -283,6 +501,10 @@ void kzViewSceneDestroy(KzViewScene *scene) {
     }
     if (scene->zBuffer != nullptr) RwRasterDestroy(scene->zBuffer);
     if (scene->frameBuffer != nullptr) RwRasterDestroy(scene->frameBuffer);
+    for (RpClump *clump : scene->extras) {
+        if (RpClumpGetWorld(clump) != nullptr) RpWorldRemoveClump(RpClumpGetWorld(clump), clump);
+        RpClumpDestroy(clump);
+    }
     if (scene->player != nullptr) {
         if (RpClumpGetWorld(scene->player) != nullptr) {
             RpWorldRemoveClump(RpClumpGetWorld(scene->player), scene->player);

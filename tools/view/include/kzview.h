@@ -29,9 +29,11 @@ typedef struct KzViewScene {
     RpLight *ambient;      // null without lights
     RpLight *directional;  // null without lights
     std::vector<KzViewProbe> probes;
+    std::vector<RpClump *> extras;  // the match scene's other models
 } KzViewScene;
 
-// Registers the BMP image format (once per engine); FALSE when it cannot.
+// Registers the BMP and PNG image formats (once per engine); FALSE when it
+// cannot.
 RwBool kzViewRegisterImageFormats(void);
 
 // Reads court.bsp and player.dff from `folder` (the image path set to it,
@@ -42,6 +44,17 @@ RwBool kzViewRegisterImageFormats(void);
 // object made; `error` then says what failed.
 KzViewScene *kzViewSceneCreate(const RwChar *folder, RwBool lit, RwInt32 width, RwInt32 height,
                                std::string *error);
+
+// The match as the game shows it, from a game folder: court `court`'s
+// world (models/CnnCourt.bsp), characters 1 and 2 at either end with their
+// shadows, the ball and its shadow, turned as the game turns them, seen
+// from the match camera's place (0, 60, 85) tilted 35 degrees down, under
+// a bright ambient light only. With a sequence name, both players are
+// posed `poseTime` seconds into that sequence. Probes: the court surface,
+// a line and each player's shirt. Null, nothing kept, on failure with
+// `error` set.
+KzViewScene *kzViewMatchSceneCreate(const RwChar *folder, RwInt32 court, const RwChar *pose,
+                                    RwReal poseTime, RwInt32 width, RwInt32 height, std::string *error);
 
 // Clears, renders the world (with the player in it) and ends the update;
 // FALSE when the camera update cannot begin.

@@ -6,16 +6,22 @@
 // expected colours and "ready", then keeps the picture up until "quit"
 // arrives on its standard input, the window is closed or a minute has
 // passed. --both shows the lit picture, then the one without lights.
+// --court N shows a game folder's court N as the match does, with two
+// players, the ball and the shadows (--pose: the players half a second
+// into that sequence).
 // Exit status 0 when the pictures were shown, 1 when something could not
 // be made, 2 for bad usage.
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "kzview.h"
+#include "rpanim.h"
+#include "rpbone.h"
 
 namespace {
 
@@ -108,6 +114,10 @@ bool holdPicture(void) {
     return true;
 }
 
+// The match scene's court (0: the sample scene) and the players' pose.
+RwInt32 court = 0;
+const char *pose = nullptr;
+
 int run(const char *folder, const std::vector<bool> &rounds) {
     window = makeWindow(GetModuleHandleA(nullptr));
     if (window == nullptr) {
@@ -117,7 +127,7 @@ int run(const char *folder, const std::vector<bool> &rounds) {
     RwEngineOpenParams params = {window};
     if (!RwEngineInit(nullptr)) return 1;
     RwDebugSetHandler(printMessage);
-    if (!RpWorldPluginAttach() || !RwEngineOpen(&params)) {
+    if (!RpWorldPluginAttach() || !RpBonePluginAttach() || !RpAnimPluginAttach() || !RwEngineOpen(&params)) {
         std::fprintf(stderr, "kzcontent-view: the engine does not open\n");
         RwEngineShutdown();
         return 1;
@@ -137,7 +147,8 @@ int run(const char *folder, const std::vector<bool> &rounds) {
         status = 1;
     }
     for (size_t r = 0; r < rounds.size() && status == 0; r++) {
-        scene = kzViewSceneCreate(folder, rounds[r] ? TRUE : FALSE, width, height, &error);
+        scene = court > 0 ? kzViewMatchSceneCreate(folder, court, pose, 0.5f, width, height, &error)
+                          : kzViewSceneCreate(folder, rounds[r] ? TRUE : FALSE, width, height, &error);
         if (scene == nullptr) {
             std::fprintf(stderr, "kzcontent-view: %s\n", error.c_str());
             status = 1;
@@ -166,8 +177,13 @@ int main(int argc, char **argv) {
         rounds = {false};
     } else if (argc == 3 && std::strcmp(argv[2], "--both") == 0) {
         rounds = {true, false};
+    } else if ((argc == 4 || (argc == 6 && std::strcmp(argv[4], "--pose") == 0)) &&
+               std::strcmp(argv[2], "--court") == 0 && std::atoi(argv[3]) > 0) {
+        rounds = {true};
+        court = std::atoi(argv[3]);
+        pose = argc == 6 ? argv[5] : nullptr;
     } else {
-        std::fprintf(stderr, "usage: kzcontent-view FOLDER [--unlit | --both]\n");
+        std::fprintf(stderr, "usage: kzcontent-view FOLDER [--unlit | --both | --court N [--pose SEQUENCE]]\n");
         return 2;
     }
     return run(argv[1], rounds);

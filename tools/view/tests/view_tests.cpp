@@ -14,6 +14,7 @@
 #include "kzcontent.h"
 #include "kzview.h"
 #include "pipetest.h"
+#include "rpbone.h"
 
 namespace {
 
@@ -62,7 +63,8 @@ protected:
                                             ("kzview-" + std::to_string(std::rand())));
         std::filesystem::create_directories(*folder_);
         ASSERT_TRUE(kzContentEngineStart());
-        const bool made = kzContentMake(folder_->string().c_str(), nullptr);
+        const bool made = kzContentMake(folder_->string().c_str(), nullptr) &&
+                          kzGameContentMake(folder_->string().c_str(), nullptr);
         kzContentEngineStop();
         ASSERT_TRUE(made);
     }
@@ -75,6 +77,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(engine_.Init());
         ASSERT_TRUE(RpWorldPluginAttach());
+        ASSERT_TRUE(RpBonePluginAttach());
+        ASSERT_TRUE(RpAnimPluginAttach());
         ASSERT_TRUE(engine_.Open());
         ASSERT_TRUE(engine_.Start());
         ASSERT_TRUE(kzViewRegisterImageFormats());
@@ -155,6 +159,36 @@ TEST_F(ViewSceneTest, WithoutLightsTheShirtIsBlackAndTheCourtUnchanged) {
     }
     const RwRGBA shirt = scene_->probes[3].expected;
     EXPECT_EQ(shirt.red + shirt.green + shirt.blue, 0);
+}
+
+TEST_F(ViewSceneTest, MatchSceneShowsEachCourtItsLinesAndBothShirts) {
+    for (RwInt32 court = 1; court <= 3; ++court) {
+        SCOPED_TRACE(court);
+        std::string error;
+        scene_ = kzViewMatchSceneCreate(folder_->string().c_str(), court, nullptr, 0.0f, width, height, &error);
+        ASSERT_NE(scene_, nullptr) << error;
+        RecordingDevice::Clear();
+        ASSERT_TRUE(kzViewSceneRender(scene_));
+        ASSERT_EQ(scene_->probes.size(), 4u);
+        for (const KzViewProbe &probe : scene_->probes) CheckProbe(probe);
+        const RwRGBA line = scene_->probes[1].expected;
+        EXPECT_GE(line.red + line.green + line.blue, 3 * 240);
+        const RwRGBA a = scene_->probes[2].expected, b = scene_->probes[3].expected;
+        EXPECT_GT(std::abs(a.red - b.red) + std::abs(a.blue - b.blue), 100);
+        kzViewSceneDestroy(scene_);
+        scene_ = nullptr;
+    }
+}
+
+TEST_F(ViewSceneTest, PlayersTakeEverySequenceOfTheirRoles) {
+    for (RwInt32 role = 0; role < kzSkinnedPlayerSequenceCount(); ++role) {
+        const char *name = kzSkinnedPlayerSequenceName(role);
+        std::string error;
+        scene_ = kzViewMatchSceneCreate(folder_->string().c_str(), 1, name, 0.5f, width, height, &error);
+        ASSERT_NE(scene_, nullptr) << name << ": " << error;
+        kzViewSceneDestroy(scene_);
+        scene_ = nullptr;
+    }
 }
 
 }  // namespace
