@@ -35,8 +35,9 @@ extern GWModelId MdlNet[3], MdlCourtDeco[11], MdlBonusChar, MdlCourtCnn[12], Mdl
 // The bonus character's animated clump, null when none was made.
 extern RpClump *CourtBonusClump;
 
-// The camera of the latest world: rendering, the overlay and the match
-// camera use it. -1 until a court load or release makes one.
+// The camera of the latest world: rendering, the overlay, the match camera
+// and the front end (whose camera handle it is) use it. -1 until a court
+// load or release makes one.
 extern GWCamId CourtCamera;
 
 // ---- Operations ---------------------------------------------------------------------
