@@ -265,3 +265,62 @@ std::string SetupFormatMessage(const char *text, const char *argument);
 // The dialog's four slots from the left: button bits in the order OK, Yes,
 // Yes to all, No, Cancel, Ignore; 0 = empty slot.
 void SetupButtonSlots(uint32_t buttons, uint32_t slots[4]);
+
+// ---- Program run ---------------------------------------------------------------------
+
+enum SetupStage { kSetupExit, kSetupFirstStage, kSetupSecondStage };
+
+struct SetupCommandLine {
+    SetupStage stage;
+    std::string control, script;  // first stage
+    std::string pending;          // second stage: the pending-work file
+};
+
+// Splits the arguments (the command line after the program's name). "-s "
+// at their start is the second stage, as the restart's command line has
+// it; "-t " anywhere names the script; else control file, one blank, script.
+// No blank and no "-t ": kSetupExit.
+SetupCommandLine SetupSplitCommandLine(const char *arguments);
+
+// 1 = Windows 9x minor version 0, 2 = 9x with a later minor version, 3 = NT,
+// 0 = anything else (platform ids: 1 the 9x platform, 2 NT).
+int32_t SetupOsKindOf(uint32_t platformId, uint32_t minorVersion);
+
+// ---- Background and page texts ---------------------------------------------------------
+
+// Top-left corner of a w x h picture at position code 0..12 in a W x H
+// client area; codes outside the range are read as 0.
+void SetupPicturePosition(uint32_t code, int32_t W, int32_t H, int32_t w, int32_t h, int32_t *x, int32_t *y);
+
+enum SetupAlign { kAlignLeft, kAlignCentre, kAlignRight };
+// A title's box: the measured text size w x h placed by its placement code,
+// and its horizontal alignment.
+void SetupTitlePlace(uint32_t code, int32_t W, int32_t H, int32_t w, int32_t h, int32_t *x, int32_t *y,
+                     SetupAlign *align);
+
+struct SetupTitleFont {
+    int32_t height, width, weight;
+    bool italic, underline, strikeOut;
+    std::string face;
+};
+// "height,width,weight,italic,underline,strikeout,face"; missing or
+// malformed numbers read as 0 and a missing face as "". Answers the number
+// of fields present.
+int SetupParseTitleFont(const char *text, SetupTitleFont *out);
+
+enum : size_t { kSetupPageTextMax = 5000 };
+// The rich-text template: each "%s" in turn takes one of the six texts,
+// further ones are dropped.
+std::string SetupFillRtf(const char *templ, const char *const texts[6]);
+// The general template: the first "%t" takes first, the second second.
+std::string SetupFillGeneral(const char *templ, const char *first, const char *second);
+
+// How a window and its children are scaled for a new font: widths by the
+// average character widths, heights by the line heights.
+struct SetupFontScale {
+    int32_t widthNew, widthOld, heightNew, heightOld;
+};
+// The window's new rectangle, keeping its centre.
+void SetupScaleWindow(const SetupFontScale &s, int32_t *left, int32_t *top, int32_t *right, int32_t *bottom);
+// A child's rectangle in the parent's client coordinates, each edge scaled.
+void SetupScaleChild(const SetupFontScale &s, int32_t *left, int32_t *top, int32_t *right, int32_t *bottom);

@@ -1,0 +1,157 @@
+// The program's command line and OS kind, the background's placements and
+// fonts, and the page-text templates.
+#include "setup.h"
+
+#include <cstdlib>
+#include <cstring>
+
+SetupCommandLine SetupSplitCommandLine(const char *arguments) {
+    SetupCommandLine c{kSetupExit, "", "", ""};
+    // Only where the restart puts it: a first-stage path may hold "-s ".
+    if (strncmp(arguments, "-s ", 3) == 0) {
+        c.stage = kSetupSecondStage;
+        c.pending = arguments + 3;
+        return c;
+    }
+    if (const char *t = strstr(arguments, "-t ")) {
+        c.stage = kSetupFirstStage;
+        c.control = arguments;
+        c.script = t + 3;
+        return c;
+    }
+    const char *blank = strchr(arguments, ' ');
+    if (blank == nullptr) return c;
+    c.stage = kSetupFirstStage;
+    c.control.assign(arguments, blank);
+    c.script = blank + 1;
+    return c;
+}
+
+int32_t SetupOsKindOf(uint32_t platformId, uint32_t minorVersion) {
+    if (platformId == 1) return minorVersion == 0 ? kSetupOs95 : kSetupOs98;
+    if (platformId == 2) return kSetupOsNt;
+    return kSetupOsOther;
+}
+
+void SetupPicturePosition(uint32_t code, int32_t W, int32_t H, int32_t w, int32_t h, int32_t *x, int32_t *y) {
+    const int32_t left = 0, right = W - w, centreX = (W - w) / 2;
+    const int32_t top = 0, bottom = H - h, centreY = (H - h) / 2;
+    struct Place { int32_t x, y; };
+    const Place table[13] = {
+        {left, top}, {right, top}, {left, bottom}, {right, bottom}, {centreX, top}, {centreX, bottom},
+        {10, 10}, {right - 10, 10}, {10, bottom - 10}, {right - 10, bottom - 10}, {centreX, 10},
+        {centreX, bottom - 10}, {centreX, centreY},
+    };
+    const Place &p = table[code <= 12 ? code : 0];
+    *x = p.x;
+    *y = p.y;
+}
+
+void SetupTitlePlace(uint32_t code, int32_t W, int32_t H, int32_t w, int32_t h, int32_t *x, int32_t *y,
+                     SetupAlign *align) {
+    if (code > 12) code = 0;
+    SetupPicturePosition(code, W, H, w, h, x, y);
+    static const SetupAlign kAlign[13] = {kAlignLeft,  kAlignRight,  kAlignLeft,   kAlignRight, kAlignCentre,
+                                          kAlignCentre, kAlignLeft,  kAlignRight,  kAlignLeft,  kAlignRight,
+                                          kAlignCentre, kAlignCentre, kAlignCentre};
+    *align = kAlign[code];
+}
+
+int SetupParseTitleFont(const char *text, SetupTitleFont *out) {
+    *out = SetupTitleFont{0, 0, 0, false, false, false, ""};
+    int32_t numbers[6] = {};
+    int fields = 0;
+    const char *p = text;
+    while (fields < 6 && *p != '\0') {
+        const char *comma = strchr(p, ',');
+        numbers[fields++] = static_cast<int32_t>(strtol(p, nullptr, 10));
+        if (comma == nullptr) {
+            p += strlen(p);
+            break;
+        }
+        p = comma + 1;
+    }
+    if (fields == 6 && *p != '\0') {
+        out->face = p;
+        ++fields;
+    }
+    out->height = numbers[0];
+    out->width = numbers[1];
+    out->weight = numbers[2];
+    out->italic = numbers[3] != 0;
+    out->underline = numbers[4] != 0;
+    out->strikeOut = numbers[5] != 0;
+    return fields;
+}
+
+namespace {
+
+// Copies a template; `field` says what a '%' followed by a character
+// becomes (nullptr: kept as written).
+template <typename Field>
+std::string fill(const char *templ, Field field) {
+    std::string out;
+    for (const char *p = templ; *p != '\0' && out.size() < kSetupPageTextMax; ++p) {
+        if (p[0] != '%' || p[1] == '\0') {
+            out += *p;
+            continue;
+        }
+        const char *put = nullptr;
+        if (field(p[1], &put)) {
+            if (put != nullptr) out += put;
+        } else {
+            out += p[0];
+            out += p[1];
+        }
+        ++p;
+    }
+    if (out.size() > kSetupPageTextMax) out.resize(kSetupPageTextMax);
+    return out;
+}
+
+}  // namespace
+
+std::string SetupFillRtf(const char *templ, const char *const texts[6]) {
+    int used = 0;
+    return fill(templ, [&](char c, const char **put) {
+        if (c != 's') return false;
+        *put = used < 6 ? texts[used] : nullptr;
+        ++used;
+        return true;
+    });
+}
+
+std::string SetupFillGeneral(const char *templ, const char *first, const char *second) {
+    int used = 0;
+    return fill(templ, [&](char c, const char **put) {
+        if (c != 't' || used >= 2) return false;
+        *put = used++ == 0 ? first : second;
+        return true;
+    });
+}
+
+namespace {
+
+int32_t scaled(int32_t v, int32_t num, int32_t den) {
+    if (den == 0) return v;
+    return static_cast<int32_t>(static_cast<int64_t>(v) * num / den);
+}
+
+}  // namespace
+
+void SetupScaleWindow(const SetupFontScale &s, int32_t *left, int32_t *top, int32_t *right, int32_t *bottom) {
+    int32_t w = scaled(*right - *left, s.widthNew, s.widthOld);
+    int32_t h = scaled(*bottom - *top, s.heightNew, s.heightOld);
+    int32_t cx = *left + (*right - *left) / 2, cy = *top + (*bottom - *top) / 2;
+    *left = cx - w / 2;
+    *right = *left + w;
+    *top = cy - h / 2;
+    *bottom = *top + h;
+}
+
+void SetupScaleChild(const SetupFontScale &s, int32_t *left, int32_t *top, int32_t *right, int32_t *bottom) {
+    *left = scaled(*left, s.widthNew, s.widthOld);
+    *right = scaled(*right, s.widthNew, s.widthOld);
+    *top = scaled(*top, s.heightNew, s.heightOld);
+    *bottom = scaled(*bottom, s.heightNew, s.heightOld);
+}
