@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "gamedata.h"
@@ -15,9 +16,12 @@ namespace fuzzdata {
 inline void freshDataFolder() {
     static bool made = false;
     if (!made) {
-        std::filesystem::path dir =
-            std::filesystem::temp_directory_path() / ("kzgame-fuzz-" + std::to_string((unsigned long)std::rand()));
-        std::filesystem::create_directories(dir);
+        // A folder no other process has: made here, or another name tried.
+        std::random_device random;
+        std::filesystem::path dir;
+        do {
+            dir = std::filesystem::temp_directory_path() / ("kzgame-fuzz-" + std::to_string(random()));
+        } while (!std::filesystem::create_directory(dir));
         std::filesystem::current_path(dir);
         static const std::filesystem::path kept = dir;
         std::atexit([] {

@@ -1,9 +1,8 @@
 #include "gametest.h"
 
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "kzdatafile.h"
@@ -21,15 +20,16 @@ const std::string &FixtureDescription() {
 }
 
 ScratchFolder::ScratchFolder() {
-    static std::atomic<int> counter{0};
     FixtureDescription();  // read before the current folder changes
     previous_ = std::filesystem::current_path().string();
+    // A folder no other test program has (suites run side by side): made
+    // here, or another name tried.
+    static std::random_device random;
     std::filesystem::path base = std::filesystem::temp_directory_path();
     std::filesystem::path dir;
-    for (;;) {
-        dir = base / ("kzgame-" + std::to_string(counter++) + "-" + std::to_string(std::rand()));
-        if (std::filesystem::create_directories(dir)) break;
-    }
+    do {
+        dir = base / ("kzgame-" + std::to_string(random()));
+    } while (!std::filesystem::create_directory(dir));
     path_ = dir.string();
     std::filesystem::current_path(dir);
 }
