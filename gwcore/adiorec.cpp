@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "adiowav.h"
@@ -37,6 +38,7 @@ struct Object {
 struct Recorder {
     bool primary;  // the sound system is up
     std::vector<Object *> objects;
+    std::unordered_map<const void *, Object *> byHandle;  // every object of `objects`
     std::vector<ADIORecEvent> events;
     std::vector<RwUInt8> lastFormat;
     ADIORecFaults faults;
@@ -69,16 +71,16 @@ Object *newObject(ObjectKind kind, const RwChar *file) {
     object->kind = kind;
     copyCut(object->file, sizeof object->file, file != nullptr ? file : "");
     recorder.objects.push_back(object);
+    recorder.byHandle[object] = object;
     return object;
 }
 
 // The live object of `kind` that `handle` names, or null.
 Object *live(const void *handle, ObjectKind kind) {
-    if (handle == nullptr) return nullptr;
-    for (Object *object : recorder.objects) {
-        if (object == handle) return object->kind == kind && !object->released ? object : nullptr;
-    }
-    return nullptr;
+    const auto found = recorder.byHandle.find(handle);
+    if (handle == nullptr || found == recorder.byHandle.end()) return nullptr;
+    Object *object = found->second;
+    return object->kind == kind && !object->released ? object : nullptr;
 }
 
 Object *voiceOf(ADIOVoice *voice) { return voice != nullptr ? live(*voice, VOICE) : nullptr; }
@@ -99,6 +101,7 @@ bool fileMatches(const Object *object, const RwChar *file) {
 void freeObjects(void) {
     for (Object *object : recorder.objects) delete object;
     recorder.objects.clear();
+    recorder.byHandle.clear();
 }
 
 // The whole file, or false when it cannot be opened.
@@ -298,11 +301,9 @@ RwInt32 recMusicIsPlaying(ADIOMidiHandle *instance) {
 }
 
 RwInt32 recRelease(void *handle) {
-    Object *object = nullptr;
-    for (Object *candidate : recorder.objects) {
-        if (candidate == handle && !candidate->released) object = candidate;
-    }
-    if (object == nullptr) return 0;
+    const auto found = recorder.byHandle.find(handle);
+    if (handle == nullptr || found == recorder.byHandle.end() || found->second->released) return 0;
+    Object *object = found->second;
     object->released = true;
     record(ADIOREC_RELEASE, 1, object);
     return 1;
