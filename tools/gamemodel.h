@@ -85,3 +85,7 @@ void kzAddSoundRows(std::vector<KzGameItem> *rows);
 void kzAddFontRows(std::vector<KzGameItem> *rows);
 // The front end's models.
 void kzAddFrontEndModelRows(std::vector<KzGameItem> *rows);
+// The game's data description (the text of tools/content/game.kzd) and
+// the rows of the data files it holds.
+const char *kzGameDataDescription(void);
+void kzAddDataRows(std::vector<KzGameItem> *rows);

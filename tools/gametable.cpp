@@ -15,6 +15,7 @@ const RwInt32 characterCount = 8;
 
 std::vector<KzGameItem> buildTable(void) {
     std::vector<KzGameItem> rows;
+    kzAddDataRows(&rows);
     kzAddFontRows(&rows);
     kzAddPictureRows(&rows);
     kzAddMatchModelRows(&rows);
@@ -120,6 +121,42 @@ std::vector<RwInt32> dataNumbers(const RwChar *folder, const char *prefix, size_
     return numbers;
 }
 
+std::vector<RwUInt8> fileBytes(const std::filesystem::path &path) {
+    std::vector<RwUInt8> bytes;
+    FILE *file = std::fopen(path.string().c_str(), "rb");
+    if (file == nullptr) return bytes;
+    RwUInt8 buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
+    std::fclose(file);
+    return bytes;
+}
+
+// The court's pre-match layout file and the billboard pictures it shows
+// (at most two), as the court file and the layout file name them.
+void addLayout(std::vector<std::string> *names, const RwChar *folder, RwInt32 court) {
+    const std::filesystem::path data = std::filesystem::path(folder) / "data";
+    const std::vector<RwUInt8> courtFile = fileBytes(data / numbered("C%02d.TAD", court));
+    if (courtFile.size() < 69) return;
+    const RwInt32 layout = courtFile[67] << 8 | courtFile[68];
+    names->push_back(numbered("data/AD%03d.DAT", layout));
+    const std::vector<RwUInt8> ad = fileBytes(data / numbered("AD%03d.DAT", layout));
+    // 13 bytes, a placement, then three placed captions of at most 30
+    // bytes (ended by a zero when shorter), the count and the billboards.
+    size_t at = 17;
+    for (int caption = 0; caption < 3; ++caption) {
+        at += 4;
+        size_t length = 0;
+        while (length < 30 && at + length < ad.size() && ad[at + length] != 0) ++length;
+        at += length < 30 ? length + 1 : 30;
+    }
+    if (at >= ad.size()) return;
+    const RwInt32 count = std::min<RwInt32>(ad[at], 2);
+    for (RwInt32 b = 0; b < count && at + 1 + 5 * (size_t)b < ad.size(); ++b) {
+        names->push_back(numbered("textures/BB%04d", ad[at + 1 + 5 * (size_t)b]));
+    }
+}
+
 bool present(const std::filesystem::path &folder, const std::string &name) {
     std::error_code error;
     if (name.compare(0, 9, "textures/") == 0 && std::filesystem::path(name).extension().empty()) {
@@ -164,6 +201,7 @@ std::vector<std::string> kzGameFileNames(const RwChar *folder) {
     for (RwInt32 court : courts) {
         names.push_back(numbered("data/C%02d.TAD", court));
         addCourt(&names, court);
+        addLayout(&names, folder, court);
     }
     std::vector<RwInt32> characters = dataNumbers(folder, "P", 4, ".TAD");
     if (std::find(characters.begin(), characters.end(), 1) == characters.end()) characters.insert(characters.begin(), 1);

@@ -424,6 +424,18 @@ RwBool buildBackdrop(const RwChar *path, RwInt32 layer) {
     return c.WritePng(path);
 }
 
+// Billboards BB0001-BB0004: advertisements of our own.
+RwBool buildBillboard(const RwChar *path, RwInt32 n) {
+    static const char *const words[4] = {"ZOVR ARCADE", "KELZAMAR", "SUPER BALLS", "ICE COLA"};
+    static const RwRGBA grounds[4] = {{20, 40, 120, 255}, {160, 20, 30, 255}, {240, 200, 30, 255}, {30, 150, 200, 255}};
+    KzCanvas c(256, 64, grounds[(n - 1) % 4]);
+    c.Rect(0, 0, 256, 4, kzRGBA(250, 250, 250));
+    c.Rect(0, 60, 256, 64, kzRGBA(250, 250, 250));
+    const char *text = words[(n - 1) % 4];
+    c.Text(text, (256 - KzCanvas::TextWidth(text, 4)) / 2, 18, 4, n == 3 ? kzRGBA(30, 30, 30) : kzRGBA(255, 255, 255));
+    return c.WriteBmp(path);
+}
+
 }  // namespace
 
 void kzAddPictureRows(std::vector<KzGameItem> *rows) {
@@ -465,4 +477,5 @@ void kzAddPictureRows(std::vector<KzGameItem> *rows) {
     for (RwInt32 n = 1; n <= 6; ++n) addRow(rows, numbered("Splash%02d.png", n), pictureRow<buildClosingMessage>, n);
     for (RwInt32 n = 1; n <= 3; ++n) addRow(rows, numbered("C%02d_FE.bmp", n), pictureRow<buildCourtPicture>, n);
     for (RwInt32 n = 1; n <= 5; ++n) addRow(rows, numbered("C001BK%02d.png", n), pictureRow<buildBackdrop>, n);
+    for (RwInt32 n = 1; n <= 4; ++n) addRow(rows, numbered("BB%04d.bmp", n), pictureRow<buildBillboard>, n);
 }

@@ -62,6 +62,7 @@ bool contains(const std::vector<std::string> &names, const std::string &name) {
 TEST_F(GameFolderTest, CheckNamesEachFileThatIsTakenAway) {
     const std::filesystem::path &game = Game();
     const std::vector<std::string> before = missingIn(game);
+    ASSERT_TRUE(before.empty()) << before.front();
     struct Case {
         const char *file;   // taken away
         const char *named;  // what the check then names
@@ -70,6 +71,13 @@ TEST_F(GameFolderTest, CheckNamesEachFileThatIsTakenAway) {
         {"models/IGBALL01.dff", "models/IGBALL01.dff"},
         {"models/G_SPdR0.DFF", "models/G_SPdR0.DFF"},
         {"textures/IG000003.png", "textures/IG000003"},
+        {"models/C02_CD07.dff", "models/C02_CD07.dff"},
+        {"models/P006IG.dff", "models/P006IG.dff"},
+        {"sfx/IGSFX021.WAV", "sfx/IGSFX021.WAV"},
+        {"music/C03bns.mid", "music/C03bns.mid"},
+        {"data/AD002.DAT", "data/AD002.DAT"},
+        {"textures/BB0003.bmp", "textures/BB0003"},
+        {"textures/P004FECC.bmp", "textures/P004FECC"},
     };
     for (const Case &c : cases) {
         EXPECT_FALSE(contains(before, c.named)) << c.named;
@@ -79,15 +87,11 @@ TEST_F(GameFolderTest, CheckNamesEachFileThatIsTakenAway) {
         const std::vector<std::string> after = missingIn(game);
         std::filesystem::rename(aside, file);
         EXPECT_TRUE(contains(after, c.named)) << c.named;
-        EXPECT_EQ(before.size() + 1, after.size()) << c.named;
+        EXPECT_EQ(1u, after.size()) << c.named;
     }
-    // Every row of the table is a name the game can open, once the
-    // catalogues list every court and character.
-    std::filesystem::create_directories(game / "data");
-    for (const char *data : {"data/C02.TAD", "data/C03.TAD", "data/P0002.TAD", "data/P0003.TAD", "data/P0004.TAD",
-                             "data/P0005.TAD", "data/P0006.TAD", "data/P0007.TAD", "data/P0008.TAD"}) {
-        if (!std::filesystem::exists(game / data)) std::ofstream(game / data).put('\0');
-    }
+    // The folder the table makes is complete, and every row of the table is
+    // a name the game can open.
+    EXPECT_TRUE(before.empty()) << before.front();
     const std::vector<std::string> names = kzGameFileNames(game.string().c_str());
     for (const KzGameItem &item : kzGameContentTable()) {
         std::string name = item.fileName;
@@ -400,3 +404,75 @@ TEST_F(GameFolderTest, FontFillsExactlyTheCellsTheCharacterMapUses) {
 
 }  // namespace
 #endif
+
+namespace {
+
+TEST_F(GameFolderTest, DataHoldsTheStoryTheCharactersAndEveryText) {
+    const std::filesystem::path &game = Game();
+    auto bytes = [&](const std::string &name) { return kztest::FileBytes(game / "data" / name); };
+    // Characters: eight, four available, energies at most 210, specials of
+    // different patterns.
+    std::vector<int> locked, patterns;
+    for (int c = 1; c <= 8; ++c) {
+        char name[16];
+        std::snprintf(name, sizeof name, "P%04d.TAD", c);
+        const std::string b = bytes(name);
+        ASSERT_GT(b.size(), 162u) << name;
+        if (b[162] != 'Y') locked.push_back(c);
+        EXPECT_LE((RwUInt8)b[75], 210) << name;
+        patterns.push_back((RwUInt8)b[145]);
+    }
+    EXPECT_EQ(std::vector<int>({5, 6, 7, 8}), locked);
+    std::sort(patterns.begin(), patterns.end());
+    EXPECT_EQ(patterns.end(), std::adjacent_find(patterns.begin(), patterns.end()));
+    // Courts: the story runs 1, 2, 3 and on to a court without a file; each
+    // unlock table begins with an opponent, and every locked character is
+    // in one.
+    std::vector<int> unlocked;
+    int court = 1, courts = 0;
+    while (std::filesystem::exists(game / "data" / ("C0" + std::to_string(court) + ".TAD"))) {
+        const std::string b = bytes("C0" + std::to_string(court) + ".TAD");
+        ASSERT_GT(b.size(), 91u);
+        EXPECT_EQ(34, (RwUInt8)b[71]) << court;  // a story court
+        EXPECT_NE(0, be(b, 72, 2)) << court;
+        for (int i = 0; i < 10; ++i) {
+            if (be(b, 72 + 2 * (size_t)i, 2) != 0) unlocked.push_back((int)be(b, 72 + 2 * (size_t)i, 2));
+        }
+        ++courts;
+        court = (RwUInt8)b[70];
+    }
+    EXPECT_EQ(3, courts);
+    EXPECT_EQ(4, court);
+    for (int c : locked) EXPECT_NE(unlocked.end(), std::find(unlocked.begin(), unlocked.end(), c)) << c;
+    // Texts: the entries the game shows are there in all six languages, in
+    // upper case, every byte drawn by the font (the map's codes) or blank.
+    const std::string texts = bytes("Language.TAD");
+    std::vector<std::string> entries(1);
+    for (char c : texts) {
+        if ((RwUInt8)c == 0xFE) {
+            entries.emplace_back();
+        } else {
+            entries.back() += c;
+        }
+    }
+    ASSERT_GE(entries.size(), 155u * 6u);
+    const int shown[] = {0, 3, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 19, 20, 27, 28, 29, 30, 31, 33, 34, 37, 39,
+                         40, 41, 42, 46, 47, 48, 49, 50, 51, 52, 53, 54, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 68, 71,
+                         73, 75, 85, 86, 91, 96, 97, 98, 99, 100, 101, 102, 105, 106, 139, 140, 142, 143, 144, 152, 153, 154};
+    const std::string drawn = "\x8C\x99\x9C\xA1\xA3\xA9\xAE\xBF\xC0\xC1\xC2\xC4\xC6\xC7\xC8\xC9\xCA\xCB\xCC\xCD"
+                              "\xCE\xCF\xD1\xD2\xD3\xD4\xD6\xD9\xDA\xDB\xDC\xDF\xE0\xE1\xE2\xE4\xE6\xE7\xE8\xE9"
+                              "\xEA\xEB\xEC\xED\xEE\xEF\xF1\xF2\xF3\xF4\xF6\xF9\xFA\xFB\xFC";
+    for (int entry : shown) {
+        for (int language = 0; language < 6; ++language) {
+            const std::string &text = entries[(size_t)entry * 6 + (size_t)language];
+            EXPECT_FALSE(text.empty()) << entry << " " << language;
+            for (char c : text) {
+                const RwUInt8 code = (RwUInt8)c;
+                const bool ascii = code >= 32 && code <= 96;
+                EXPECT_TRUE(ascii || drawn.find(c) != std::string::npos) << entry << " " << language << " " << (int)code;
+            }
+        }
+    }
+}
+
+}  // namespace
