@@ -9,11 +9,16 @@
 
 #include <cstdint>
 
+#include "assets.h"
+#include "courtdeco.h"
 #include "frontend.h"
 #include "gamedata.h"
+#include "gameutil.h"
 #include "gw2d.h"
 #include "player.h"
+#include "spritetext.h"
 #include "progress.h"
+#include "soundcues.h"
 
 // ---- Front-end globals read by the match ------------------------------------
 
@@ -117,6 +122,9 @@ uint8_t BallOverlap1D(float a, float b, float low, float high);
 uint8_t BallCourtZone(uint8_t player);
 // Adds seconds to the hold timer and moves the ball to its held form.
 void BallAddHold(uint8_t player, float seconds);
+// A new ball object of the state's model at the ball's position, turned by
+// nothing; the model index becomes the state.
+void BallMakeObject(void);
 
 // ---- Players -------------------------------------------------------------------
 

@@ -1,7 +1,7 @@
 // The parts of the match that the loop, the ball and the players call but
 // that are not built yet: the camera, the computer opponent, the special
 // meter, scripted player moves, the pickup grid, items, set pieces,
-// backdrop and snow, effect objects, the match's end and the story's
+// effect objects, the match's end and the story's
 // question. Each stands in with the signature its callers use; those the
 // phases wait for answer "done" at once, the others do nothing. Calls
 // worth checking are kept in a log for the tests.
@@ -49,21 +49,13 @@ void ItemReset(void);
 void ItemUse(uint8_t player);
 void ItemSpawnFlyer(float x, float y, float z, uint8_t mode);
 
-// ---- Court set pieces, backdrop, snow ------------------------------------------------------
+// ---- Court set pieces ------------------------------------------------------------------------
 uint32_t CourtBonusEvent(uint8_t command);
 void CourtCannonEvent(uint8_t command);
 void CourtNetWobble(uint8_t command);
 void CourtFrameAnim(uint8_t command);
 // 3: 1 when the ghost has faded.
 uint32_t GhostEffect(uint8_t command, uint8_t player);
-void BackdropCreate(void);
-void BackdropUpdate(void);
-void BackdropFree(void);
-void SnowInit(void);
-void SnowEnable(void);
-void SnowUpdate(void);
-void SnowDisable(void);
-void SnowFreeAll(void);
 
 // ---- Effect objects --------------------------------------------------------------------------
 void EffectInit(void);

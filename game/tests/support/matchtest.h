@@ -1,0 +1,77 @@
+// Test helpers of the match: a clean state of the players, the ball, the
+// HUD and the clock for tests of single parts, the log of the calls to the
+// parts that stand in, and a harness that plays whole matches headless
+// with scripted input.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gametest.h"
+#include "match.h"
+#include "matchlater.h"
+
+namespace matchtest {
+
+// Players zeroed but for what a created player holds (handles -1, shot
+// power 1, player 0 at the positive-z end, the fixture's hit boxes), the
+// ball in play at rest at (0, 3, 10), court defaults, energies 200, the
+// frame clock at 100 frames a second, the stand-in log empty.
+void ResetMatchState();
+
+// A 2 x 2 24-bit BMP file of one colour.
+std::vector<uint8_t> SolidBmp(uint8_t red, uint8_t green, uint8_t blue);
+
+// Empties the sound-cue queue; whether cue `cue` was queued since.
+void ClearCues();
+bool Cued(int cue);
+
+// Calls of `name` in the stand-in log, in order.
+std::vector<StandinCall> Calls(const std::string &name);
+
+// One frame of the trace: the phase the frame loop found.
+struct TraceEntry {
+    int frame;
+    int phase;
+    int subPhase;
+    bool operator==(const TraceEntry &other) const
+    {
+        return frame == other.frame && phase == other.phase && subPhase == other.subPhase;
+    }
+};
+
+// Plays matches headless. Before Run: the options, game mode, characters
+// and the per-frame script; the script runs in the input callback, in
+// every frame of the match loop (frame 0 is its first), after the input
+// poll and before the frame's phase step.
+class MatchHarness : public gametest::HeadlessGameTest {
+public:
+    // One frame of the loop: traces it and runs the script.
+    void Record();
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Loads court `court` of the fixture and plays a match; its result.
+    uint8_t Run(int court = 1);
+
+    // Called each frame with the frame number; may set flags and state.
+    std::function<void(int frame)> script;
+    // Frames after which the harness leaves through the pause menu (a
+    // safety net against a loop that does not end): the test fails.
+    int frameLimit = 20000;
+
+    std::vector<TraceEntry> trace;
+    int frames = 0;
+
+    // Trace entries of phase changes only (the first frame of each phase).
+    std::vector<TraceEntry> PhaseChanges() const;
+    // The first frame in `phase` (and sub-phase, when not -1); -1 when none.
+    int FirstFrameIn(int phase, int subPhase = -1) const;
+};
+
+}  // namespace matchtest
