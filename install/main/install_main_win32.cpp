@@ -1,0 +1,112 @@
+// install: the setup program's entry. The first stage reads its script,
+// shows the background and installs; after a restart the second stage
+// finishes what files in use held back and removes the program.
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "setup_win32.h"
+
+namespace {
+
+std::string profileText(const char *file, const char *key) {
+    char buf[kSetupPathWidth + 1] = "";
+    GetPrivateProfileStringA("ZTRTP", key, "", buf, sizeof buf, file);
+    return buf;
+}
+
+// The silent run: no wizard page is enabled. Answers false when setup
+// goes no further than the clean-up.
+bool silentRun() {
+    SetupSettings &s = gSetup.script.settings;
+    gSetup.owner = gSetup.background;
+    gSetup.backupFolder = SetupExpandLeading(s.backupFolder, kSetupColumnFolder, gSetup.folders);
+    if (!SetupInstall()) return false;
+    SetupPostCopy();
+    gSetup.installDone = true;
+    // Only the script's program runs at the end of a silent run.
+    s.launchFlag = 0;
+    if (gSetup.pendingList.empty()) return true;
+    for (;;) {
+        if (SetupMessage(15, nullptr) == kSetupAnswerOk) {
+            gSetup.restartRequired = true;
+            return true;
+        }
+        if (SetupMessage(0, gSetup.script.strings.product) == IDYES) {
+            SetupUndoCopy();
+            gSetup.installDone = false;
+            return false;
+        }
+    }
+}
+
+bool anyPage() {
+    for (uint32_t p : gSetup.script.settings.pageEnabled)
+        if (p != 0) return true;
+    return false;
+}
+
+int firstStage(HINSTANCE instance, const SetupCommandLine &cl) {
+    HMODULE richEdit = LoadLibraryA("RICHED32.DLL");
+    HFONT dialogFont = CreateFontA(15, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+    int exitCode = 1;
+    HFONT pageFont = nullptr;
+    if (!SetupReadScript(cl.script.c_str(), &gSetup.script)) {
+        exitCode = 0;
+    } else {
+        const SetupSettings &s = gSetup.script.settings;
+        if (s.customFont != 0) {
+            LOGFONTA lf{};
+            const SetupLogFont &f = s.pageFont;
+            lf.lfHeight = f.height, lf.lfWidth = f.width, lf.lfEscapement = f.escapement;
+            lf.lfOrientation = f.orientation, lf.lfWeight = f.weight, lf.lfItalic = f.italic;
+            lf.lfUnderline = f.underline, lf.lfStrikeOut = f.strikeOut, lf.lfCharSet = f.charSet;
+            lf.lfOutPrecision = f.outPrecision, lf.lfClipPrecision = f.clipPrecision;
+            lf.lfQuality = f.quality, lf.lfPitchAndFamily = f.pitchAndFamily;
+            lstrcpynA(lf.lfFaceName, f.faceName, LF_FACESIZE);
+            pageFont = CreateFontIndirectA(&lf);
+        }
+        SetupSystemFolders(&gSetup.folders);
+        gSetup.controlFile = cl.control;
+        if (s.moduleFolder != 0) {
+            gSetup.folders.exe = gSetup.folders.temp = SetupModuleFolder();
+        } else {
+            gSetup.folders.exe = profileText(cl.control.c_str(), "ExePath");
+            gSetup.folders.temp = profileText(cl.control.c_str(), "TempDir");
+        }
+        if (s.sourceMode == 3 && s.diskCount == 0) gSetup.folders.temp = gSetup.folders.exe;
+        gSetup.folders.install = SetupDefaultFolder(s.defaultFolder, gSetup.script.strings.product, gSetup.folders);
+        HWND wnd = SetupCreateBackground(instance);
+        if (wnd == nullptr && s.windowMode <= 1) {
+            exitCode = 0;
+        } else if (anyPage()) {
+            // The wizard's pages come with the wizard; a script that enables
+            // one installs nothing here.
+        } else if (silentRun()) {
+            if (!SetupFinish())
+                exitCode = 0;
+            else
+                WritePrivateProfileStringA("ZTRTP", "ExitCode", "1", cl.control.c_str());
+        }
+        if (gSetup.background != nullptr) DestroyWindow(gSetup.background);
+    }
+    if (pageFont != nullptr) DeleteObject(pageFont);
+    if (dialogFont != nullptr) DeleteObject(dialogFont);
+    if (richEdit != nullptr) FreeLibrary(richEdit);
+    return exitCode;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {
+    gSetup.osKind = SetupOsKind();
+    SetupDeleteRunOnce();
+    SetupCommandLine cl = SetupSplitCommandLine(arguments);
+    if (cl.stage == kSetupSecondStage) {
+        SetupSecondStage(cl.pending.c_str());
+        return 1;
+    }
+    if (cl.stage == kSetupExit) return 0;
+    return firstStage(instance, cl);
+}
