@@ -367,6 +367,36 @@ TEST_F(MatchTest, FrameTimesOutOfRangeGiveFiveFramesASecond)
     }
 }
 
+TEST_F(MatchTest, ABallLeftToBounceCostsThePlayerOfThatHalf)
+{
+    int served = -1;
+    int16_t energyAfterFirst = -1;
+    script = [&](int frame) {
+        if (!InPlay())
+            return;
+        if (served < 0) {
+            served = frame;
+            Ball.inPlay = 1;
+            Ball.x = Ball.prevX = 5.0f;
+            Ball.y = Ball.prevY = 10.0f;
+            Ball.z = Ball.prevZ = -20.0f;
+            Ball.vx = Ball.vy = Ball.vz = 0.0f;
+            Ball.bounceCount = 0;
+        }
+        if (Ball.bounceCount == 1 && energyAfterFirst < 0)
+            energyAfterFirst = Hud.energy[1];
+        if (Ball.bounceCount == 2 || frame > served + 200)
+            Match.runFlag = 0;
+    };
+    Run();
+    EXPECT_EQ(Ball.bounceCount, 2);
+    // The fixture's characters: player 0's third value is 5, player 1's
+    // energy 200.
+    EXPECT_EQ(energyAfterFirst, 200);
+    EXPECT_EQ(Hud.energy[1], 195);
+    EXPECT_EQ(Hud.energy[0], 210);
+}
+
 TEST_F(MatchTest, AllFiveLettersStartTheCourtsBonusEventOnce)
 {
     int playFrames = 0;
