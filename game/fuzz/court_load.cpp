@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     DataLoadCourt();
     if (CourtParams.storyFlag > 1) std::abort();
     for (const AdTextItem &text : AdLayout.texts) {
-        if (!fuzzdata::terminated(text.text, sizeof text.text)) std::abort();
+        // Without a layout file (a number of four digits) nothing is read.
+        if (layout < 1000 && !fuzzdata::terminated(text.text, sizeof text.text)) std::abort();
     }
     const RwReal(*paths)[2][6] = CourtCamTable.closeUp[0];
     for (int i = 0; i < 4; i++) {
