@@ -149,11 +149,14 @@ bool SetupBuildProgram(std::string *command, std::string *folder) {
         char found[MAX_PATH] = "";
         HINSTANCE h = FindExecutableA(file.c_str(), from.empty() ? nullptr : from.c_str(), found);
         if (reinterpret_cast<INT_PTR>(h) <= 32) return false;
-        *command = found;
+        *folder = SetupFolderOf(found);
+        // Quoted when it holds a blank: a batch file's command interpreter
+        // would otherwise run the path's first word.
+        *command = strchr(found, ' ') != nullptr ? std::string("\"") + found + "\"" : std::string(found);
     } else {
         *command = shortPath(SetupExpandLeading(r.launcherText, kSetupColumnCommand, f));
+        *folder = SetupFolderOf(*command);
     }
-    *folder = SetupFolderOf(*command);
     if (r.argumentText[0] != '\0') *command += " " + SetupExpandMacros(r.argumentText, f);
     if (program[0] != '\0') {
         std::string text = SetupExpandMacros(program, f);

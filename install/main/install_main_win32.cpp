@@ -97,10 +97,25 @@ int firstStage(HINSTANCE instance, const SetupCommandLine &cl) {
     return exitCode;
 }
 
+// Tests never reboot: with KZSETUP_REBOOT_LOG set, the reboot appends a
+// line to that file instead.
+bool loggedReboot() {
+    char path[MAX_PATH];
+    DWORD n = GetEnvironmentVariableA("KZSETUP_REBOOT_LOG", path, sizeof path);
+    if (n == 0 || n >= sizeof path) return false;
+    HANDLE h = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    DWORD written;
+    WriteFile(h, "reboot\r\n", 8, &written, nullptr);
+    CloseHandle(h);
+    return true;
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {
     gSetup.osKind = SetupOsKind();
+    if (GetEnvironmentVariableA("KZSETUP_REBOOT_LOG", nullptr, 0) != 0) gSetupRebootHook = loggedReboot;
     SetupDeleteRunOnce();
     SetupCommandLine cl = SetupSplitCommandLine(arguments);
     if (cl.stage == kSetupSecondStage) {

@@ -63,7 +63,9 @@ class SetupRun(kzwine.ScenarioCase):
 
     def test_unreadable_script_and_no_blank(self):
         (self.work / "setup.scr").write_bytes(b"\x05\x00")
+        self.prefix.reg_add(RUNONCE, "Quilmont", "REG_SZ", "x")
         self.assertEqual(self.run_setup().returncode, 0)
+        self.assertIsNone(self.prefix.reg_query(RUNONCE, "Quilmont"))
         self.assertEqual(self.prefix.run([self.exe, r"C:\kzsetup\ctl.ini"]).returncode, 0)
         self.assertNotIn("ExitCode", (self.work / "ctl.ini").read_text())
 
@@ -73,7 +75,48 @@ class SetupRun(kzwine.ScenarioCase):
         self.assertEqual(r.returncode, 1)
         self.assertIsNone(self.prefix.reg_query(RUNONCE, "Quilmont"))
 
+    def test_disk_mode_without_disks_installs_from_the_exe_folder(self):
+        (self.work / "a.txt").write_bytes(b"from ExePath")
+        self.script(["u32 768 2", "u32 2600 3", "pool files a.txt;<InstallFolder>\\a.txt|",
+                     "text 1252 <ProgramFiles>\\Kelzamar"])
+        self.assertEqual(self.run_setup().returncode, 1)
+        self.assertEqual(self.prefix.drive_c("Program Files/Kelzamar/a.txt").read_bytes(), b"from ExePath")
+
+    def test_program_through_a_batch_file(self):
+        self.cabinet({"prog.exe": Path(kzwine.program("regexe")).read_bytes()})
+        self.script(self.common_lines("prog.exe;<InstallFolder>\\prog.exe|") + [
+            "pool program <InstallFolder>\\prog.exe", "u32 3216 1", "u32 3224 1"])
+        self.assertEqual(self.run_setup().returncode, 1)
+        log = self.prefix.drive_c("Program Files/Kelzamar/prog.exe.log").read_text()
+        self.assertIn("prog.exe", log)
+        leftovers = [p for p in self.prefix.drive_c("users").rglob("*") if p.name.upper().startswith("TTY")]
+        self.assertEqual(leftovers, [])
+
+    def test_restart_now_reboots_through_the_seam(self):
+        self.cabinet({"a.txt": b"new"})
+        held = self.prefix.drive_c("Program Files/Kelzamar/a.txt")
+        held.parent.mkdir(parents=True)
+        held.write_bytes(b"old")
+        self.script(self.common_lines("a.txt;<InstallFolder>\\a.txt;0;0;1|") + ["pool caption15 KzRestart"])
+        holder = self.prefix.start([kzwine.program("holder"), INSTALL + "\\a.txt", r"C:\kzsetup\held"])
+        kzwine.wait_for(lambda: (self.work / "held").exists(), 60, "the file holder")
+        kzwine.DialogHelper(self.prefix, ["--press", "KzRestart=1010"])
+        self.prefix.env["KZSETUP_REBOOT_LOG"] = r"C:\kzsetup\reboot.log"
+        r = self.run_setup()
+        self.assertEqual(r.returncode, 0)
+        self.assertEqual((self.work / "reboot.log").read_text().split(), ["reboot"])
+        self.assertNotIn("ExitCode", (self.work / "ctl.ini").read_text())
+        self.assertIsNotNone(self.prefix.reg_query(RUNONCE, "Quilmont"))
+        holder.kill()
+
     def test_files_in_use_restart_later_then_second_stage(self):
+        self.restart_later()
+
+    def test_files_in_use_under_win98_go_through_wininit(self):
+        self.prefix.reg_add(r"HKCU\Software\Wine\AppDefaults\install.exe", "Version", "REG_SZ", "win98")
+        self.restart_later(win98=True)
+
+    def restart_later(self, win98=False):
         shutil.copy(kzwine.program("regdll"), self.src / "regstub.dll")
         stub = Path(kzwine.program("regexe")).read_bytes()
         self.cabinet({"a.txt": b"new", "regstub.dll": (self.src / "regstub.dll").read_bytes(), "prog.exe": stub})
@@ -108,8 +151,18 @@ class SetupRun(kzwine.ScenarioCase):
         self.assertTrue(any(p.name.upper().startswith("SFX") for p in windows_temp.iterdir()))
         renames = self.prefix.reg_query(r"HKLM\System\CurrentControlSet\Control\Session Manager",
                                         "PendingFileRenameOperations")
-        self.assertIsNotNone(renames)
-        self.assertIn("a.txt", renames[1])
+        wininit = self.prefix.drive_c("windows/wininit.ini")
+        if win98:
+            # The source copied beside the target as "a.tx_", renamed at the restart.
+            self.assertIsNone(renames)
+            self.assertEqual((target / "a.tx_").read_bytes(), b"new")
+            lines = [l.strip() for l in wininit.read_text().splitlines()]
+            self.assertIn("[rename]", lines)
+            self.assertTrue(any(l.upper().endswith("A.TX_") for l in lines), lines)
+        else:
+            self.assertIsNotNone(renames)
+            self.assertIn("a.txt", renames[1])
+            self.assertFalse(wininit.exists() and "a.tx_" in wininit.read_text().lower())
 
         # The restart: the holder ends, Wine performs the renames and runs
         # the RunOnce command line, the second stage.
@@ -119,6 +172,7 @@ class SetupRun(kzwine.ScenarioCase):
         kzwine.wait_for(lambda: (target / "prog.exe.log").exists(), 60, "the program of the second stage")
         kzwine.wait_for(lambda: not copies[0].parent.exists(), 60, "the copy's folder to go")
         self.assertEqual(held.read_bytes(), b"new")
+        self.assertFalse((target / "a.tx_").exists())
         self.assertEqual(self.prefix.reg_dword(KEY, "Done"), 1)
         self.assertTrue((target / "regstub.dll.registered").exists())
         self.assertFalse(any(p.name.upper().startswith("SFX") for p in windows_temp.iterdir()))
