@@ -280,6 +280,22 @@ TEST_F(MatchTest, LeavingThroughThePauseMenuAnswersZeroEvenWhenPlayerZeroLeads)
     EXPECT_EQ(Match.menuChoice, 1);
 }
 
+TEST_F(MatchTest, AMatchEndsWhenTheApplicationQuits)
+{
+    FeGamesOption = 0;
+    script = [](int) {
+        if (InPlay()) {
+            HudEnergy(4, 1, 1);  // player 0 wins this frame's game...
+            RsGlobal.quit = 1;   // ...but the window is gone
+        }
+    };
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(FeLoopAlive, 0);
+    EXPECT_EQ(Phases().back(), 1);
+    RsGlobal.quit = 0;
+    FeLoopAlive = 1;
+}
+
 TEST_F(MatchTest, KeysPressedWhileTheMenuIsOpen)
 {
     // Frame numbers of the loop; the intro lasts about three seconds.
