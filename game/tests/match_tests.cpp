@@ -296,6 +296,21 @@ TEST_F(MatchTest, AMatchEndsWhenTheApplicationQuits)
     FeLoopAlive = 1;
 }
 
+TEST_F(MatchTest, AWindowClosedWhileTheClockSettlesEndsTheWait)
+{
+    // Two seconds a frame keep the frame clock below one frame a second,
+    // which the set-up waits out; a closed window must end the wait.
+    GWHeadlessSetFrameWork(2000);
+    for (int i = 0; i < 20; i++)
+        RsFramePump();
+    ASSERT_LT(GWTimeGetFPS(), 1.0f);
+    RsGlobal.quit = 1;
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(trace.empty());
+    RsGlobal.quit = 0;
+    FeLoopAlive = 1;
+}
+
 TEST_F(MatchTest, KeysPressedWhileTheMenuIsOpen)
 {
     // Frame numbers of the loop; the intro lasts about three seconds.
