@@ -484,3 +484,34 @@ TEST_F(GameFolderTest, DataHoldsTheStoryTheCharactersAndEveryText) {
 }
 
 }  // namespace
+
+namespace {
+
+bool powerOfTwo(RwInt32 n) { return n > 0 && (n & (n - 1)) == 0; }
+
+TEST_F(GameFolderTest, EveryTextureReadsAtItsSize) {
+    Game();  // made, and its textures on the image path
+    // The engine's own texture read, as the game has it: a raster of the
+    // picture's size.
+    ASSERT_TRUE(RwTextureSetReadCallBack(_rwTextureDefaultRead));
+    int textures = 0;
+    for (const KzGameItem &item : kzGameContentTable()) {
+        if (item.fileName.compare(0, 9, "textures/") != 0) continue;
+        ++textures;
+        const std::filesystem::path file = std::filesystem::path(item.fileName);
+        RwImage *image = RwImageRead(file.filename().string().c_str());
+        ASSERT_NE(nullptr, image) << item.fileName;
+        const RwInt32 width = RwImageGetWidth(image), height = RwImageGetHeight(image);
+        RwImageDestroy(image);
+        EXPECT_TRUE(powerOfTwo(width) && powerOfTwo(height) && width <= 512 && height <= 512) << item.fileName;
+        RwTexture *texture = RwTextureRead(file.stem().string().c_str(), nullptr);
+        ASSERT_NE(nullptr, texture) << item.fileName;
+        EXPECT_EQ(width, RwRasterGetWidth(RwTextureGetRaster(texture))) << item.fileName;
+        EXPECT_EQ(height, RwRasterGetHeight(RwTextureGetRaster(texture))) << item.fileName;
+        RwTextureDestroy(texture);
+    }
+    EXPECT_GE(textures, 70);
+    ASSERT_TRUE(RwTextureSetReadCallBack(kzContentTextureRead));
+}
+
+}  // namespace
