@@ -110,5 +110,10 @@ void SetupSelfRemove();
 typedef bool (*SetupRebootHook)();
 extern SetupRebootHook gSetupRebootHook;
 
+// The silent run (no wizard page): install, the steps after the copy, and
+// with files in use the restart question until it is decided. Answers false
+// when setup goes no further than the clean-up.
+bool SetupSilentRun();
+
 // The background window.
 HWND SetupCreateBackground(HINSTANCE instance);

@@ -16,31 +16,6 @@ std::string profileText(const char *file, const char *key) {
     return buf;
 }
 
-// The silent run: no wizard page is enabled. Answers false when setup
-// goes no further than the clean-up.
-bool silentRun() {
-    SetupSettings &s = gSetup.script.settings;
-    gSetup.owner = gSetup.background;
-    gSetup.backupFolder = SetupExpandLeading(s.backupFolder, kSetupColumnFolder, gSetup.folders);
-    if (!SetupInstall()) return false;
-    SetupPostCopy();
-    gSetup.installDone = true;
-    // Only the script's program runs at the end of a silent run.
-    s.launchFlag = 0;
-    if (gSetup.pendingList.empty()) return true;
-    for (;;) {
-        if (SetupMessage(15, nullptr) == kSetupAnswerOk) {
-            gSetup.restartRequired = true;
-            return true;
-        }
-        if (SetupMessage(0, gSetup.script.strings.product) == IDYES) {
-            SetupUndoCopy();
-            gSetup.installDone = false;
-            return false;
-        }
-    }
-}
-
 bool anyPage() {
     for (uint32_t p : gSetup.script.settings.pageEnabled)
         if (p != 0) return true;
@@ -83,7 +58,7 @@ int firstStage(HINSTANCE instance, const SetupCommandLine &cl) {
         } else if (anyPage()) {
             // The wizard's pages come with the wizard; a script that enables
             // one installs nothing here.
-        } else if (silentRun()) {
+        } else if (SetupSilentRun()) {
             if (!SetupFinish())
                 exitCode = 0;
             else

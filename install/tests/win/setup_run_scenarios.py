@@ -61,6 +61,14 @@ class SetupRun(kzwine.ScenarioCase):
         self.assertIn("prog.exe", log[0])
         self.assertTrue(log[0].endswith(' -x ' + INSTALL + ' "' + INSTALL + '\\prog.exe"'), log[0])
 
+    def test_program_that_ends_with_259_is_seen_ending(self):
+        self.cabinet({"prog.exe": Path(kzwine.program("regexe")).read_bytes()})
+        self.script(self.common_lines("prog.exe;<InstallFolder>\\prog.exe|") + [
+            "pool program <InstallFolder>\\prog.exe", "text 2884 exit259", "u32 3224 1"])
+        r = self.run_setup(timeout=60)
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("exit259", self.prefix.drive_c("Program Files/Kelzamar/prog.exe.log").read_text())
+
     def test_unreadable_script_and_no_blank(self):
         (self.work / "setup.scr").write_bytes(b"\x05\x00")
         self.prefix.reg_add(RUNONCE, "Quilmont", "REG_SZ", "x")
