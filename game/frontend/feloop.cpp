@@ -147,7 +147,6 @@ void FeLoopPass(void) {
     FeSelectorUpdate();
     SndUpdate();
     FeRunState();
-    FePassCount++;
     FeTracePass();
 }
 
@@ -250,9 +249,19 @@ void FeTraceOpen(void) {
 }
 
 void FeTracePass(void) {
+    FePassCount++;
     if (traceFile == nullptr) return;
-    std::fprintf(traceFile, "pass %u state %u sub %u\n", (unsigned)FePassCount, (unsigned)FeState,
+    std::fprintf(traceFile, "pass %u state %u sub %u", (unsigned)FePassCount, (unsigned)FeState,
                  (unsigned)FeSubState);
+    if (Match.runFlag == 1) {
+        std::fprintf(traceFile, " phase %u %u", (unsigned)Match.now.phase, (unsigned)Match.now.subPhase);
+        for (int p = 0; p < 2; p++) {
+            const PlayerRecordType &player = PlayerRecord[p];
+            std::fprintf(traceFile, " p%d %.2f %.2f %.2f energy %d won %u", p, (double)player.pos[0],
+                         (double)player.pos[1], (double)player.pos[2], (int)Hud.energy[p], (unsigned)Hud.won[p]);
+        }
+    }
+    std::fputc('\n', traceFile);
     std::fflush(traceFile);
 }
 

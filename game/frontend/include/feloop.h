@@ -64,7 +64,10 @@ extern RwUInt8 FeTwoPlayers;
 extern RwUInt32 FePassCount;
 
 // The test hook of KZ_TRACE: when it names a file, every pass appends a
-// line to it. Read once at start-up.
+// line to it: "pass N state S sub U", and while a match runs its phase and
+// sub-phase and each player's position, energy and games won. Each call
+// counts a pass; the match's own loop calls it for its passes. KZ_TRACE is
+// read once at start-up.
 void FeTraceOpen(void);
 void FeTracePass(void);
 void FeTraceClose(void);

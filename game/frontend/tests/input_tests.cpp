@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <limits>
 #include <vector>
 
@@ -194,6 +197,58 @@ TEST(FrameClock, MeanOfTheLastFiveSamples) {
     for (int i = 0; i < 5; i++) FeFrameClock(0);
     EXPECT_EQ(FrameTime, 0.0f);
     EXPECT_EQ(FrameRate, std::numeric_limits<RwReal>::infinity());
+}
+
+// Sets or (with an empty value) clears a variable of the environment.
+void setVariable(const char *name, const std::string &value) {
+#ifdef _WIN32
+    _putenv_s(name, value.c_str());
+#else
+    if (value.empty()) unsetenv(name);
+    else setenv(name, value.c_str(), 1);
+#endif
+}
+
+TEST(Trace, OneLineAPassWithTheMatchWhileItRuns) {
+    std::string name = testing::TempDir() + "kzfrontend-trace.txt";
+    std::remove(name.c_str());
+    FeTracePass();  // no file yet: only counted
+    setVariable("KZ_TRACE", name);
+    FeTraceOpen();
+    setVariable("KZ_TRACE", "");
+    FePassCount = 0;
+    FeState = 5;
+    FeSubState = 1;
+    FeTracePass();
+    Match.runFlag = 1;
+    Match.now.phase = 1;
+    Match.now.subPhase = 2;
+    PlayerRecord[0].pos[0] = 1.5f;
+    PlayerRecord[1].pos[2] = -40.0f;
+    Hud.energy[0] = 200;
+    Hud.energy[1] = 17;
+    Hud.won[1] = 3;
+    FeState = 20;
+    FeSubState = 0;
+    FeTracePass();
+    Match.runFlag = 0;
+    FeTraceClose();
+    FeTracePass();  // closed: nothing more
+    FILE *file = std::fopen(name.c_str(), "r");
+    ASSERT_NE(file, nullptr);
+    char line[2][256] = {};
+    ASSERT_NE(std::fgets(line[0], sizeof line[0], file), nullptr);
+    ASSERT_NE(std::fgets(line[1], sizeof line[1], file), nullptr);
+    EXPECT_EQ(std::fgetc(file), EOF);
+    std::fclose(file);
+    std::remove(name.c_str());
+    EXPECT_STREQ(line[0], "pass 1 state 5 sub 1\n");
+    EXPECT_STREQ(line[1],
+                 "pass 2 state 20 sub 0 phase 1 2 p0 1.50 0.00 0.00 energy 200 won 0 "
+                 "p1 0.00 0.00 -40.00 energy 17 won 3\n");
+    EXPECT_EQ(FePassCount, 3u);
+    FeState = 0;
+    FeSubState = 0;
 }
 
 }  // namespace
