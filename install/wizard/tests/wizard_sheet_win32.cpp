@@ -5,6 +5,7 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <shlobj.h>
 
 #include <cstring>
 #include <string>
@@ -89,6 +90,12 @@ LRESULT CALLBACK backgroundProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 const char *const kEmpty = "";
+
+std::string gBrowseTitle;
+PIDLIST_ABSOLUTE WINAPI browseWindows(LPBROWSEINFOA info) {
+    gBrowseTitle = info->lpszTitle;
+    return ILCreateFromPathA("C:\\windows");
+}
 
 struct Wizard {
     Fake fake;
@@ -190,6 +197,14 @@ TEST(WizardSheet, AllSevenPagesInOrder) {
     ASSERT_EQ(w.page(), 3);
     GetDlgItemTextA(w.current(), 1008, text, sizeof text);
     EXPECT_STREQ(text, "C:\\Program Files\\Gandrovia\\Kelzamar");
+    // Browse: the chosen folder becomes the install folder and the edit's text.
+    SetupBrowseFolderUse(browseWindows);
+    SendMessageA(w.current(), WM_COMMAND, MAKEWPARAM(1022, BN_CLICKED), (LPARAM)GetDlgItem(w.current(), 1022));
+    SetupBrowseFolderUse(nullptr);
+    EXPECT_EQ(gBrowseTitle, "Choose");
+    EXPECT_EQ(lstrcmpiA(w.fake.folder.c_str(), "C:\\windows"), 0) << w.fake.folder;
+    GetDlgItemTextA(w.current(), 1008, text, sizeof text);
+    EXPECT_EQ(lstrcmpiA(text, "C:\\windows"), 0) << text;
     SetDlgItemTextA(w.current(), 1008, "C:\\kzwizard");
     CreateDirectoryA("C:\\kzwizard", nullptr);
 
