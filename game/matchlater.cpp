@@ -43,80 +43,18 @@ const StandinCall *StandinLogGet(int32_t index)
     return &standinLog[index];
 }
 
-void MatchCamInit(void) {}
-void MatchCamUpdate(void) {}
-void MatchCamSetMode(uint8_t mode, uint8_t player) { logPoint("MatchCamSetMode", mode, 0, 0, player); }
-void MatchCamSetEffect(uint8_t bits) { logCommand("MatchCamSetEffect", bits); }
-void MatchCamClearEffect(uint8_t bits) { (void)bits; }
-
-void CpuUpdate(uint8_t player) { (void)player; }
-void CpuHeatDiffuse(void) {}
-void CpuHeatClear(void) {}
-
 void SpecialCreate(void) {}
 void SpecialFree(void) {}
 void SpecialReset(void) {}
 void SpecialUpdate(void) {}
 
-uint32_t PlayerWalk(uint8_t player)
-{
-    (void)player;
-    return 1;
-}
-void PlayerAnimate(int32_t sequence, uint8_t player)
-{
-    if (sequence >= 0)
-        logPoint("PlayerAnimate", (float)sequence, 0.0f, 0.0f, player);
-}
-void PlayerStartAnim(uint8_t player) { logCommand("PlayerStartAnim", player); }
-void PlayerResumeIdle(uint8_t player)
-{
-    (void)player;
-    GridPaused = 1;
-}
-void PlayerPlayThenIdle(uint8_t sequence, uint8_t player) { (void)sequence, (void)player; }
-void PlayerExtraModels(uint8_t command) { (void)command; }
+ItemStateType ItemState[2] = {{255, 0}, {255, 0}};
 
-uint32_t PlayerChangeEnds(uint8_t command)
-{
-    if (command != 1)
-        return 0;
-    PlayerRecord[0].nearEnd = PlayerRecord[0].nearEnd == 1 ? 0 : 1;
-    PlayerRecord[1].nearEnd = PlayerRecord[1].nearEnd == 1 ? 0 : 1;
-    PlayerControl(1);
-    return 1;
-}
-
-uint32_t PlayerFaceFade(uint8_t command) { return command == 1 ? 1 : 0; }
-void PlayerVictoryLap(uint8_t player) { (void)player; }
-
-void GridUpdate(void) {}
-void GridClear(void) {}
+void ItemGive(uint8_t item, uint8_t player) { logPoint("ItemGive", item, 0, 0, player); }
 void ItemUpdate(void) {}
 void ItemReset(void) {}
 void ItemUse(uint8_t player) { logCommand("ItemUse", player); }
 void ItemSpawnFlyer(float x, float y, float z, uint8_t mode) { logPoint("ItemSpawnFlyer", x, y, z, mode); }
-
-uint32_t CourtBonusEvent(uint8_t command)
-{
-    // Command 3 is asked every frame of play.
-    if (command != 3)
-        logCommand("CourtBonusEvent", command);
-    return 0;
-}
-void CourtCannonEvent(uint8_t command) { (void)command; }
-void CourtNetWobble(uint8_t command)
-{
-    if (command == 1)
-        logCommand("CourtNetWobble", command);
-}
-void CourtFrameAnim(uint8_t command) { (void)command; }
-
-uint32_t GhostEffect(uint8_t command, uint8_t player)
-{
-    (void)player;
-    return command == 3 ? 1 : 0;
-}
 
 void EffectInit(void) {}
 void EffectUpdateAll(void) {}
@@ -132,6 +70,17 @@ void EffectSpawnType7(float x, float y, float z) { logPoint("EffectSpawnType7", 
 void EffectSpawnType8(float x, float y, float z) { logPoint("EffectSpawnType8", x, y, z, 0); }
 void EffectSpawnType9(float x, float y, float z) { logPoint("EffectSpawnType9", x, y, z, 0); }
 void EffectSpawnCourtLines(float x, float y, float z) { logPoint("EffectSpawnCourtLines", x, y, z, 0); }
+void EffectSpawnSpecial(float x, float y, float z) { logPoint("EffectSpawnSpecial", x, y, z, 0); }
+void EffectSpawnThrown(float x, float y, float z, float vx, float vy, float vz, uint8_t kind, uint8_t variant)
+{
+    (void)x, (void)y, (void)z;
+    logPoint("EffectSpawnThrown", vx, vy, vz, kind * 256 + variant);
+}
+void EffectSpawnBallistic(float x, float y, float z, float tx, float ty, float tz, float seconds)
+{
+    (void)y, (void)z, (void)ty;
+    logPoint("EffectSpawnBallistic", tx, tz, seconds, (int32_t)x);
+}
 
 void FadeScreen(uint8_t command) { (void)command; }
 void CrushCreate(void) {}

@@ -265,6 +265,25 @@ static void playerTurn(PlayerRecordType *r)
     }
 }
 
+// The heading the player's direction asks for at its end of the court.
+static float playerDirectionHeading(uint8_t p)
+{
+    int8_t direction = PlayerRecord[p].direction;
+    if (direction < 0 || direction > 8)
+        direction = 4;
+    return kHeadings[PlayerScreenSide[p] & 1][direction];
+}
+
+void PlayerTurn(uint8_t player)
+{
+    uint8_t p = player & 1;
+    PlayerRecordType *r = &PlayerRecord[p];
+    r->targetHeading = playerDirectionHeading(p);
+    playerTurn(r);
+    GWObjRotateY(r->modelObj, r->heading);
+    GWLightSetPos(r->light, r->pos[0], r->pos[1] + 25.0f, r->pos[2] + 10.0f);
+}
+
 static void playerPlace(uint8_t p)
 {
     PlayerRecordType *r = &PlayerRecord[p];
@@ -274,10 +293,7 @@ static void playerPlace(uint8_t p)
     GWObjSetZ(r->shadowObj, r->pos[2]);
     GWObjRotateX(r->shadowObj, -90.0f);
     int end = PlayerScreenSide[p] & 1;
-    int8_t direction = r->direction;
-    if (direction < 0 || direction > 8)
-        direction = 4;
-    r->targetHeading = kHeadings[end][direction];
+    r->targetHeading = playerDirectionHeading(p);
     if (r->input[IN_BUTTON1]) {
         r->targetHeading = kHeadings[end][4];
         r->heading = kHeadings[end][4];

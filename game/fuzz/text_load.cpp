@@ -7,8 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzzdata::freshDataFolder();
-    // An empty input stands for a missing file.
-    if (size > 0) fuzzdata::writeFile("Language.TAD", data, size);
+    fuzzdata::writeFile("Language.TAD", data, size);
     std::memset(LangTextTable, 'x', sizeof LangTextTable);
     DataLoadLanguage();
     for (int language = 0; language < LANGCOUNT; language++) {

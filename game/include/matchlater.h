@@ -1,25 +1,17 @@
 // The parts of the match that the loop, the ball and the players call but
-// that are not built yet: the camera, the computer opponent, the special
-// meter, scripted player moves, the pickup grid, items, set pieces,
-// effect objects, the match's end and the story's
-// question. Each stands in with the signature its callers use; those the
+// that are not built yet: the special meter, items, effect objects, the
+// match's end and the story's question. Each stands in with the signature its callers use; those the
 // phases wait for answer "done" at once, the others do nothing. Calls
 // worth checking are kept in a log for the tests.
 #pragma once
 
 #include <cstdint>
 
-// ---- Camera ---------------------------------------------------------------------
-void MatchCamInit(void);
-void MatchCamUpdate(void);
-void MatchCamSetMode(uint8_t mode, uint8_t player);
-void MatchCamSetEffect(uint8_t bits);
-void MatchCamClearEffect(uint8_t bits);
-
-// ---- Computer opponent -------------------------------------------------------------
-void CpuUpdate(uint8_t player);
-void CpuHeatDiffuse(void);
-void CpuHeatClear(void);
+#include "cpu.h"
+#include "grid.h"
+#include "matchcam.h"
+#include "playermoves.h"
+#include "setpieces.h"
 
 // ---- Special meter -----------------------------------------------------------------
 void SpecialCreate(void);
@@ -27,35 +19,17 @@ void SpecialFree(void);
 void SpecialReset(void);
 void SpecialUpdate(void);
 
-// ---- Scripted player moves ------------------------------------------------------------
-// 1 when the player stands at its start place.
-uint32_t PlayerWalk(uint8_t player);
-void PlayerAnimate(int32_t sequence, uint8_t player);
-void PlayerStartAnim(uint8_t player);
-void PlayerResumeIdle(uint8_t player);
-void PlayerPlayThenIdle(uint8_t sequence, uint8_t player);
-void PlayerExtraModels(uint8_t command);
-// 0 start, 1 one frame: 1 when the players have changed ends.
-uint32_t PlayerChangeEnds(uint8_t command);
-// 1 one frame: 1 when the portraits are swapped.
-uint32_t PlayerFaceFade(uint8_t command);
-void PlayerVictoryLap(uint8_t player);
-
-// ---- Pickup grid, items ----------------------------------------------------------------
-void GridUpdate(void);
-void GridClear(void);
+// ---- Items ------------------------------------------------------------------------------
+typedef struct ItemStateType {
+    uint8_t heldItem;     // 0..13, 255 none
+    uint32_t rouletteOn;
+} ItemStateType;
+extern ItemStateType ItemState[2];
+void ItemGive(uint8_t item, uint8_t player);
 void ItemUpdate(void);
 void ItemReset(void);
 void ItemUse(uint8_t player);
 void ItemSpawnFlyer(float x, float y, float z, uint8_t mode);
-
-// ---- Court set pieces ------------------------------------------------------------------------
-uint32_t CourtBonusEvent(uint8_t command);
-void CourtCannonEvent(uint8_t command);
-void CourtNetWobble(uint8_t command);
-void CourtFrameAnim(uint8_t command);
-// 3: 1 when the ghost has faded.
-uint32_t GhostEffect(uint8_t command, uint8_t player);
 
 // ---- Effect objects --------------------------------------------------------------------------
 void EffectInit(void);
@@ -69,6 +43,11 @@ void EffectSpawnType7(float x, float y, float z);
 void EffectSpawnType8(float x, float y, float z);
 void EffectSpawnType9(float x, float y, float z);
 void EffectSpawnCourtLines(float x, float y, float z);
+void EffectSpawnSpecial(float x, float y, float z);
+// Logged as (vx, vy, vz) with kind x 256 + variant.
+void EffectSpawnThrown(float x, float y, float z, float vx, float vy, float vz, uint8_t kind, uint8_t variant);
+// Logged as (tx, tz, seconds) with the muzzle's x.
+void EffectSpawnBallistic(float x, float y, float z, float tx, float ty, float tz, float seconds);
 
 // ---- Match end -----------------------------------------------------------------------------
 void FadeScreen(uint8_t command);

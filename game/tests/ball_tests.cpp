@@ -211,11 +211,12 @@ TEST_F(BallTest, NetBandsSendTheBallBackOrLetItThroughSlowed)
         Ball.y = Ball.prevY = c.y + 0.016f;
         Ball.z = Ball.prevZ = 1.0f;
         Ball.vz = -300.0f;
+        CourtNet.frame = 0;
         BallControl(2);
         EXPECT_NEAR(Ball.z, c.z, 1e-4);
         EXPECT_NEAR(Ball.vz, c.vz, 1e-3);
         EXPECT_NEAR(Ball.vy, -1.6f * c.vyFactor, 1e-4);
-        EXPECT_EQ(matchtest::Calls("CourtNetWobble").size(), c.touches ? 1u : 0u);
+        EXPECT_EQ(CourtNet.frame, c.touches ? 1 : 0);  // a wobble started
         EXPECT_EQ(Ball.netCooldown, c.touches ? 1 : 0);
         EXPECT_EQ(matchtest::Cued(5), c.touches);
     }
@@ -223,19 +224,20 @@ TEST_F(BallTest, NetBandsSendTheBallBackOrLetItThroughSlowed)
 
 TEST_F(BallTest, TheNetIsNotTestedInTheFrameAfterATouch)
 {
-    int touches[3];
+    bool touches[3];
     for (int frame = 0; frame < 3; frame++) {
+        CourtNet.frame = 0;
         Ball.x = Ball.prevX = 0.0f;
         Ball.y = Ball.prevY = 3.9f;
         Ball.z = Ball.prevZ = 1.0f;
         Ball.vy = 0.0f;
         Ball.vz = -300.0f;
         BallControl(2);
-        touches[frame] = (int)matchtest::Calls("CourtNetWobble").size();
+        touches[frame] = CourtNet.frame == 1;
     }
-    EXPECT_EQ(touches[0], 1);
-    EXPECT_EQ(touches[1], 1);  // cooldown: the crossing passes untested
-    EXPECT_EQ(touches[2], 2);
+    EXPECT_TRUE(touches[0]);
+    EXPECT_FALSE(touches[1]);  // cooldown: the crossing passes untested
+    EXPECT_TRUE(touches[2]);
 }
 
 TEST_F(BallTest, AHeldBallHangsWhileItsTimersRun)

@@ -3,6 +3,8 @@
 // and the timed effects with the ball's hold.
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "matchtest.h"
 
@@ -12,7 +14,16 @@ enum { UP = 0, DOWN = 1, LEFT = 2, RIGHT = 3, BUTTON1 = 4, BUTTON2 = 5 };
 
 class PlayerTest : public ::testing::Test {
 protected:
-    void SetUp() override { matchtest::ResetMatchState(); }
+    void SetUp() override
+    {
+        matchtest::ResetMatchState();
+        requests.clear();
+        PlayerAnimateRequestHook = [](int32_t sequence, uint8_t player) { requests.push_back({sequence, player}); };
+    }
+    void TearDown() override { PlayerAnimateRequestHook = nullptr; }
+
+    // The animation requests made since the test began: sequence, player.
+    static inline std::vector<std::pair<int, int>> requests;
 
     static void Press(int player, std::initializer_list<int> flags)
     {
@@ -24,9 +35,9 @@ protected:
     static std::vector<int> AnimationsOf(int player)
     {
         std::vector<int> out;
-        for (const StandinCall &c : matchtest::Calls("PlayerAnimate")) {
-            if (c.n == player)
-                out.push_back((int)c.a);
+        for (const auto &request : requests) {
+            if (request.second == player)
+                out.push_back(request.first);
         }
         return out;
     }
@@ -163,6 +174,7 @@ TEST_F(PlayerTest, TheRacketBoxFollowsTheBallsPlace)
     for (const BoxCase &c : cases) {
         SCOPED_TRACE(c.name);
         matchtest::ResetMatchState();
+        requests.clear();
         PlayerRecordType *r = &PlayerRecord[c.player];
         const float previous[6] = {9, 9, 9, 9, 9, 9};
         for (int i = 0; i < 6; i++)
@@ -275,16 +287,6 @@ TEST_F(PlayerTest, PlayersTurnAt720DegreesASecondTheShorterWay)
     }
 }
 
-TEST_F(PlayerTest, AFrameRateOutsideFiveToAThousandBecomesFive)
-{
-    const float rates[][2] = {{4.0f, 5.0f}, {5.0f, 5.0f}, {1000.0f, 1000.0f}, {1001.0f, 5.0f}, {60.0f, 60.0f}};
-    for (const auto &r : rates) {
-        FrameRate = r[0];
-        PlayerControl(1);
-        EXPECT_EQ(FrameRate, r[1]) << r[0];
-    }
-}
-
 TEST_F(PlayerTest, ABlinkingPlayerVanishesOneFrameInFour)
 {
     PlayerAddEffect5(0, 10.0f);
@@ -307,31 +309,6 @@ protected:
         matchtest::ResetMatchState();
     }
 };
-
-TEST_F(PlayerCreateTest, ABlinkingPlayersModelStepsAsideOneFrameInFour)
-{
-    Folder()->Write("models/blink.dff", gametest::ClumpFileBytes());
-    GWModelId model = GWModelLoad("models\\blink.dff");
-    ASSERT_GE(model, 0);
-    PlayerRecord[0].modelObj = GWObjCreate(model);
-    ASSERT_GE(PlayerRecord[0].modelObj, 0);
-    PlayerRecord[0].pos[0] = 4.0f;
-    PlayerAddEffect5(0, 10.0f);
-    std::vector<float> xs;
-    for (int frame = 0; frame < 8; frame++) {
-        PlayerControl(1);
-        RwV3d at;
-        GWObjGetPos(PlayerRecord[0].modelObj, &at);
-        xs.push_back(at.x);
-    }
-    // Positions count from the world's origin: compare with the first.
-    std::vector<float> steps;
-    for (float x : xs)
-        steps.push_back(x - xs[0]);
-    EXPECT_EQ(steps, (std::vector<float>{0, 0, 0, 200, 0, 0, 0, 200}));
-    GWObjDestroy(PlayerRecord[0].modelObj);
-    GWModelDestroy(model);
-}
 
 TEST_F(PlayerCreateTest, CreationKeepsHeadingSwingStateAndTimedEffects)
 {

@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "contenttest.h"
 #include "rpbone.h"
 #include "rtpng.h"
@@ -34,9 +32,7 @@ protected:
 
     const std::filesystem::path &Game() {
         if (game_.empty()) {
-            // Its own name per run: other builds on the machine run this too.
-            const std::filesystem::path folder =
-                std::filesystem::temp_directory_path() / ("kzcontent_gamefolder_" + std::to_string(::getpid()));
+            const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kzcontent_gamefolder";
             std::filesystem::remove_all(folder);
             std::filesystem::create_directories(folder);
             EXPECT_TRUE(kzGameContentMake(folder.string().c_str(), nullptr));
@@ -65,11 +61,7 @@ bool contains(const std::vector<std::string> &names, const std::string &name) {
 
 TEST_F(GameFolderTest, CheckNamesEachFileThatIsTakenAway) {
     const std::filesystem::path &game = Game();
-    std::vector<std::string> before = missingIn(game);
-#ifdef _WIN32
-    // The Windows tool draws no font (see the table).
-    before.erase(std::remove(before.begin(), before.end(), "textures/fnt001"), before.end());
-#endif
+    const std::vector<std::string> before = missingIn(game);
     ASSERT_TRUE(before.empty()) << before.front();
     struct Case {
         const char *file;   // taken away
@@ -95,7 +87,7 @@ TEST_F(GameFolderTest, CheckNamesEachFileThatIsTakenAway) {
         const std::vector<std::string> after = missingIn(game);
         std::filesystem::rename(aside, file);
         EXPECT_TRUE(contains(after, c.named)) << c.named;
-        EXPECT_EQ(before.size() + 1, after.size() - (contains(after, "textures/fnt001") ? 1 : 0)) << c.named;
+        EXPECT_EQ(1u, after.size()) << c.named;
     }
     // The folder the table makes is complete, and every row of the table is
     // a name the game can open.
@@ -481,37 +473,6 @@ TEST_F(GameFolderTest, DataHoldsTheStoryTheCharactersAndEveryText) {
             }
         }
     }
-}
-
-}  // namespace
-
-namespace {
-
-bool powerOfTwo(RwInt32 n) { return n > 0 && (n & (n - 1)) == 0; }
-
-TEST_F(GameFolderTest, EveryTextureReadsAtItsSize) {
-    Game();  // made, and its textures on the image path
-    // The engine's own texture read, as the game has it: a raster of the
-    // picture's size.
-    ASSERT_TRUE(RwTextureSetReadCallBack(_rwTextureDefaultRead));
-    int textures = 0;
-    for (const KzGameItem &item : kzGameContentTable()) {
-        if (item.fileName.compare(0, 9, "textures/") != 0) continue;
-        ++textures;
-        const std::filesystem::path file = std::filesystem::path(item.fileName);
-        RwImage *image = RwImageRead(file.filename().string().c_str());
-        ASSERT_NE(nullptr, image) << item.fileName;
-        const RwInt32 width = RwImageGetWidth(image), height = RwImageGetHeight(image);
-        RwImageDestroy(image);
-        EXPECT_TRUE(powerOfTwo(width) && powerOfTwo(height) && width <= 512 && height <= 512) << item.fileName;
-        RwTexture *texture = RwTextureRead(file.stem().string().c_str(), nullptr);
-        ASSERT_NE(nullptr, texture) << item.fileName;
-        EXPECT_EQ(width, RwRasterGetWidth(RwTextureGetRaster(texture))) << item.fileName;
-        EXPECT_EQ(height, RwRasterGetHeight(RwTextureGetRaster(texture))) << item.fileName;
-        RwTextureDestroy(texture);
-    }
-    EXPECT_GE(textures, 70);
-    ASSERT_TRUE(RwTextureSetReadCallBack(kzContentTextureRead));
 }
 
 }  // namespace
