@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 namespace kztest {
 
@@ -53,7 +54,8 @@ RwBBox checkNode(const RpWorld *world, const RpSector *node, int depth, TreeSumm
 void ContentTest::SetUp() {
     const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
     folder_ = std::filesystem::temp_directory_path() /
-              (std::string("kzcontent_") + test->test_suite_name() + "_" + test->name());
+              (std::string("kzcontent_") + test->test_suite_name() + "_" + test->name() + "_" +
+               std::to_string(std::random_device{}()));
     std::filesystem::remove_all(folder_);
     ASSERT_TRUE(std::filesystem::create_directories(folder_));
     ASSERT_TRUE(kzContentEngineStart());

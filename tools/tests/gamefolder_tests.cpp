@@ -1,6 +1,7 @@
 // The game folder: the check names every missing file, every model reads
 // back through the engine's readers and writes the same bytes, and the
 // models lie as the game turns them.
+#include <random>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,7 +33,8 @@ protected:
 
     const std::filesystem::path &Game() {
         if (game_.empty()) {
-            const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kzcontent_gamefolder";
+            const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                                   ("kzcontent_gamefolder_" + std::to_string(std::random_device{}()));
             std::filesystem::remove_all(folder);
             std::filesystem::create_directories(folder);
             EXPECT_TRUE(kzGameContentMake(folder.string().c_str(), nullptr));

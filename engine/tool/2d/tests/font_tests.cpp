@@ -38,8 +38,8 @@ protected:
     void MakeTwoGlyphs(RwReal a, RwReal b, RwReal spacing) {
         font_ = Read("NOT A FONT\n");
         ASSERT_NE(font_, nullptr);
-        font_->glyphs['a'].width = a;
-        font_->glyphs['b'].width = b;
+        font_->glyphs[(RwUInt8)'a'].width = a;
+        font_->glyphs[(RwUInt8)'b'].width = b;
         Rt2dFontSetIntergapSpacing(font_, spacing);
     }
 
@@ -55,7 +55,7 @@ TEST_F(FontTest, Metrics1) {
     EXPECT_EQ(font_->baseline, 0.25f);
     ASSERT_NE(font_->rasters[0], nullptr);
     EXPECT_EQ(RwRasterGetWidth(font_->rasters[0]), 32);
-    const Rt2dFontGlyph &b = font_->glyphs['b'];
+    const Rt2dFontGlyph &b = font_->glyphs[(RwUInt8)'b'];
     EXPECT_EQ(b.raster, font_->rasters[0]);
     EXPECT_EQ(b.uvLeft, 8.0f / 32.0f);
     EXPECT_EQ(b.uvRight, 18.0f / 32.0f);
@@ -86,7 +86,7 @@ TEST_F(FontTest, Metrics2FindsTheCells) {
         EXPECT_FLOAT_EQ(g.uvBottom, c.bottom / 24.0f) << c.c;
         EXPECT_FLOAT_EQ(g.width, 0.6f) << c.c;
     }
-    EXPECT_EQ(font_->glyphs['e'].raster, nullptr);
+    EXPECT_EQ(font_->glyphs[(RwUInt8)'e'].raster, nullptr);
     EXPECT_STREQ(RwImageGetPath(), "caller-images/");
 }
 
@@ -94,7 +94,7 @@ TEST_F(FontTest, Metrics3OutlineL) {
     font_ = Read(kzfont::metrics3);
     ASSERT_NE(font_, nullptr);
     EXPECT_TRUE(font_->isOutline);
-    const Rt2dFontGlyph &g = font_->glyphs['L'];
+    const Rt2dFontGlyph &g = font_->glyphs[(RwUInt8)'L'];
     EXPECT_FLOAT_EQ(g.width, 0.7f);
     ASSERT_NE(g.path, nullptr);
     EXPECT_EQ(kztest::SubPathCount(g.path), 1);
@@ -211,7 +211,7 @@ TEST_F(FontTest, GlyphOfManyThousandMovesFitsTheStack) {
     text += "end\n";
     font_ = Read(text);
     ASSERT_NE(font_, nullptr);
-    EXPECT_EQ(kztest::SubPathCount(font_->glyphs['a'].path), 20000);
+    EXPECT_EQ(kztest::SubPathCount(font_->glyphs[(RwUInt8)'a'].path), 20000);
     RwV2d anchor = {0, 0};
     EXPECT_EQ(Rt2dFontShow(font_, "a", 0.1f, &anchor, brush_), font_);
 }
@@ -276,7 +276,7 @@ TEST_F(FontTest, ShowOutlineGlyphsStrokesTheirPaths) {
 
 TEST_F(FontTest, FlowCentresLinesAndStopsWhenTheBoxIsFull) {
     MakeTwoGlyphs(0.5f, 0.5f, 0.0f);
-    font_->glyphs[' '].width = 0.5f;
+    font_->glyphs[(RwUInt8)' '].width = 0.5f;
     // Glyphs without rasters draw nothing: the lines are seen through the
     // anchors, so give every glyph a raster.
     RwRaster *raster = RwRasterCreate(8, 8, 0, rwRASTERTYPETEXTURE);
