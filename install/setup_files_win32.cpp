@@ -309,10 +309,16 @@ void SetupUndoCopy() {
         std::string source = SetupJoin(gSetup.folders.temp, e.source.c_str());
         if (mayDelete(source)) DeleteFileA(source.c_str());
     }
-    // The folder goes only when it is empty, and never a drive's root.
+    SetupRemoveTempFolder();
+}
+
+void SetupRemoveTempFolder() {
+    const SetupSettings &s = gSetup.script.settings;
     const std::string &temp = gSetup.folders.temp;
+    if (SetupIsRemovable(temp.c_str()) || s.deleteSources == 0 || s.sourceMode != 3) return;
+    // Only an empty folder goes, and never a drive's root.
     std::string bare = temp;
     while (!bare.empty() && (bare.back() == '\\' || bare.back() == '/')) bare.pop_back();
-    bool root = bare.empty() || (bare.size() == 2 && bare[1] == ':');
-    if (!root && mayDelete(temp)) RemoveDirectoryA(temp.c_str());
+    if (bare.empty() || (bare.size() == 2 && bare[1] == ':')) return;
+    RemoveDirectoryA(bare.c_str());
 }

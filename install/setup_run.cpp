@@ -155,3 +155,47 @@ void SetupScaleChild(const SetupFontScale &s, int32_t *left, int32_t *top, int32
     *top = scaled(*top, s.heightNew, s.heightOld);
     *bottom = scaled(*bottom, s.heightNew, s.heightOld);
 }
+
+namespace {
+
+uint32_t le32(const uint8_t *p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+}  // namespace
+
+bool SetupBmpCheck(const uint8_t *data, size_t size, SetupBmpLayout *out) {
+    if (size < 54 || data[0] != 'B' || data[1] != 'M') return false;
+    const uint32_t offset = le32(data + 10), header = le32(data + 14);
+    const int32_t width = static_cast<int32_t>(le32(data + 18)), height = static_cast<int32_t>(le32(data + 22));
+    const uint32_t planes = data[26] | data[27] << 8, bits = data[28] | data[29] << 8;
+    const uint32_t compression = le32(data + 30), colours = le32(data + 46);
+    if (header < 40 || header > size - 14 || planes != 1) return false;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
+    const bool fields = compression == 3 && (bits == 16 || bits == 32);
+    if (compression != 0 && !fields) return false;
+    if (width <= 0 || width > 65536 || height == 0 || height < -65536 || height > 65536) return false;
+    uint64_t table = 0;
+    if (bits <= 8) {
+        if (colours > (1u << bits)) return false;
+        table = 4ull * (colours != 0 ? colours : 1u << bits);
+    } else {
+        if (colours > 65536) return false;
+        table = 4ull * colours + (fields && header == 40 ? 12 : 0);
+    }
+    if (14ull + header + table > offset) return false;
+    const uint64_t stride = (static_cast<uint64_t>(width) * bits + 31) / 32 * 4;
+    const uint64_t rows = static_cast<uint64_t>(height < 0 ? -static_cast<int64_t>(height) : height);
+    if (offset > size || stride * rows > size - offset) return false;
+    *out = SetupBmpLayout{offset, width, height, static_cast<int32_t>(bits)};
+    return true;
+}
+
+SetupPicturePick SetupPickPictures(const SetupSettings &s, bool paletteDisplay, bool haveBlock4) {
+    SetupPicturePick p{-1, -1};
+    if (!haveBlock4) return p;
+    if (s.backgroundStyle == 2) p.background = !paletteDisplay && s.bmp2Size != 0 ? 1 : 0;
+    if (s.picture1Size != 0) p.picture = !paletteDisplay && s.picture2Size != 0 ? 3 : 2;
+    return p;
+}

@@ -27,6 +27,7 @@ struct SetupRun {
     std::vector<const char *> cabTodo;  // cabinets still to extract; NULL when taken
     std::string cabTarget;       // the member being written, for messages
     bool cabMessageShown = false;
+    std::string controlFile;     // the control INI file of the first stage
 };
 
 extern SetupRun gSetup;
@@ -83,3 +84,40 @@ void SetupRegWriteLines(const std::vector<uint8_t> &block);
 void SetupSelfRegister(const char *path);
 // Runs a command line; waits for it when wait is set. Answers 1 or 0.
 int SetupRunCommand(const std::string &command, bool wait, bool batch, int show, const std::string &folder);
+
+// ---- Run, end of setup and second stage -------------------------------------------
+
+int32_t SetupOsKind();
+// The program's own folder, with its trailing separator.
+std::string SetupModuleFolder();
+bool SetupRegSetString(HKEY root, const char *key, const char *name, const char *value);
+void SetupRegDeleteValue(HKEY root, const char *key, const char *name);
+// Deletes the RunOnce value that starts the second stage.
+void SetupDeleteRunOnce();
+// Removes the working temp folder when sources are deleted after use: only
+// when empty, never an empty path or a drive's root.
+void SetupRemoveTempFolder();
+// The end-of-setup program's command line and folder; false when nothing runs.
+bool SetupBuildProgram(std::string *command, std::string *folder);
+// End of setup; answers 0 when setup must end with exit code 0.
+int SetupFinish();
+// Writes the pending-work file and queues the replacements; false on failure.
+bool SetupWritePending(std::string *file);
+void SetupSecondStage(const char *pendingFile);
+void SetupSelfRemove();
+
+// Reboots; tests replace it so that nothing reboots (answers the result).
+typedef bool (*SetupRebootHook)();
+extern SetupRebootHook gSetupRebootHook;
+
+// The silent run (no wizard page): install, the steps after the copy, and
+// with files in use the restart question until it is decided. Answers false
+// when setup goes no further than the clean-up.
+bool SetupSilentRun();
+
+// Whether the display has a palette: -1 asks the display, 0 or 1 decide
+// (tests reach the palette branches on any display).
+extern int gSetupPaletteDisplay;
+
+// The background window.
+HWND SetupCreateBackground(HINSTANCE instance);

@@ -324,3 +324,22 @@ struct SetupFontScale {
 void SetupScaleWindow(const SetupFontScale &s, int32_t *left, int32_t *top, int32_t *right, int32_t *bottom);
 // A child's rectangle in the parent's client coordinates, each edge scaled.
 void SetupScaleChild(const SetupFontScale &s, int32_t *left, int32_t *top, int32_t *right, int32_t *bottom);
+
+// A BMP file's layout, checked against its size: a header of at least 40
+// bytes, 1, 4, 8, 16, 24 or 32 bits uncompressed (or bit fields for 16
+// and 32), no more colours than the bit count allows, and the colour table
+// and every row within the file. Answers false for anything else.
+struct SetupBmpLayout {
+    uint32_t pixelOffset;
+    int32_t width, height;  // height as stored (negative: top-down)
+    int32_t bits;
+};
+bool SetupBmpCheck(const uint8_t *data, size_t size, SetupBmpLayout *out);
+
+// Which pictures of block 4 the background and its picture area draw
+// (0 background BMP 1, 1 BMP 2, 2 picture 1, 3 picture 2; -1 none): BMP 1
+// and picture 1 on palette displays, else BMP 2 and picture 2 when present.
+struct SetupPicturePick {
+    int32_t background, picture;
+};
+SetupPicturePick SetupPickPictures(const SetupSettings &s, bool paletteDisplay, bool haveBlock4);

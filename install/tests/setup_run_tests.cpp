@@ -147,3 +147,87 @@ TEST(SetupFont, ScalesKeepTheCentreAndEdges) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<uint8_t> bmp(int32_t w, int32_t h, uint16_t bits, uint32_t colours = 0) {
+    uint32_t table = bits <= 8 ? 4 * (colours != 0 ? colours : 1u << bits) : 0;
+    uint32_t stride = (static_cast<uint32_t>(w) * bits + 31) / 32 * 4;
+    uint32_t offset = 54 + table;
+    std::vector<uint8_t> b(offset + stride * static_cast<uint32_t>(h < 0 ? -h : h), 0);
+    auto put = [&](size_t at, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    b[0] = 'B', b[1] = 'M';
+    put(2, static_cast<uint32_t>(b.size()), 4);
+    put(10, offset, 4);
+    put(14, 40, 4);
+    put(18, static_cast<uint32_t>(w), 4);
+    put(22, static_cast<uint32_t>(h), 4);
+    put(26, 1, 2);
+    put(28, bits, 2);
+    put(46, colours, 4);
+    return b;
+}
+
+TEST(SetupBackground, PictureHeadersAreChecked) {
+    SetupBmpLayout l;
+    for (uint16_t bits : {1, 4, 8, 24, 32}) {
+        std::vector<uint8_t> b = bmp(13, 7, bits);
+        ASSERT_TRUE(SetupBmpCheck(b.data(), b.size(), &l)) << bits;
+        EXPECT_EQ(l.width, 13);
+        EXPECT_EQ(l.bits, bits);
+    }
+    std::vector<uint8_t> topDown = bmp(8, -5, 24);
+    EXPECT_TRUE(SetupBmpCheck(topDown.data(), topDown.size(), &l));
+    EXPECT_EQ(l.height, -5);
+
+    struct Bad {
+        const char *what;
+        size_t at;
+        uint32_t value;
+        int bytes;
+    } bad[] = {
+        {"header size", 14, 12, 4},       {"header past the file", 14, 100000, 4},
+        {"bit count", 28, 7, 2},          {"compression", 30, 1, 4},
+        {"colour count", 46, 300, 4},     {"pixel offset inside the table", 10, 60, 4},
+        {"pixel offset past the file", 10, 100000, 4}, {"rows past the file", 22, 9, 4},
+        {"no width", 18, 0, 4},           {"no height", 22, 0, 4},
+        {"planes", 26, 2, 2},
+    };
+    for (const Bad &c : bad) {
+        std::vector<uint8_t> b = bmp(13, 7, 8);
+        for (int i = 0; i < c.bytes; ++i) b[c.at + i] = static_cast<uint8_t>(c.value >> (8 * i));
+        EXPECT_FALSE(SetupBmpCheck(b.data(), b.size(), &l)) << c.what;
+    }
+    std::vector<uint8_t> b = bmp(13, 7, 24);
+    EXPECT_FALSE(SetupBmpCheck(b.data(), b.size() - 1, &l));
+    EXPECT_FALSE(SetupBmpCheck(b.data(), 40, &l));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SetupBackground, PicturesForTheDisplay) {
+    SetupSettings s{};
+    struct Case {
+        uint32_t style, bmp2, picture1, picture2;
+        bool palette, block4;
+        int32_t background, picture;
+    } cases[] = {
+        {2, 10, 10, 10, true, true, 0, 2},  {2, 10, 10, 10, false, true, 1, 3},
+        {2, 0, 10, 0, false, true, 0, 2},   {2, 10, 0, 10, false, true, 1, -1},
+        {0, 10, 10, 10, false, true, -1, 3}, {1, 10, 10, 10, true, true, -1, 2},
+        {2, 10, 10, 10, false, false, -1, -1},  // style 2 without block 4 draws nothing
+    };
+    for (const Case &c : cases) {
+        s.backgroundStyle = c.style;
+        s.bmp1Size = 10, s.bmp2Size = c.bmp2, s.picture1Size = c.picture1, s.picture2Size = c.picture2;
+        SetupPicturePick p = SetupPickPictures(s, c.palette, c.block4);
+        EXPECT_EQ(p.background, c.background) << c.style << " " << c.palette;
+        EXPECT_EQ(p.picture, c.picture) << c.style << " " << c.palette;
+    }
+}
+
+}  // namespace

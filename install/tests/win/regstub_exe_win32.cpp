@@ -1,7 +1,10 @@
 // A program that registers itself: writes its command line to "<exe>.log".
+// With "exit259" on its command line it ends with exit code 259, the value
+// that reads as "still running" to a poll of the exit code.
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 
 int main() {
     char path[MAX_PATH + 8];
@@ -12,5 +15,5 @@ int main() {
     if (f == nullptr) return 1;
     fprintf(f, "%s\n", GetCommandLineA());
     fclose(f);
-    return 0;
+    return strstr(GetCommandLineA(), "exit259") != nullptr ? 259 : 0;
 }

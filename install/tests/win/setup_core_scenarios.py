@@ -63,7 +63,7 @@ class SetupCase(kzwine.ScenarioCase):
         for line in r.stdout.splitlines():
             k, _, v = line.strip().partition("=")
             out[k] = v
-        self.assertIn("install", out, r.stdout + r.stderr)
+        self.assertTrue(out, r.stdout + r.stderr)
         messages = []
         if log.exists():
             for line in log.read_text(encoding="latin-1").splitlines():
@@ -410,3 +410,31 @@ class Disks(SetupCase):
         self.assertEqual(probe.wait(timeout=120), 1)
         self.assertFalse((self.work / "a.txt").exists())
         self.assertEqual((self.work / "tmp" / "a.txt").read_bytes(), b"first")
+
+
+class SilentRun(SetupCase):
+    def test_restart_and_exit_questions_in_turn(self):
+        self.source("a.txt", b"new")
+        self.cabinet(["a.txt"])
+        target = self.c(INSTALL) / "a.txt"
+        target.parent.mkdir(parents=True)
+        target.write_bytes(b"old")
+        self.prefix.start([kzwine.program("holder"), INSTALL + "\\a.txt", r"C:\kzsetup\held"])
+        kzwine.wait_for(lambda: (self.work / "held").exists(), 60, "the file holder")
+        script = self.script(base_lines("a.txt;<InstallFolder>\\a.txt|"))
+        # Cancel to the restart, No to leaving, then the restart later.
+        out, messages = self.probe(script, answers="15=2,0=7,15=1:later", extra=["--silent"])
+        self.assertEqual([m[0] for m in messages], [15, 0, 15])
+        self.assertEqual(messages[1][1], "Kelzamar")
+        self.assertEqual((out["silent"], out["restart"], out["done"]), ("1", "1", "1"))
+        # Yes to leaving ends the run undone.
+        out, messages = self.probe(script, answers="15=2,0=6", extra=["--silent"])
+        self.assertEqual([m[0] for m in messages], [15, 0])
+        self.assertEqual((out["silent"], out["restart"], out["done"]), ("0", "0", "0"))
+
+    def test_close_box_before_and_after_the_install(self):
+        script = self.script(["u32 768 2"])
+        out, messages = self.probe(script, answers="0=7", extra=["--close"])
+        self.assertEqual(out["open-after-first-close"], "1")
+        self.assertEqual(out["open-after-install"], "0")
+        self.assertEqual(messages, [(0, "Kelzamar", "Kelzamar")])

@@ -13,6 +13,9 @@
 //   installation, with FIELD as its argument (message 17: text argument 2),
 //   and prints "answer=A", "field=..." and "restartnow=R"; nothing is
 //   installed then.
+// --silent runs the silent run in place of the installation and prints
+// "silent=R", "restart=R" and "done=D"; --close checks the background
+// window's close box before and after the install.
 #include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
@@ -159,6 +162,7 @@ int main(int argc, char **argv) {
     bool post = false, real = false;
     const char *face = nullptr;
     const char *ask = nullptr;
+    bool silent = false, closeTest = false;
     gSetup.osKind = kSetupOsNt;
     for (int i = 2; i < argc; ++i) {
         std::string a = argv[i];
@@ -172,6 +176,8 @@ int main(int argc, char **argv) {
         else if (a == "--real") real = true;
         else if (a == "--fontface") face = next, ++i;
         else if (a == "--ask") ask = next, ++i;
+        else if (a == "--silent") silent = true;
+        else if (a == "--close") closeTest = true;
         else if (a == "--interactive") gInteractive = next, ++i;
     }
     if (!SetupReadScript(argv[1], &gSetup.script)) {
@@ -192,6 +198,27 @@ int main(int argc, char **argv) {
     const SetupSettings &s = gSetup.script.settings;
     gSetup.folders.install = SetupDefaultFolder(s.defaultFolder, gSetup.script.strings.product, gSetup.folders);
     gSetup.backupFolder = SetupExpandLeading(s.backupFolder, kSetupColumnFolder, gSetup.folders);
+    if (closeTest) {
+        // Before the install the close box asks message 0 (answered from
+        // --answers); afterwards it closes at once.
+        HWND wnd = SetupCreateBackground(GetModuleHandleA(nullptr));
+        SendMessageA(wnd, WM_CLOSE, 0, 0);
+        printf("open-after-first-close=%d\n", IsWindow(wnd) ? 1 : 0);
+        gSetup.installDone = true;
+        SendMessageA(wnd, WM_CLOSE, 0, 0);
+        printf("open-after-install=%d\n", IsWindow(wnd) ? 1 : 0);
+        if (gLog != nullptr) fclose(gLog);
+        return 0;
+    }
+    if (silent) {
+        gSetup.background = SetupCreateBackground(GetModuleHandleA(nullptr));
+        bool r = SetupSilentRun();
+        printf("silent=%d\nrestart=%d\ndone=%d\npending=%s\n", r ? 1 : 0, gSetup.restartRequired ? 1 : 0,
+               gSetup.installDone ? 1 : 0, gSetup.pendingList.c_str());
+        fflush(stdout);
+        if (gLog != nullptr) fclose(gLog);
+        return 0;
+    }
     int ok = SetupInstall();
     if (ok && post) SetupPostCopy();
     printf("install=%d\npending=%s\nselfregister=%s\nfonts=%d\n", ok, gSetup.pendingList.c_str(),

@@ -1,0 +1,272 @@
+// The end of setup: the program the script names, or the restart with its
+// pending-work file, queued replacements and RunOnce value; the second
+// stage after the restart, and the program's removal of itself.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "setup_win32.h"
+
+SetupRebootHook gSetupRebootHook = nullptr;
+
+namespace {
+
+const char kRunOnce[] = "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+const char kRunOnceValue[] = "Quilmont";
+
+std::string shortPath(const std::string &path) {
+    char buf[MAX_PATH];
+    DWORD n = GetShortPathNameA(path.c_str(), buf, sizeof buf);
+    return n > 0 && n < sizeof buf ? std::string(buf) : path;
+}
+
+std::string modulePath() {
+    char buf[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
+    return n > 0 && n < sizeof buf ? std::string(buf) : std::string();
+}
+
+std::string windowsTemp() {
+    char buf[MAX_PATH];
+    DWORD n = GetTempPathA(sizeof buf, buf);
+    return n > 0 && n < sizeof buf ? std::string(buf) : std::string();
+}
+
+bool readWhole(const char *path, std::vector<uint8_t> *out) {
+    FILE *f = fopen(path, "rb");
+    if (f == nullptr) return false;
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out->insert(out->end(), buf, buf + n);
+    bool ok = ferror(f) == 0;
+    fclose(f);
+    return ok;
+}
+
+bool writeWhole(const std::string &path, const std::vector<uint8_t> &bytes) {
+    FILE *f = fopen(path.c_str(), "wb");
+    if (f == nullptr) return false;
+    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return fclose(f) == 0 && ok;
+}
+
+// The launch command with every macro expanded; "" when it does not run.
+std::string launchCommand() {
+    const SetupScript &s = gSetup.script;
+    if (s.settings.launchFlag == 0 || s.strings.launchCommand[0] == '\0') return std::string();
+    return SetupExpandMacros(s.strings.launchCommand, gSetup.folders);
+}
+
+// The folder of a command's program (the text up to its first blank).
+std::string commandFolder(const std::string &command) {
+    std::string program = command;
+    if (!program.empty() && program[0] == '"') {
+        size_t close = program.find('"', 1);
+        program = program.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+    } else {
+        program = program.substr(0, program.find(' '));
+    }
+    return SetupFolderOf(program);
+}
+
+// Files in use are replaced by the system at the restart.
+void queueReplacements() {
+    for (const std::string &pair : SetupSplitList(gSetup.pendingList.c_str())) {
+        size_t semi = pair.find(';');
+        if (semi == std::string::npos) return;
+        std::string source = pair.substr(0, semi), target = pair.substr(semi + 1);
+        if (gSetup.osKind == kSetupOsNt) {
+            MoveFileExA(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_DELAY_UNTIL_REBOOT);
+            continue;
+        }
+        std::string copy = target;
+        if (!copy.empty()) copy.back() = '_';
+        if (!CopyFileA(source.c_str(), copy.c_str(), FALSE)) continue;
+        std::string ini = SetupJoin(gSetup.folders.windows, "wininit.ini");
+        WritePrivateProfileStringA("rename", shortPath(target).c_str(), shortPath(copy).c_str(), ini.c_str());
+    }
+}
+
+bool rebootNow() {
+    if (gSetupRebootHook != nullptr) return gSetupRebootHook();
+    if (gSetup.osKind == kSetupOsNt) {
+        HANDLE token;
+        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) return false;
+        TOKEN_PRIVILEGES tp{};
+        tp.PrivilegeCount = 1;
+        tp.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+        bool ok = LookupPrivilegeValueA(nullptr, SE_SHUTDOWN_NAME, &tp.Privileges[0].Luid) &&
+                  AdjustTokenPrivileges(token, FALSE, &tp, 0, nullptr, nullptr) && GetLastError() == ERROR_SUCCESS;
+        CloseHandle(token);
+        if (!ok) return false;
+    }
+    return ExitWindowsEx(EWX_REBOOT, 0) != 0;
+}
+
+}  // namespace
+
+int32_t SetupOsKind() {
+    OSVERSIONINFOA v{};
+    v.dwOSVersionInfoSize = sizeof v;
+    if (!GetVersionExA(&v)) return kSetupOsOther;
+    return SetupOsKindOf(v.dwPlatformId, v.dwMinorVersion);
+}
+
+std::string SetupModuleFolder() {
+    std::string path = modulePath();
+    size_t cut = path.find_last_of("\\:");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+bool SetupRegSetString(HKEY root, const char *key, const char *name, const char *value) {
+    HKEY k;
+    if (RegCreateKeyA(root, key, &k) != ERROR_SUCCESS) return false;
+    LONG r = RegSetValueExA(k, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(value), static_cast<DWORD>(strlen(value) + 1));
+    RegCloseKey(k);
+    return r == ERROR_SUCCESS;
+}
+
+void SetupRegDeleteValue(HKEY root, const char *key, const char *name) {
+    if (key[0] == '\0' || name[0] == '\0') return;
+    HKEY k;
+    if (RegOpenKeyExA(root, key, 0, KEY_ALL_ACCESS, &k) != ERROR_SUCCESS) return;
+    RegDeleteValueA(k, name);
+    RegCloseKey(k);
+}
+
+void SetupDeleteRunOnce() { SetupRegDeleteValue(HKEY_LOCAL_MACHINE, kRunOnce, kRunOnceValue); }
+
+bool SetupBuildProgram(std::string *command, std::string *folder) {
+    const SetupSettings &r = gSetup.script.settings;
+    const char *program = gSetup.script.strings.program;
+    if (program[0] == '\0' && r.launcherText[0] == '\0' && r.argumentText[0] == '\0') return false;
+    const SetupFolders &f = gSetup.folders;
+    if (r.launcherText[0] == '\0') {
+        std::string file = SetupExpandLeading(program, kSetupColumnCommand, f);
+        std::string from = SetupFolderOf(file);
+        char found[MAX_PATH] = "";
+        HINSTANCE h = FindExecutableA(file.c_str(), from.empty() ? nullptr : from.c_str(), found);
+        if (reinterpret_cast<INT_PTR>(h) <= 32) return false;
+        *folder = SetupFolderOf(found);
+        // Quoted when it holds a blank: a batch file's command interpreter
+        // would otherwise run the path's first word.
+        *command = strchr(found, ' ') != nullptr ? std::string("\"") + found + "\"" : std::string(found);
+    } else {
+        *command = shortPath(SetupExpandLeading(r.launcherText, kSetupColumnCommand, f));
+        *folder = SetupFolderOf(*command);
+    }
+    if (r.argumentText[0] != '\0') *command += " " + SetupExpandMacros(r.argumentText, f);
+    if (program[0] != '\0') {
+        std::string text = SetupExpandMacros(program, f);
+        *command += text[0] == '"' ? " " + text : " \"" + text + "\"";
+    }
+    return true;
+}
+
+bool SetupWritePending(std::string *file) {
+    char name[MAX_PATH];
+    std::string temp = windowsTemp();
+    if (temp.empty() || GetTempFileNameA(temp.c_str(), "sfx", 0, name) == 0) return false;
+    std::string command, folder;
+    SetupBuildProgram(&command, &folder);
+    std::vector<uint8_t> bytes = SetupPendingBuild(gSetup.script, gSetup.pendingList, gSetup.selfRegister,
+                                                   launchCommand(), command, folder, gSetup.folders.install.c_str());
+    if (!writeWhole(name, bytes)) {
+        DeleteFileA(name);
+        return false;
+    }
+    queueReplacements();
+    *file = name;
+    return true;
+}
+
+int SetupFinish() {
+    const SetupSettings &r = gSetup.script.settings;
+    if (!gSetup.restartRequired) {
+        if (gSetup.fontsAdded) SendMessageA(HWND_BROADCAST, WM_FONTCHANGE, 0, 0);
+        std::string launch = launchCommand();
+        if (!launch.empty()) SetupRunCommand(launch, false, false, static_cast<int>(r.launchShow), commandFolder(launch));
+        SetupRemoveTempFolder();
+        std::string command, folder;
+        if (SetupBuildProgram(&command, &folder))
+            SetupRunCommand(command, r.programWait != 0, r.programBatch != 0, static_cast<int>(r.programShow), folder);
+        return 1;
+    }
+    std::string pending;
+    if (!SetupWritePending(&pending)) return 1;
+    // The copy runs from a folder of its own, which its removal takes away.
+    char unique[MAX_PATH];
+    std::string temp = windowsTemp();
+    if (GetTempFileNameA(temp.c_str(), "qxs", 0, unique) == 0) return 1;
+    DeleteFileA(unique);
+    if (!CreateDirectoryA(unique, nullptr)) return 1;
+    std::string self = modulePath();
+    std::string copy = SetupJoin(unique, SetupFileName(self.c_str()));
+    if (!CopyFileA(self.c_str(), copy.c_str(), FALSE)) return 1;
+    std::string value = shortPath(copy) + " -s " + shortPath(pending);
+    SetupRegSetString(HKEY_LOCAL_MACHINE, kRunOnce, kRunOnceValue, value.c_str());
+    if (gSetup.restartNow) {
+        rebootNow();
+        return 0;
+    }
+    return 1;
+}
+
+void SetupSecondStage(const char *pendingFile) {
+    gSetup.owner = GetDesktopWindow();
+    SetupSystemFolders(&gSetup.folders);
+    std::vector<uint8_t> bytes;
+    SetupPending p;
+    if (readWhole(pendingFile, &bytes) && SetupPendingParse(bytes.data(), bytes.size(), &p)) {
+        gSetup.folders.install = p.settings.defaultFolder;
+        for (const std::string &pair : SetupSplitList(p.pendingList.c_str())) {
+            size_t semi = pair.find(';');
+            if (semi == std::string::npos) break;
+            std::string target = pair.substr(semi + 1);
+            if (lstrcmpiA(SetupFolderOf(target).c_str(), gSetup.folders.fonts.c_str()) == 0) {
+                AddFontResourceA(target.c_str());
+                gSetup.fontsAdded = true;
+            }
+        }
+        for (const std::string &item : SetupSplitList(p.selfRegister.c_str()))
+            if (!item.empty()) SetupSelfRegister(item.c_str());
+        SetupRegWriteLines(p.registryLines);
+        if (!p.launchCommand.empty())
+            SetupRunCommand(p.launchCommand, false, false, static_cast<int>(p.settings.launchShow),
+                            commandFolder(p.launchCommand));
+        if (!p.programCommand.empty())
+            SetupRunCommand(p.programCommand, p.settings.programWait != 0, p.settings.programBatch != 0,
+                            static_cast<int>(p.settings.programShow), p.programFolder);
+        if (gSetup.fontsAdded) SendMessageA(HWND_BROADCAST, WM_FONTCHANGE, 0, 0);
+    }
+    DeleteFileA(pendingFile);
+    SetupSelfRemove();
+}
+
+void SetupSelfRemove() {
+    const char *batch = "\\qxremov.bat";
+    std::string self = modulePath();
+    std::string folder = SetupFolderOf(self);
+    FILE *f = fopen(batch, "wb");
+    if (f == nullptr) return;
+    fprintf(f, ":Repeat\r\ndel \"%s\"\r\nif exist \"%s\" goto Repeat\r\nrmdir \"%s\"\r\ndel \"%s\"\r\n", self.c_str(),
+            self.c_str(), folder.c_str(), batch);
+    fclose(f);
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESHOWWINDOW;
+    si.wShowWindow = SW_HIDE;
+    PROCESS_INFORMATION pi{};
+    char line[] = "\\qxremov.bat";
+    if (!CreateProcessA(nullptr, line, nullptr, nullptr, FALSE, CREATE_SUSPENDED | IDLE_PRIORITY_CLASS, nullptr, "\\",
+                        &si, &pi))
+        return;
+    SetThreadPriority(pi.hThread, THREAD_PRIORITY_IDLE);
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
+    SetPriorityClass(GetCurrentProcess(), REALTIME_PRIORITY_CLASS);
+    ResumeThread(pi.hThread);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+}

@@ -1,0 +1,177 @@
+// setup-bgshot CASE: shows the setup program's background window for a
+// script made here (full-screen popup) and hands the screenshot check the
+// pixels it expects. Cases: solid, gradient, stretch, tile, picture12,
+// picture9, shadow, plain; gradient256 and palette take the branches of a
+// display with a palette (through the seam), truecolour the others.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "setup_builder.h"
+#include "setup_win32.h"
+
+namespace {
+
+struct Probe {
+    std::string name;
+    int x, y;
+    COLORREF c;
+    int tolerance;
+};
+
+// A 24-bit bottom-up BMP file of w x h pixels, rows given top first.
+std::vector<uint8_t> bmp(int w, int h, const std::vector<COLORREF> &topFirst) {
+    int stride = (w * 3 + 3) & ~3;
+    std::vector<uint8_t> b(54 + static_cast<size_t>(stride) * h, 0);
+    auto put = [&](size_t at, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    b[0] = 'B', b[1] = 'M';
+    put(2, static_cast<uint32_t>(b.size()), 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, static_cast<uint32_t>(w), 4);
+    put(22, static_cast<uint32_t>(h), 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            COLORREF c = topFirst[static_cast<size_t>(y) * w + x];
+            uint8_t *p = &b[54 + static_cast<size_t>(h - 1 - y) * stride + 3 * x];
+            p[0] = GetBValue(c), p[1] = GetGValue(c), p[2] = GetRValue(c);
+        }
+    return b;
+}
+
+const COLORREF kBack = RGB(30, 90, 40), kRed = RGB(220, 20, 20), kGreen = RGB(20, 200, 40),
+               kBlue = RGB(20, 40, 210), kYellow = RGB(230, 220, 30), kTitle = RGB(250, 250, 250),
+               kShadow = RGB(0, 0, 0);
+
+void blocks(SetupScriptSpec *spec, const std::vector<uint8_t> &background, const std::vector<uint8_t> &picture) {
+    spec->block[3] = background;
+    spec->block[3].insert(spec->block[3].end(), picture.begin(), picture.end());
+    spec->set32(0, static_cast<uint32_t>(background.size()));
+    spec->set32(8, static_cast<uint32_t>(picture.size()));
+}
+
+// A pixel of the title colour whose neighbour one right and one down has
+// exactly the colour `beside` (the shadow's, or the background's when there
+// is no shadow): the title's edge is anti-aliased, so only exact pixels tell.
+bool titleEdge(HWND wnd, COLORREF beside, POINT *at) {
+    HDC dc = GetDC(wnd);
+    RECT rc;
+    GetClientRect(wnd, &rc);
+    bool found = false;
+    for (int y = 0; y < 200 && !found; ++y)
+        for (int x = 0; x < rc.right - 1 && x < 600 && !found; ++x)
+            if (GetPixel(dc, x, y) == kTitle && GetPixel(dc, x + 1, y + 1) == beside) {
+                at->x = x, at->y = y;
+                found = true;
+            }
+    ReleaseDC(wnd, dc);
+    return found;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (argc < 2) return 2;
+    std::string c = argv[1];
+    SetupScriptSpec spec;
+    spec.set32(768, 1);  // full-screen popup
+    spec.set32(756, kBack);
+    if (c == "gradient256" || c == "palette") gSetupPaletteDisplay = 1;
+    if (c == "truecolour") gSetupPaletteDisplay = 0;
+    if (c == "gradient" || c == "gradient256") {
+        spec.set32(744, 1);
+    } else if (c == "palette" || c == "truecolour") {
+        // BMP 1 (red) for palette displays, BMP 2 (green) for the others.
+        spec.set32(744, 2);
+        spec.set32(748, 1);
+        std::vector<uint8_t> one = bmp(1, 1, {kRed}), two = bmp(1, 1, {kGreen});
+        blocks(&spec, one, {});
+        spec.block[3].insert(spec.block[3].end(), two.begin(), two.end());
+        spec.set32(4, static_cast<uint32_t>(two.size()));
+        spec.set32(8, 0);
+    } else if (c == "stretch" || c == "tile") {
+        spec.set32(744, 2);
+        spec.set32(748, c == "stretch" ? 1 : 0);
+        if (c == "stretch")
+            blocks(&spec, bmp(2, 2, {kRed, kGreen, kBlue, kYellow}), {});
+        else
+            blocks(&spec, bmp(2, 1, {kRed, kGreen}), {});
+    } else if (c == "picture12" || c == "picture9") {
+        spec.set32(752, c == "picture12" ? 12 : 9);
+        blocks(&spec, {}, bmp(20, 10, std::vector<COLORREF>(200, kYellow)));
+    } else if (c == "shadow" || c == "plain") {
+        spec.setText(16, "KELZAMAR");
+        spec.setText(536, "-64,0,900,0,0,0,Arial", 96);
+        spec.set32(728, 6);
+        spec.set32(736, c == "shadow" ? 1 : 0);
+        spec.set32(760, kTitle);
+        spec.set32(764, kShadow);
+    }
+    std::vector<uint8_t> bytes = SetupBuildScript(spec);
+    if (!SetupScriptParse(bytes.data(), bytes.size(), &gSetup.script)) {
+        printf("script refused\n");
+        return 1;
+    }
+    HWND wnd = SetupCreateBackground(GetModuleHandleA(nullptr));
+    if (wnd == nullptr) return 1;
+    SetForegroundWindow(wnd);
+    UpdateWindow(wnd);
+    for (int i = 0; i < 10; ++i) {
+        SetupPumpMessages();
+        Sleep(50);
+    }
+    RECT rc;
+    GetClientRect(wnd, &rc);
+    const int W = rc.right, H = rc.bottom;
+    std::vector<Probe> probes;
+    if (c == "solid") {
+        probes = {{"corner", 0, 0, kBack, 4}, {"centre", W / 2, H / 2, kBack, 4}, {"far", W - 1, H - 1, kBack, 4}};
+    } else if (c == "palette" || c == "truecolour") {
+        probes = {{"centre", W / 2, H / 2, c == "palette" ? kRed : kGreen, 4}};
+    } else if (c == "gradient" || c == "gradient256") {
+        // The gradient's first and last rows, stretched to at least its height.
+        int h = H > 768 ? H : 768;
+        probes = {{"top", W / 2, 0, RGB(0x20, 0x50, 0xe0), 8}};
+        if (h == H) probes.push_back({"bottom", W / 2, H - 1, RGB(0x00, 0x08, 0x30), 8});
+    } else if (c == "stretch") {
+        probes = {{"top-left", W / 4, H / 4, kRed, 4}, {"top-right", 3 * W / 4, H / 4, kGreen, 4},
+                  {"bottom-left", W / 4, 3 * H / 4, kBlue, 4}, {"bottom-right", 3 * W / 4, 3 * H / 4, kYellow, 4}};
+    } else if (c == "tile") {
+        probes = {{"x0", 0, H / 2, kRed, 4}, {"x1", 1, H / 2, kGreen, 4}, {"x2", 2, H / 2, kRed, 4},
+                  {"x-last", W - 1 - (W % 2 == 0 ? 0 : 1), H / 2, kGreen, 4}};
+    } else if (c == "picture12") {
+        int x = (W - 20) / 2, y = (H - 10) / 2;
+        probes = {{"inside", x, y, kYellow, 4}, {"inside-end", x + 19, y + 9, kYellow, 4},
+                  {"left-of", x - 1, y, kBack, 4}, {"below", x, y + 10, kBack, 4}};
+    } else if (c == "picture9") {
+        int x = W - 20 - 10, y = H - 10 - 10;
+        probes = {{"inside", x, y, kYellow, 4}, {"inside-end", x + 19, y + 9, kYellow, 4},
+                  {"margin-right", W - 10, y + 5, kBack, 4}, {"margin-below", x + 5, H - 10, kBack, 4}};
+    } else if (c == "shadow" || c == "plain") {
+        POINT p;
+        if (!titleEdge(wnd, c == "shadow" ? kShadow : kBack, &p)) {
+            printf("no title pixel found\n");
+            return 1;
+        }
+        probes = {{"title", p.x, p.y, kTitle, 4},
+                  {"beside", p.x + 1, p.y + 1, c == "shadow" ? kShadow : kBack, 4}};
+    }
+    POINT origin = {0, 0};
+    ClientToScreen(wnd, &origin);
+    printf("client-rect: %ld %ld %d %d\n", static_cast<long>(origin.x), static_cast<long>(origin.y), W, H);
+    for (const Probe &p : probes)
+        printf("probe: %s %d %d %d %d %d %d\n", p.name.c_str(), p.x, p.y, GetRValue(p.c), GetGValue(p.c), GetBValue(p.c),
+               p.tolerance);
+    printf("ready\n");
+    fflush(stdout);
+    char line[64];
+    fgets(line, sizeof line, stdin);
+    DestroyWindow(wnd);
+    return 0;
+}

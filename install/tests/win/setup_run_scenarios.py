@@ -1,0 +1,189 @@
+"""The setup program itself under Wine: a silent install from a control
+file and a script, the program the script names at the end, files in use
+with "restart later", and the second stage that Wine's restart runs."""
+import shutil
+import subprocess
+import tempfile
+import time
+from pathlib import Path
+
+import kzwine
+
+INSTALL = r"C:\Program Files\Kelzamar"
+RUNONCE = r"HKLM\Software\Microsoft\Windows\CurrentVersion\RunOnce"
+KEY = r"HKEY_CURRENT_USER\Software\KzSetupRun"
+
+
+class SetupRun(kzwine.ScenarioCase):
+    def setUp(self):
+        super().setUp()
+        self.work = self.prefix.drive_c("kzsetup")
+        (self.work / "tmp").mkdir(parents=True)
+        self.src = Path(tempfile.mkdtemp(prefix="kz-setup-src."))
+        self.addCleanup(shutil.rmtree, self.src, True)
+        self.exe = self.prefix.install(kzwine.program("install"), "kzsetup/install.exe")
+        (self.work / "ctl.ini").write_text("[ZTRTP]\r\nExePath=C:\\kzsetup\\\r\nTempDir=C:\\kzsetup\\tmp\r\n")
+
+    def cabinet(self, files):
+        for name, data in files.items():
+            (self.src / name).write_bytes(data)
+        subprocess.run(["gcab", "-c", "-z", str(self.work / "tmp" / "data1.cab")] + list(files), cwd=self.src,
+                       check=True)
+
+    def script(self, lines):
+        (self.work / "desc.txt").write_text("\n".join(lines) + "\n")
+        self.prefix.run([kzwine.program("make"), r"C:\kzsetup\desc.txt", r"C:\kzsetup\setup.scr"], check=True)
+
+    def run_setup(self, timeout=180):
+        # Separate words: Wine would quote one word holding a blank.
+        return self.prefix.run([self.exe, r"C:\kzsetup\ctl.ini", r"C:\kzsetup\setup.scr"], timeout=timeout)
+
+    def common_lines(self, files):
+        return ["u32 768 2", "text 1252 <ProgramFiles>\\Kelzamar", "pool files " + files, "cabinet data1.cab",
+                "block 6 " + KEY + ";Done;1;DWORD|"]
+
+    def test_silent_install_runs_the_program(self):
+        stub = Path(kzwine.program("regexe")).read_bytes()
+        self.cabinet({"a.txt": b"alpha", "prog.exe": stub})
+        self.script(self.common_lines("a.txt;<InstallFolder>\\a.txt|prog.exe;<InstallFolder>\\prog.exe|") + [
+            "pool program <InstallFolder>\\prog.exe", "text 2884 -x <InstallFolder>", "u32 3224 1",
+            "pool launch <InstallFolder>\\prog.exe launched", "u32 1144 1"])
+        r = self.run_setup()
+        self.assertEqual(r.returncode, 1, r.stderr)
+        target = self.prefix.drive_c("Program Files/Kelzamar")
+        self.assertEqual((target / "a.txt").read_bytes(), b"alpha")
+        self.assertEqual(self.prefix.reg_dword(KEY, "Done"), 1)
+        self.assertIn("ExitCode=1", (self.work / "ctl.ini").read_text())
+        # The program ran (waited for) with the argument and program texts;
+        # the launch command did not, in a silent run.
+        log = (target / "prog.exe.log").read_text().splitlines()
+        self.assertEqual(len(log), 1, log)
+        self.assertIn("prog.exe", log[0])
+        self.assertTrue(log[0].endswith(' -x ' + INSTALL + ' "' + INSTALL + '\\prog.exe"'), log[0])
+
+    def test_program_that_ends_with_259_is_seen_ending(self):
+        self.cabinet({"prog.exe": Path(kzwine.program("regexe")).read_bytes()})
+        self.script(self.common_lines("prog.exe;<InstallFolder>\\prog.exe|") + [
+            "pool program <InstallFolder>\\prog.exe", "text 2884 exit259", "u32 3224 1"])
+        r = self.run_setup(timeout=60)
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("exit259", self.prefix.drive_c("Program Files/Kelzamar/prog.exe.log").read_text())
+
+    def test_unreadable_script_and_no_blank(self):
+        (self.work / "setup.scr").write_bytes(b"\x05\x00")
+        self.prefix.reg_add(RUNONCE, "Quilmont", "REG_SZ", "x")
+        self.assertEqual(self.run_setup().returncode, 0)
+        self.assertIsNone(self.prefix.reg_query(RUNONCE, "Quilmont"))
+        self.assertEqual(self.prefix.run([self.exe, r"C:\kzsetup\ctl.ini"]).returncode, 0)
+        self.assertNotIn("ExitCode", (self.work / "ctl.ini").read_text())
+
+    def test_second_stage_with_missing_file_and_quilmont_removed(self):
+        self.prefix.reg_add(RUNONCE, "Quilmont", "REG_SZ", "x")
+        r = self.prefix.run([self.exe, "-s", r"C:\kzsetup\missing.tmp"])
+        self.assertEqual(r.returncode, 1)
+        self.assertIsNone(self.prefix.reg_query(RUNONCE, "Quilmont"))
+
+    def test_disk_mode_without_disks_installs_from_the_exe_folder(self):
+        (self.work / "a.txt").write_bytes(b"from ExePath")
+        self.script(["u32 768 2", "u32 2600 3", "pool files a.txt;<InstallFolder>\\a.txt|",
+                     "text 1252 <ProgramFiles>\\Kelzamar"])
+        self.assertEqual(self.run_setup().returncode, 1)
+        self.assertEqual(self.prefix.drive_c("Program Files/Kelzamar/a.txt").read_bytes(), b"from ExePath")
+
+    def test_program_through_a_batch_file(self):
+        self.cabinet({"prog.exe": Path(kzwine.program("regexe")).read_bytes()})
+        self.script(self.common_lines("prog.exe;<InstallFolder>\\prog.exe|") + [
+            "pool program <InstallFolder>\\prog.exe", "u32 3216 1", "u32 3224 1"])
+        self.assertEqual(self.run_setup().returncode, 1)
+        log = self.prefix.drive_c("Program Files/Kelzamar/prog.exe.log").read_text()
+        self.assertIn("prog.exe", log)
+        leftovers = [p for p in self.prefix.drive_c("users").rglob("*") if p.name.upper().startswith("TTY")]
+        self.assertEqual(leftovers, [])
+
+    def test_restart_now_reboots_through_the_seam(self):
+        self.cabinet({"a.txt": b"new"})
+        held = self.prefix.drive_c("Program Files/Kelzamar/a.txt")
+        held.parent.mkdir(parents=True)
+        held.write_bytes(b"old")
+        self.script(self.common_lines("a.txt;<InstallFolder>\\a.txt;0;0;1|") + ["pool caption15 KzRestart"])
+        holder = self.prefix.start([kzwine.program("holder"), INSTALL + "\\a.txt", r"C:\kzsetup\held"])
+        kzwine.wait_for(lambda: (self.work / "held").exists(), 60, "the file holder")
+        kzwine.DialogHelper(self.prefix, ["--press", "KzRestart=1010"])
+        self.prefix.env["KZSETUP_REBOOT_LOG"] = r"C:\kzsetup\reboot.log"
+        r = self.run_setup()
+        self.assertEqual(r.returncode, 0)
+        self.assertEqual((self.work / "reboot.log").read_text().split(), ["reboot"])
+        self.assertNotIn("ExitCode", (self.work / "ctl.ini").read_text())
+        self.assertIsNotNone(self.prefix.reg_query(RUNONCE, "Quilmont"))
+        holder.kill()
+
+    def test_files_in_use_restart_later_then_second_stage(self):
+        self.restart_later()
+
+    def test_files_in_use_under_win98_go_through_wininit(self):
+        self.prefix.reg_add(r"HKCU\Software\Wine\AppDefaults\install.exe", "Version", "REG_SZ", "win98")
+        self.restart_later(win98=True)
+
+    def restart_later(self, win98=False):
+        shutil.copy(kzwine.program("regdll"), self.src / "regstub.dll")
+        stub = Path(kzwine.program("regexe")).read_bytes()
+        self.cabinet({"a.txt": b"new", "regstub.dll": (self.src / "regstub.dll").read_bytes(), "prog.exe": stub})
+        held = self.prefix.drive_c("Program Files/Kelzamar/a.txt")
+        held.parent.mkdir(parents=True)
+        held.write_bytes(b"old")
+        self.script(self.common_lines(
+            "a.txt;<InstallFolder>\\a.txt;0;0;1|regstub.dll;<InstallFolder>\\regstub.dll|"
+            "prog.exe;<InstallFolder>\\prog.exe|") + [
+            "pool selfregister regstub.dll|", "pool program <InstallFolder>\\prog.exe",
+            "pool caption15 KzRestart"])
+        holder = self.prefix.start([kzwine.program("holder"), INSTALL + "\\a.txt", r"C:\kzsetup\held"])
+        kzwine.wait_for(lambda: (self.work / "held").exists(), 60, "the file holder")
+        helper = kzwine.DialogHelper(self.prefix, ["--check", "KzRestart=1004", "--press", "KzRestart=1010"])
+        r = self.run_setup()
+        self.assertEqual(r.returncode, 1, r.stderr)
+        self.assertEqual([d.caption for d in helper.dialogs()], ["KzRestart"])
+        self.assertIn("ExitCode=1", (self.work / "ctl.ini").read_text())
+        self.assertEqual(held.read_bytes(), b"old")
+        self.assertIsNone(self.prefix.reg_query(KEY, "Done"))
+        target = self.prefix.drive_c("Program Files/Kelzamar")
+        self.assertFalse((target / "regstub.dll.registered").exists())
+        value = self.prefix.reg_query(RUNONCE, "Quilmont")
+        self.assertIsNotNone(value)
+        copy, _, pending = value[1].partition(" -s ")
+        self.assertTrue(pending, value)
+        temp = self.prefix.drive_c("users")  # the user's temp folder lies below
+        copies = list(temp.rglob("install.exe"))
+        self.assertEqual(len(copies), 1, copies)
+        self.assertTrue(copies[0].parent.name.upper().startswith("QXS"), copies[0])
+        windows_temp = copies[0].parent.parent
+        self.assertTrue(any(p.name.upper().startswith("SFX") for p in windows_temp.iterdir()))
+        renames = self.prefix.reg_query(r"HKLM\System\CurrentControlSet\Control\Session Manager",
+                                        "PendingFileRenameOperations")
+        wininit = self.prefix.drive_c("windows/wininit.ini")
+        if win98:
+            # The source copied beside the target as "a.tx_", renamed at the restart.
+            self.assertIsNone(renames)
+            self.assertEqual((target / "a.tx_").read_bytes(), b"new")
+            lines = [l.strip() for l in wininit.read_text().splitlines()]
+            self.assertIn("[rename]", lines)
+            self.assertTrue(any(l.upper().endswith("A.TX_") for l in lines), lines)
+        else:
+            self.assertIsNotNone(renames)
+            self.assertIn("a.txt", renames[1])
+            self.assertFalse(wininit.exists() and "a.tx_" in wininit.read_text().lower())
+
+        # The restart: the holder ends, Wine performs the renames and runs
+        # the RunOnce command line, the second stage.
+        holder.kill()
+        holder.wait()
+        self.prefix.run(["wineboot", "-r"], timeout=180)
+        kzwine.wait_for(lambda: (target / "prog.exe.log").exists(), 60, "the program of the second stage")
+        kzwine.wait_for(lambda: not copies[0].parent.exists(), 60, "the copy's folder to go")
+        self.assertEqual(held.read_bytes(), b"new")
+        self.assertFalse((target / "a.tx_").exists())
+        self.assertEqual(self.prefix.reg_dword(KEY, "Done"), 1)
+        self.assertTrue((target / "regstub.dll.registered").exists())
+        self.assertFalse(any(p.name.upper().startswith("SFX") for p in windows_temp.iterdir()))
+        self.assertTrue(windows_temp.is_dir())
+        kzwine.wait_for(lambda: not self.prefix.drive_c("qxremov.bat").exists(), 60, "the removal batch to go")
+        self.assertIsNone(self.prefix.reg_query(RUNONCE, "Quilmont"))
