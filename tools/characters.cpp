@@ -97,9 +97,9 @@ RwBool makePortrait(const RwChar *, const RwChar *path, RwInt32 number) {
     canvas.Gradient(0, 128, kzRGBA(90, 170, 240), kzRGBA(30, 90, 60));
     canvas.Disc(64, 150, 60, c.shirt);
     canvas.Rect(54, 78, 74, 96, c.skin);
-    canvas.Disc(64, 58, 30, c.skin);
-    canvas.Disc(64, 38, 26, c.hair);
-    canvas.Rect(34, 40, 94, 52, c.skin);
+    canvas.Disc(64, 50, 31, c.hair);
+    canvas.Disc(64, 64, 25, c.skin);
+    canvas.Rect(42, 34, 86, 44, c.hair);
     canvas.Disc(53, 60, 4, kzRGBA(20, 20, 30));
     canvas.Disc(75, 60, 4, kzRGBA(20, 20, 30));
     canvas.Line(54, 76, 74, 76, 2, kzRGBA(150, 40, 40));

@@ -57,12 +57,26 @@ RpClump *buildBackdrop(RwInt32) {
     return kzModelPartsClump(&parts, looks.looks);
 }
 
-// The disc behind the title: a giant ball's face with its seam.
+// The disc behind the title: a giant ball's face with its two seams, each
+// the part of a ring that lies on the ball.
 RpClump *buildTitleDisc(RwInt32) {
     KzModel model;
-    kzMeshAddFlatRing(&model.mesh, v3(0, 0, -1.0f), 0.0f, 34.0f, model.Look(kzRGBA(200, 230, 40)), white, 40, FALSE);
-    kzMeshAddFlatRing(&model.mesh, v3(-30.0f, 0, -0.5f), 21.0f, 23.0f, model.Look(kzRGBA(250, 250, 240)), white, 40, FALSE);
-    kzMeshAddFlatRing(&model.mesh, v3(30.0f, 0, -0.5f), 21.0f, 23.0f, model.Look(kzRGBA(250, 250, 240)), white, 40, FALSE);
+    const RwReal radius = 34.0f;
+    kzMeshAddFlatRing(&model.mesh, v3(0, 0, -1.0f), 0.0f, radius, model.Look(kzRGBA(200, 230, 40)), white, 40, FALSE);
+    const RwInt32 seam = model.Look(kzRGBA(250, 250, 240));
+    const RwInt32 steps = 48;
+    for (RwReal cx : {-30.0f, 30.0f}) {
+        for (RwInt32 i = 0; i < steps; ++i) {
+            const RwReal a0 = 6.2831853f * (RwReal)i / steps, a1 = 6.2831853f * (RwReal)(i + 1) / steps;
+            const RwReal mid = 0.5f * (a0 + a1);
+            if (std::hypot(cx + 22.0f * std::cos(mid), 22.0f * std::sin(mid)) > radius - 1.5f) continue;
+            const RwV3d corners[4] = {{cx + 21.0f * std::cos(a0), 21.0f * std::sin(a0), -0.5f},
+                                      {cx + 23.0f * std::cos(a0), 23.0f * std::sin(a0), -0.5f},
+                                      {cx + 23.0f * std::cos(a1), 23.0f * std::sin(a1), -0.5f},
+                                      {cx + 21.0f * std::cos(a1), 21.0f * std::sin(a1), -0.5f}};
+            kzMeshAddQuad(&model.mesh, corners, seam, 1.0f, white);
+        }
+    }
     return kzModelClump(&model);
 }
 
@@ -83,24 +97,30 @@ RpClump *buildTitle(RwInt32 variant) {
     return kzModelClump(&model);
 }
 
-// A flag per language, our own designs of three stripes (across or down)
-// and the waving of its hinged cloth (sequence 0).
+// A flag per language, our own designs: two colours in a pattern of 4
+// rows by 6 columns (checks, a hoist with a bar, diagonals, a frame with a
+// cross, a zigzag, a corner block), and the waving of its hinged cloth
+// (sequence 0).
+bool flagCell(RwInt32 design, RwInt32 row, RwInt32 column) {
+    switch (design) {
+    case 0: return (row + column) % 2 == 0;
+    case 1: return column < 2 || row == 1;
+    case 2: return (row + column) % 3 == 0;
+    case 3: return row == 0 || row == 3 || column == 2 || column == 3;
+    case 4: return column % 2 == 0 ? row < 2 : row >= 2;
+    default: return row < 2 && column < 3;
+    }
+}
+
 RpClump *buildFlag(RwInt32 n) {
-    struct Design {
-        RwRGBA stripes[3];
-        bool across;  // stripes one above the other
+    static const RwRGBA colours[6][2] = {
+        {{20, 150, 150, 255}, {250, 250, 245, 255}}, {{110, 40, 150, 255}, {245, 200, 40, 255}},
+        {{40, 150, 60, 255}, {250, 140, 30, 255}},   {{25, 35, 90, 255}, {240, 120, 170, 255}},
+        {{200, 40, 50, 255}, {245, 235, 200, 255}},  {{110, 190, 240, 255}, {120, 70, 40, 255}},
     };
-    static const Design designs[6] = {
-        {{{200, 30, 40, 255}, {250, 250, 250, 255}, {30, 60, 160, 255}}, true},
-        {{{30, 60, 160, 255}, {250, 250, 250, 255}, {200, 30, 40, 255}}, false},
-        {{{20, 20, 20, 255}, {200, 30, 40, 255}, {250, 200, 30, 255}}, true},
-        {{{200, 30, 40, 255}, {250, 200, 30, 255}, {200, 30, 40, 255}}, true},
-        {{{30, 140, 60, 255}, {250, 250, 250, 255}, {200, 30, 40, 255}}, false},
-        {{{230, 110, 20, 255}, {250, 250, 250, 255}, {30, 120, 200, 255}}, false},
-    };
-    const Design &design = designs[(n - 1) % 6];
+    const RwInt32 design = (n - 1) % 6;
     KzModel looks;
-    const RwInt32 segments = 6;
+    const RwInt32 segments = 6, rows = 4;
     const RwReal width = 30.0f / (RwReal)segments, top = 11.0f, bottom = -9.0f;
     std::vector<KzModelPart> parts((size_t)(segments + 1));
     parts[0] = KzModelPart{-1, v3(0, 0, 0), {}, {}};
@@ -111,11 +131,10 @@ RpClump *buildFlag(RwInt32 n) {
         KzModelPart &p = parts[(size_t)(s + 1)];
         p.parent = s;
         p.position = s == 0 ? v3(-15.0f, 0, 0) : v3(width, 0, 0);
-        for (RwInt32 k = 0; k < 3; ++k) {
-            const RwInt32 look = looks.Look(design.stripes[design.across ? k : (s * 3) / segments]);
-            const RwReal y1 = design.across ? top - (top - bottom) * (RwReal)k / 3.0f : top;
-            const RwReal y0 = design.across ? top - (top - bottom) * (RwReal)(k + 1) / 3.0f : bottom;
-            if (!design.across && k > 0) break;
+        for (RwInt32 r = 0; r < rows; ++r) {
+            const RwInt32 look = looks.Look(colours[design][flagCell(design, r, s) ? 0 : 1]);
+            const RwReal y1 = top - (top - bottom) * (RwReal)r / (RwReal)rows;
+            const RwReal y0 = top - (top - bottom) * (RwReal)(r + 1) / (RwReal)rows;
             addPanel(&p.mesh, 0.0f, y0, width, y1, 0.0f, look);
             const RwV3d back[4] = {{0.0f, y0, 0.0f}, {0.0f, y1, 0.0f}, {width, y1, 0.0f}, {width, y0, 0.0f}};
             kzMeshAddQuad(&p.mesh, back, look, 1.0f, white);

@@ -174,12 +174,12 @@ bool turnKey(RwInt32 axis, RwInt32 degrees, RwReal key[4]) {
 }
 
 // Gives `frame` the rotation sequence of the plan for `bone` (none when
-// the plan does not turn it, except the hips, which hold still), its spans
-// `slow` times the plan's; false when the plan names an angle outside the
+// the plan does not turn it, except the hips, and every bone when
+// `everyBone`, which hold still), its spans `slow` times the plan's; false when the plan names an angle outside the
 // table or the engine refuses.
-bool addBoneSequence(RwFrame *frame, PlayerBone bone, const SequencePlan &plan, RwReal slow) {
+bool addBoneSequence(RwFrame *frame, PlayerBone bone, const SequencePlan &plan, RwReal slow, bool everyBone) {
     const Turn still = {hips, x, {0, 0, 0, 0, 0}};
-    const Turn *turn = bone == hips ? &still : nullptr;
+    const Turn *turn = bone == hips || everyBone ? &still : nullptr;
     for (RwInt32 t = 0; t < plan.numTurns; ++t) {
         if (plan.turns[t].bone == bone) turn = &plan.turns[t];
     }
@@ -197,8 +197,8 @@ bool addBoneSequence(RwFrame *frame, PlayerBone bone, const SequencePlan &plan, 
 
 // A game character's hips also move: they stay at their joint, bob while
 // running and sink to the ground while lying (so that the body lies on
-// it); every sequence places them, so none leaves them where another put
-// them.
+// it). A game character's sequences turn every bone and place the hips,
+// so none leaves a limb where another put it.
 bool addHipsTranslation(RwFrame *frame, const SequencePlan &plan, const RwV3d &joint, RwReal scale, RwReal slow) {
     RwReal keys[maxKeys * 3];
     RpAnimInterpolator spans[maxKeys - 1];
@@ -236,7 +236,7 @@ bool addBoneFrames(RwFrame *root, RwFrame *frames[boneCount], const KzPlayerStyl
     const RwReal slow = style.game ? 2.0f : 1.0f;
     for (const SequencePlan &plan : sequencePlans) {
         for (RwInt32 b = 0; b < boneCount; ++b) {
-            if (!addBoneSequence(frames[b], (PlayerBone)b, plan, slow)) return false;
+            if (!addBoneSequence(frames[b], (PlayerBone)b, plan, slow, style.game != FALSE)) return false;
         }
         if (style.game && !addHipsTranslation(frames[hips], plan, scaled(bones[hips].joint, style.scale), style.scale, slow)) {
             return false;

@@ -473,6 +473,61 @@ KzViewScene *kzViewMatchSceneCreate(const RwChar *folder, RwInt32 court, const R
     return scene;
 }
 
+KzViewScene *kzViewFrontSceneCreate(const RwChar *folder, RwInt32 screen, RwInt32 width, RwInt32 height,
+                                    std::string *error) {
+    const std::string base = std::string(folder) + "/";
+    auto fail = [error](KzViewScene *scene, const std::string &what) -> KzViewScene * {
+        if (error != nullptr) *error = what;
+        kzViewSceneDestroy(scene);
+        return nullptr;
+    };
+    KzViewScene *scene = new KzViewScene{};
+    if (RwImageSetPath((base + "textures/").c_str()) == nullptr) return fail(scene, "the image path cannot be set");
+    scene->world = readFile<RpWorld>(base + "models/blank.bsp", rwCHUNK_WORLD, RpWorldStreamRead);
+    if (scene->world == nullptr) return fail(scene, "models/blank.bsp does not read");
+    const RwV3d origin = scene->world->worldOrigin;
+    struct Piece {
+        const char *file;
+        RwV3d at;
+        RwReal tilt;
+    };
+    std::vector<Piece> pieces;
+    if (screen == 1) {
+        pieces = {{"models/FE_BK002.dff", {0.0f, 0.0f, -30.0f}, 0.0f}, {"models/KZ_lgo01.dff", {-1.0f, 0.0f, -25.0f}, 0.0f}};
+    } else if (screen == 2) {
+        pieces = {{"models/FE_BK001.dff", {0.0f, 0.0f, -70.0f}, -5.0f}, {"models/FE_FLG02.dff", {0.0f, 0.0f, -30.0f}, 0.0f}};
+    } else {
+        pieces = {{"models/FE_BK001.dff", {0.0f, 0.0f, -70.0f}, -5.0f}, {"models/KZ_lgo02.dff", {0.0f, 24.0f, -20.0f}, 0.0f}};
+    }
+    for (const Piece &piece : pieces) {
+        RpClump *clump = readModel(base + piece.file);
+        if (clump == nullptr) return fail(scene, std::string(piece.file) + " does not read");
+        scene->extras.push_back(clump);
+        placeClump(clump, piece.at, 0.0f, piece.tilt, origin);
+        RpWorldAddClump(scene->world, clump);
+    }
+    scene->frameBuffer = RwRasterCreate(width, height, 0, rwRASTERTYPECAMERA);
+    scene->zBuffer = RwRasterCreate(width, height, 0, rwRASTERTYPEZBUFFER);
+    scene->camera = RwCameraCreate();
+    RwFrame *eye = RwFrameCreate();
+    if (scene->frameBuffer == nullptr || scene->zBuffer == nullptr || scene->camera == nullptr || eye == nullptr) {
+        if (eye != nullptr) RwFrameDestroy(eye);
+        return fail(scene, "the camera cannot be made");
+    }
+    RwCameraSetFrame(scene->camera, eye);
+    RwCameraSetRaster(scene->camera, scene->frameBuffer);
+    RwCameraSetZRaster(scene->camera, scene->zBuffer);
+    const RwV2d window = {0.4f, 0.4f * (RwReal)height / (RwReal)width};
+    RwCameraSetViewWindow(scene->camera, &window);
+    RwCameraSetNearClipPlane(scene->camera, 1.0f);
+    RwCameraSetFarClipPlane(scene->camera, 200.0f);
+    RwCameraSetFogDistance(scene->camera, 190.0f);
+    placeFrame(eye, add({0.0f, 0.0f, 80.0f}, origin), {0.0f, 0.0f, -1.0f});
+    RpWorldAddCamera(scene->world, scene->camera);
+    rwFrameSyncDirty();
+    return scene;
+}
+
 RwBool kzViewSceneRender(KzViewScene *scene) {
     RwRGBA clear = background;
     RwCameraClear(scene->camera, &clear, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);

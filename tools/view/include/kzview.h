@@ -56,6 +56,16 @@ KzViewScene *kzViewSceneCreate(const RwChar *folder, RwBool lit, RwInt32 width, 
 KzViewScene *kzViewMatchSceneCreate(const RwChar *folder, RwInt32 court, const RwChar *pose,
                                     RwReal poseTime, RwInt32 width, RwInt32 height, std::string *error);
 
+// A front-end screen as the front end's camera (at (0, 0, 80) looking down
+// -z, view window 0.4) shows it in the front end's world
+// (models/blank.bsp): 1 the title logo (the disc FE_BK002 at (0, 0, -30)
+// and KZ_lgo01 at (-1, 0, -25)), 2 the title with its backdrop (FE_BK001
+// at (0, 0, -70) tilted 5 degrees) and the first language's flag at
+// (0, 0, -30), 3 the pre-match logo KZ_lgo02 at (0, 24, -20) over the
+// backdrop. No probes. Null, nothing kept, on failure with `error` set.
+KzViewScene *kzViewFrontSceneCreate(const RwChar *folder, RwInt32 screen, RwInt32 width, RwInt32 height,
+                                    std::string *error);
+
 // Clears, renders the world (with the player in it) and ends the update;
 // FALSE when the camera update cannot begin.
 RwBool kzViewSceneRender(KzViewScene *scene);

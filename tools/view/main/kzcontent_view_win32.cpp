@@ -8,7 +8,9 @@
 // passed. --both shows the lit picture, then the one without lights.
 // --court N shows a game folder's court N as the match does, with two
 // players, the ball and the shadows (--pose: the players half a second
-// into that sequence).
+// into that sequence). --front 1, 2 or 3 shows a front-end screen's models
+// (the title logo, the title with its backdrop and flag, the pre-match
+// logo) as the front end's camera sees them.
 // Exit status 0 when the pictures were shown, 1 when something could not
 // be made, 2 for bad usage.
 #include <windows.h>
@@ -117,6 +119,8 @@ bool holdPicture(void) {
 // The match scene's court (0: the sample scene) and the players' pose.
 RwInt32 court = 0;
 const char *pose = nullptr;
+// The front-end screen (0: none).
+RwInt32 front = 0;
 
 int run(const char *folder, const std::vector<bool> &rounds) {
     window = makeWindow(GetModuleHandleA(nullptr));
@@ -147,8 +151,9 @@ int run(const char *folder, const std::vector<bool> &rounds) {
         status = 1;
     }
     for (size_t r = 0; r < rounds.size() && status == 0; r++) {
-        scene = court > 0 ? kzViewMatchSceneCreate(folder, court, pose, 0.5f, width, height, &error)
-                          : kzViewSceneCreate(folder, rounds[r] ? TRUE : FALSE, width, height, &error);
+        scene = court > 0   ? kzViewMatchSceneCreate(folder, court, pose, 0.5f, width, height, &error)
+                : front > 0 ? kzViewFrontSceneCreate(folder, front, width, height, &error)
+                            : kzViewSceneCreate(folder, rounds[r] ? TRUE : FALSE, width, height, &error);
         if (scene == nullptr) {
             std::fprintf(stderr, "kzcontent-view: %s\n", error.c_str());
             status = 1;
@@ -182,8 +187,11 @@ int main(int argc, char **argv) {
         rounds = {true};
         court = std::atoi(argv[3]);
         pose = argc == 6 ? argv[5] : nullptr;
+    } else if (argc == 4 && std::strcmp(argv[2], "--front") == 0 && std::atoi(argv[3]) > 0) {
+        rounds = {true};
+        front = std::atoi(argv[3]);
     } else {
-        std::fprintf(stderr, "usage: kzcontent-view FOLDER [--unlit | --both | --court N [--pose SEQUENCE]]\n");
+        std::fprintf(stderr, "usage: kzcontent-view FOLDER [--unlit | --both | --court N [--pose SEQUENCE] | --front SCREEN]\n");
         return 2;
     }
     return run(argv[1], rounds);

@@ -191,4 +191,20 @@ TEST_F(ViewSceneTest, PlayersTakeEverySequenceOfTheirRoles) {
     }
 }
 
+TEST_F(ViewSceneTest, FrontEndScreensShowTheirModelsBeforeTheCamera) {
+    for (RwInt32 screen = 1; screen <= 3; ++screen) {
+        SCOPED_TRACE(screen);
+        std::string error;
+        scene_ = kzViewFrontSceneCreate(folder_->string().c_str(), screen, width, height, &error);
+        ASSERT_NE(scene_, nullptr) << error;
+        RecordingDevice::Clear();
+        ASSERT_TRUE(kzViewSceneRender(scene_));
+        // Something is drawn over the middle of the screen.
+        RwIm2DVertex corners[3];
+        EXPECT_TRUE(triangleAt(width / 2.0f, height / 2.0f, corners));
+        kzViewSceneDestroy(scene_);
+        scene_ = nullptr;
+    }
+}
+
 }  // namespace
