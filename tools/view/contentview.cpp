@@ -1,5 +1,7 @@
 // The viewer's scene and its probes.
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <cstdio>
 #include <string>
 
@@ -524,6 +526,67 @@ KzViewScene *kzViewFrontSceneCreate(const RwChar *folder, RwInt32 screen, RwInt3
     RwCameraSetFogDistance(scene->camera, 190.0f);
     placeFrame(eye, add({0.0f, 0.0f, 80.0f}, origin), {0.0f, 0.0f, -1.0f});
     RpWorldAddCamera(scene->world, scene->camera);
+    rwFrameSyncDirty();
+    return scene;
+}
+
+KzViewScene *kzViewModelsSceneCreate(const RwChar *folder, RwInt32 width, RwInt32 height, std::string *error) {
+    const std::string base = std::string(folder) + "/";
+    auto fail = [error](KzViewScene *scene, const std::string &what) -> KzViewScene * {
+        if (error != nullptr) *error = what;
+        kzViewSceneDestroy(scene);
+        return nullptr;
+    };
+    KzViewScene *scene = new KzViewScene{};
+    if (RwImageSetPath((base + "textures/").c_str()) == nullptr) return fail(scene, "the image path cannot be set");
+    scene->world = readFile<RpWorld>(base + "models/C01Court.bsp", rwCHUNK_WORLD, RpWorldStreamRead);
+    if (scene->world == nullptr) return fail(scene, "models/C01Court.bsp does not read");
+    const RwV3d origin = scene->world->worldOrigin;
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (const auto &entry : std::filesystem::directory_iterator(base + "models", ignored)) {
+        const std::string name = entry.path().filename().string();
+        const std::string extension = entry.path().extension().string();
+        if (extension != ".dff" && extension != ".DFF") continue;
+        if (name.rfind("P0", 0) == 0 || name.rfind("C0", 0) == 0 || name.rfind("FE_", 0) == 0 || name.rfind("KZ_", 0) == 0) continue;
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    const RwInt32 columns = 12;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string &name = names[i];
+        const bool flat = name.rfind("IGSHAD", 0) == 0 || name.rfind("G_SPd", 0) == 0 || name == "IG_AIMER.dff" ||
+                          name == "IG_BLLHT.dff" || name.rfind("S005FH", 0) == 0;
+        const bool standing = name.rfind("IGPLR", 0) == 0 || name == "IG_GHOST.dff" || name == "IG_WEGHT.DFF";
+        RpClump *clump = readModel(base + "models/" + name);
+        if (clump == nullptr) return fail(scene, name + " does not read");
+        scene->extras.push_back(clump);
+        const RwV3d at = {-33.0f + 6.0f * (RwReal)(i % columns), 1.5f, 30.0f - 7.0f * (RwReal)(i / columns)};
+        placeClump(clump, at, 0.0f, flat ? -90.0f : standing ? 0.0f : -45.0f, origin);
+        RpWorldAddClump(scene->world, clump);
+    }
+    scene->frameBuffer = RwRasterCreate(width, height, 0, rwRASTERTYPECAMERA);
+    scene->zBuffer = RwRasterCreate(width, height, 0, rwRASTERTYPEZBUFFER);
+    scene->camera = RwCameraCreate();
+    RwFrame *eye = RwFrameCreate();
+    if (scene->frameBuffer == nullptr || scene->zBuffer == nullptr || scene->camera == nullptr || eye == nullptr) {
+        if (eye != nullptr) RwFrameDestroy(eye);
+        return fail(scene, "the camera cannot be made");
+    }
+    RwCameraSetFrame(scene->camera, eye);
+    RwCameraSetRaster(scene->camera, scene->frameBuffer);
+    RwCameraSetZRaster(scene->camera, scene->zBuffer);
+    const RwV2d window = {0.5f, 0.5f * (RwReal)height / (RwReal)width};
+    RwCameraSetViewWindow(scene->camera, &window);
+    RwCameraSetNearClipPlane(scene->camera, 1.0f);
+    RwCameraSetFarClipPlane(scene->camera, 200.0f);
+    RwCameraSetFogDistance(scene->camera, 190.0f);
+    placeFrame(eye, add({0.0f, 55.0f, 62.0f}, origin), unit({0.0f, -0.8f, -0.6f}));
+    RpWorldAddCamera(scene->world, scene->camera);
+    scene->ambient = RpLightCreate(rpLIGHTAMBIENT);
+    if (scene->ambient == nullptr) return fail(scene, "the light cannot be made");
+    RpLightSetColor(scene->ambient, &matchAmbient);
+    RpWorldAddLight(scene->world, scene->ambient);
     rwFrameSyncDirty();
     return scene;
 }

@@ -66,6 +66,12 @@ KzViewScene *kzViewMatchSceneCreate(const RwChar *folder, RwInt32 court, const R
 KzViewScene *kzViewFrontSceneCreate(const RwChar *folder, RwInt32 screen, RwInt32 width, RwInt32 height,
                                     std::string *error);
 
+// Every match model of a game folder (the models folder's files other
+// than the courts', characters' and front end's) in rows on court 1, each
+// turned as the game turns it, seen from above the near baseline. No
+// probes. Null, nothing kept, on failure with `error` set.
+KzViewScene *kzViewModelsSceneCreate(const RwChar *folder, RwInt32 width, RwInt32 height, std::string *error);
+
 // Clears, renders the world (with the player in it) and ends the update;
 // FALSE when the camera update cannot begin.
 RwBool kzViewSceneRender(KzViewScene *scene);

@@ -10,7 +10,8 @@
 // players, the ball and the shadows (--pose: the players half a second
 // into that sequence). --front 1, 2 or 3 shows a front-end screen's models
 // (the title logo, the title with its backdrop and flag, the pre-match
-// logo) as the front end's camera sees them.
+// logo) as the front end's camera sees them; --models lays out every
+// match model on the first court.
 // Exit status 0 when the pictures were shown, 1 when something could not
 // be made, 2 for bad usage.
 #include <windows.h>
@@ -121,6 +122,8 @@ RwInt32 court = 0;
 const char *pose = nullptr;
 // The front-end screen (0: none).
 RwInt32 front = 0;
+// The match models laid out on the court.
+bool models = false;
 
 int run(const char *folder, const std::vector<bool> &rounds) {
     window = makeWindow(GetModuleHandleA(nullptr));
@@ -153,6 +156,7 @@ int run(const char *folder, const std::vector<bool> &rounds) {
     for (size_t r = 0; r < rounds.size() && status == 0; r++) {
         scene = court > 0   ? kzViewMatchSceneCreate(folder, court, pose, 0.5f, width, height, &error)
                 : front > 0 ? kzViewFrontSceneCreate(folder, front, width, height, &error)
+                : models    ? kzViewModelsSceneCreate(folder, width, height, &error)
                             : kzViewSceneCreate(folder, rounds[r] ? TRUE : FALSE, width, height, &error);
         if (scene == nullptr) {
             std::fprintf(stderr, "kzcontent-view: %s\n", error.c_str());
@@ -187,11 +191,14 @@ int main(int argc, char **argv) {
         rounds = {true};
         court = std::atoi(argv[3]);
         pose = argc == 6 ? argv[5] : nullptr;
+    } else if (argc == 3 && std::strcmp(argv[2], "--models") == 0) {
+        rounds = {true};
+        models = true;
     } else if (argc == 4 && std::strcmp(argv[2], "--front") == 0 && std::atoi(argv[3]) > 0) {
         rounds = {true};
         front = std::atoi(argv[3]);
     } else {
-        std::fprintf(stderr, "usage: kzcontent-view FOLDER [--unlit | --both | --court N [--pose SEQUENCE] | --front SCREEN]\n");
+        std::fprintf(stderr, "usage: kzcontent-view FOLDER [--unlit | --both | --court N [--pose SEQUENCE] | --front SCREEN | --models]\n");
         return 2;
     }
     return run(argv[1], rounds);

@@ -207,4 +207,13 @@ TEST_F(ViewSceneTest, FrontEndScreensShowTheirModelsBeforeTheCamera) {
     }
 }
 
+TEST_F(ViewSceneTest, EveryMatchModelLiesOnTheCourt) {
+    std::string error;
+    scene_ = kzViewModelsSceneCreate(folder_->string().c_str(), width, height, &error);
+    ASSERT_NE(scene_, nullptr) << error;
+    EXPECT_GE(scene_->extras.size(), 100u);
+    RecordingDevice::Clear();
+    ASSERT_TRUE(kzViewSceneRender(scene_));
+}
+
 }  // namespace
