@@ -272,30 +272,38 @@ void spawn() {
     int32_t r = (((UtilRand() * count) & 0xFF00) >> 8) / 19;
     netRowRule(r, c);
     if (GridCells[c][r].kind != GRID_EMPTY) return;
-    uint8_t kind = GRID_EMPTY;
-    if (Ball.inPlay) {
-        int32_t v = UtilRand() & 255;
-        for (uint8_t k = 0; k < 3; k++) {
-            const RwUInt8 *band = CourtParams.pickupBands[k];
-            if (v >= band[0] && v <= band[1]) kind = static_cast<uint8_t>(k + 1);
-        }
-    } else {
-        kind = GRID_PAD;
-    }
-    int32_t s = (UtilRand() ^ count) & 31;
-    uint8_t variant = 0;
-    switch (kind) {
-    case GRID_ENERGY: variant = static_cast<uint8_t>(s % 8); break;
-    case GRID_LIGHT: variant = static_cast<uint8_t>(s % 8); break;
-    case GRID_ITEM: variant = static_cast<uint8_t>(s % 16); break;
-    case GRID_PAD: variant = static_cast<uint8_t>((s % 2) * kPadColourBit); break;
-    default: break;
-    }
-    setUpCell(c, r, kind, variant);
+    uint8_t kind = Ball.inPlay ? GridKindOfDraw(static_cast<uint8_t>(UtilRand() & 255)) : uint8_t{GRID_PAD};
+    uint8_t s = static_cast<uint8_t>((UtilRand() ^ count) & 31);
+    setUpCell(c, r, kind, GridVariantOfDraw(kind, s));
     GridSpawnTimer = 0;
 }
 
 }  // namespace
+
+uint8_t GridKindOfDraw(uint8_t draw) {
+    uint8_t kind = GRID_EMPTY;
+    for (uint8_t k = 0; k < 3; k++) {
+        const RwUInt8 *band = CourtParams.pickupBands[k];
+        if (draw >= band[0] && draw <= band[1]) kind = static_cast<uint8_t>(k + 1);
+    }
+    return kind;
+}
+
+uint8_t GridVariantOfDraw(uint8_t kind, uint8_t draw) {
+    switch (kind) {
+    case GRID_ENERGY: return static_cast<uint8_t>(draw % 8);
+    case GRID_LIGHT: {
+        uint8_t v = static_cast<uint8_t>(draw % 8);
+        return v > 4 ? static_cast<uint8_t>(v - 5) : v;
+    }
+    case GRID_ITEM: {
+        uint8_t v = static_cast<uint8_t>(draw % 16);
+        return v > 13 ? static_cast<uint8_t>(v - 14) : v;
+    }
+    case GRID_PAD: return static_cast<uint8_t>((draw % 2) * kPadColourBit);
+    default: return 0;
+    }
+}
 
 int32_t GridColumnOfX(float x) { return static_cast<int32_t>(x / 8.0f + 4.0f); }
 int32_t GridRowOfZ(float z) { return static_cast<int32_t>(z / 7.0f + 7.0f); }

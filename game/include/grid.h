@@ -65,6 +65,12 @@ void GridPlace(uint8_t column, uint8_t row, uint8_t kind, uint8_t variant);
 void GridCollect(uint8_t column, uint8_t row, uint8_t player);
 void GridCollectIfOccupied(uint8_t column, uint8_t row, uint8_t player);
 
+// The kind a spawn's draw 0..255 gives by the court's bands (a later band
+// overrides an earlier one; 0 in none), and the variant of a kind from the
+// draw 0..31 (light and item numbers folded back into range).
+uint8_t GridKindOfDraw(uint8_t draw);
+uint8_t GridVariantOfDraw(uint8_t kind, uint8_t draw);
+
 // Column and row of a position, unclamped (outside the court they leave
 // 0..7 and 0..13).
 int32_t GridColumnOfX(float x);
