@@ -1,0 +1,272 @@
+// The program's start-up, main loop and shutdown, the dispatch on the
+// front end's state, and the trace hook.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "feloop.h"
+#include "fetables.h"
+#include "fewidgets.h"
+#include "frontend.h"
+#include "gamedata.h"
+#include "match.h"
+#include "soundcues.h"
+#include "spritetext.h"
+
+FeHostTable FeHost = FeDefaultHost();
+
+RwUInt8 FeRunFlag = 1;
+RwUInt8 FeState = 0;
+RwUInt8 FeSubState = 0;
+RwUInt8 FeNextState = 0;
+GWCamId &FeCameraHandle = CourtCamera;
+GWCamId FeNewCameraHandle = -1;
+GWModelId FeWorldHandle = -1;
+GWLightId FeLight = -1;
+RwInt32 FeTexts[FETEXTS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+RwReal FeScreenTimer = 0.0f;
+RwUInt8 FeTwoPlayers = 1;
+RwUInt32 FePassCount = 0;
+void (*FeStepHook)(const RwChar *step) = nullptr;
+
+namespace {
+
+// The selector's two glyphs and four further sprites of the screens.
+GWSprId screenSprites[4] = {-1, -1, -1, -1};
+
+void note(const RwChar *step) {
+    if (FeStepHook != nullptr) FeStepHook(step);
+}
+
+FILE *traceFile = nullptr;
+
+}  // namespace
+
+// ---- Program ------------------------------------------------------------------
+
+void FeProgramReset(void) {
+    FeRunFlag = 1;
+    FeLoopAlive = 1;
+    FeState = FeSubState = FeNextState = 0;
+    FeInputMode = 1;
+    FeInputFlush = 1;
+    FePollCount = 0;
+    FeLastKey = 0;
+    FrameTime = 0.0f;
+    FrameRate = 100.0f;
+    std::memset(FrameTimeSamples, 0, sizeof FrameTimeSamples);
+    std::memset(MenuInput, 0, sizeof MenuInput);
+    FeCameraHandle = -1;
+    FeNewCameraHandle = -1;
+    FeWorldHandle = -1;
+    FeLight = -1;
+    for (RwInt32 &text : FeTexts) text = -1;
+    FeScreenTimer = 0.0f;
+    FePassCount = 0;
+    FeWipe = FeWipeState{-1, {-1, -1, -1, -1}, 1.0f, 0};
+    FeWipeDone = 0;
+    FeSelector = FeSelectorState{{-1, -1}, 0.0f, 1};
+    FeCountdownData = FeCountdownState{{-1, -1}, 0.0f, 0};
+    FeLegendData = FeLegendState{{-1, -1, -1, -1, -1}, {-1, -1}, 0, 0xFF};
+    FeOpening = FeOpeningState{};
+    for (FeFlagModel &f : FeOpening.flags) f = FeFlagModel{nullptr, -1};
+    for (FeFlagModel &f : FeOpening.com) f = FeFlagModel{nullptr, -1};
+    FeOpening.flagObject = FeOpening.backdropModel = FeOpening.backdropObject = -1;
+    FeOpening.ballModel = FeOpening.ballObject = -1;
+    FeOpening.white = FeOpening.picture = -1;
+    for (GWSprId &s : FeOpening.logo) s = -1;
+    for (GWModelId &m : FeOpening.titleModels) m = -1;
+    for (GWObjId &o : FeOpening.titleObjects) o = -1;
+    for (GWSprId &s : FeOpening.arrows) s = -1;
+    for (GWTexId &t : FeOpening.splashTextures) t = -1;
+    for (GWSprId &s : FeOpening.splashSprites) s = -1;
+}
+
+RwBool FeStartUp(void *instance, void *prevInstance, RwChar *commandLine, RwInt32 showCmd) {
+    note("RsInitInstance");
+    FeHost.initInstance(instance, prevInstance, commandLine, showCmd);
+    // Without a window, an engine or a scene there is nothing to run on.
+    if (GWWorld == nullptr || GWMainCamera == nullptr) return FALSE;
+    note("GWUSRISetCallback");
+    GWUSRISetCallback(FeInputCallback);
+    GWUSRISetRate(60);
+    note("SndInit");
+    SndInit();
+    note("FePadNames");
+    FePadNames();
+    note("GWModelLoad");
+    FeWorldHandle = GWModelLoad("models\\blank.bsp");
+    note("GWCamCreate");
+    FeNewCameraHandle = GWCamCreate();
+    if (FeNewCameraHandle >= 0) {
+        GWCamAddToWorld(FeNewCameraHandle);
+        GWCamSelect(FeNewCameraHandle);
+        FeCameraHandle = FeNewCameraHandle;
+    }
+    GWCamSelect(FeCameraHandle);
+    GWCamCentre(FeCameraHandle);
+    note("FeCameraSetup");
+    FeCameraSetup();
+    note("GW2DInit");
+    GW2DInit();
+    note("TextInit");
+    TextInit();
+    TextSetFont("fnt001");
+    note("AssetLoadTextures");
+    AssetLoadTextures();
+    note("FeWipeInit");
+    FeWipeInit();
+    note("RsFramePump");
+    RsFramePump();
+    note("FeSetDefaultKeys");
+    FeSetDefaultKeys();
+    note("sprites");
+    FrameRate = 100.0f;
+    FeSelector.sprites[0] = FeSelector.sprites[1] = -1;
+    for (GWSprId &sprite : screenSprites) sprite = -1;
+    FeTwoPlayers = 1;
+    note("RsFramePump");
+    RsFramePump();
+    note("characters");
+    PlayerRecord[0].charId = PlayerRecord[1].charId = 1;
+    CourtParams.courtNumber = 3;
+    FeCourtIndex = (RwUInt8)(CourtParams.courtNumber - 1);
+    note("samples");
+    std::memset(FrameTimeSamples, 0, sizeof FrameTimeSamples);
+    note("ShowCursor");
+    FeHost.showCursor(FALSE);
+    note("SaveRead");
+    SaveRead();
+    return TRUE;
+}
+
+void FeLoopPass(void) {
+    FeLoopAlive = RsFramePump();
+    FeFrameClock(GWTimeGetFrameMs());
+    FeWipeUpdate();
+    FeSelectorUpdate();
+    SndUpdate();
+    FeRunState();
+    FeTracePass();
+}
+
+void FeFrameClock(RwUInt32 frameMs) {
+    for (int i = 0; i < 4; i++) FrameTimeSamples[i] = FrameTimeSamples[i + 1];
+    FrameTimeSamples[4] = (RwReal)frameMs;
+    RwReal sum = FrameTimeSamples[0] + FrameTimeSamples[1] + FrameTimeSamples[2] + FrameTimeSamples[3] +
+                 FrameTimeSamples[4];
+    // Not guarded: five samples of 0 give a rate of +infinity, which the
+    // match holds to its range.
+    FrameTime = sum / 5.0f / 1000.0f;
+    FrameRate = 1.0f / FrameTime;
+}
+
+void FeRunState(void) {
+    switch (FeState) {
+    case 0:
+        FeState0();
+        break;
+    case 1:
+        FeState1();
+        break;
+    case 2:
+        FeState2();
+        break;
+    case 3:
+        FeState3();
+        break;
+    case 4:
+        FeState4();
+        break;
+    case 5:
+        FeState5();
+        break;
+    case 23:
+        FeState23();
+        break;
+    // States 7, 8 and 15 are screens that no state leads to: they run no
+    // step. The main menu, the selection, options and credits screens and
+    // the match (6, 9 to 14, 16 to 22) have no steps yet either.
+    default:
+        break;
+    }
+}
+
+RwInt32 FeShutDown(void) {
+    note("ShowCursor");
+    FeHost.showCursor(TRUE);
+    note("SaveWrite");
+    SaveWrite(1);
+    note("RsFramePump");
+    RsFramePump();
+    note("FeDataWrite");
+    FeDataWrite();
+    note("FeWipeFree");
+    FeWipeFree();
+    note("TextDestroy");
+    for (RwInt32 &text : FeTexts) TextDestroy(&text);
+    note("FeSelectorFree");
+    FeSelectorFree();
+    note("AssetFreeMatchModels");
+    AssetFreeMatchModels();
+    note("SndStopMusic");
+    SndStopMusic();
+    SndFreeFeMusic();
+    note("GWLightDestroy");
+    GWLightRemoveFromWorld(FeLight);
+    GWLightDestroy(FeLight);
+    FeLight = -1;
+    note("FeInputMode");
+    FeInputMode = 0;
+    note("GWTexDestroyAll");
+    GWTexDestroyAll();
+    GW2DShutdown();
+    GW2DClose();
+    note("SndShutdown");
+    SndShutdown();
+    note("GWWorldDestroy");
+    FeForgetAnimations();
+    GWWorldDestroy();
+    note("RsWindowDestroy");
+    return FeHost.windowDestroy();
+}
+
+RwInt32 GameMain(void *instance, void *prevInstance, RwChar *commandLine, RwInt32 showCmd) {
+    FeProgramReset();
+    if (!FeStartUp(instance, prevInstance, commandLine, showCmd)) return 1;
+    FeTraceOpen();
+    while (FeRunFlag == 1 && FeLoopAlive == 1) FeLoopPass();
+    FeTraceClose();
+    return FeShutDown();
+}
+
+// ---- Trace --------------------------------------------------------------------
+
+void FeTraceOpen(void) {
+    const char *name = std::getenv("KZ_TRACE");
+    if (name == nullptr || name[0] == '\0' || traceFile != nullptr) return;
+    traceFile = std::fopen(name, "a");
+}
+
+void FeTracePass(void) {
+    FePassCount++;
+    if (traceFile == nullptr) return;
+    std::fprintf(traceFile, "pass %u state %u sub %u", (unsigned)FePassCount, (unsigned)FeState,
+                 (unsigned)FeSubState);
+    if (Match.runFlag == 1) {
+        std::fprintf(traceFile, " phase %u %u", (unsigned)Match.now.phase, (unsigned)Match.now.subPhase);
+        for (int p = 0; p < 2; p++) {
+            const PlayerRecordType &player = PlayerRecord[p];
+            std::fprintf(traceFile, " p%d %.2f %.2f %.2f energy %d won %u", p, (double)player.pos[0],
+                         (double)player.pos[1], (double)player.pos[2], (int)Hud.energy[p], (unsigned)Hud.won[p]);
+        }
+    }
+    std::fputc('\n', traceFile);
+    std::fflush(traceFile);
+}
+
+void FeTraceClose(void) {
+    if (traceFile == nullptr) return;
+    std::fclose(traceFile);
+    traceFile = nullptr;
+}

@@ -1,0 +1,132 @@
+// The game program: its start-up, the main loop of the front end's 24
+// states, and its shutdown; the opening screens (states 0 to 5) and the
+// closing one (state 23).
+#pragma once
+
+#include "assets.h"
+#include "gw2d.h"
+#include "gwcore.h"
+
+// ---- Program ------------------------------------------------------------------
+
+// What the program needs of the platform: the shell's start and end (the
+// window, the engine and the scene) and the mouse cursor. Windows builds
+// start with the shell's own calls, other builds with the headless platform.
+typedef struct FeHostTable {
+    RwInt32 (*initInstance)(void *instance, void *prevInstance, RwChar *commandLine, RwInt32 showCmd);
+    RwInt32 (*windowDestroy)(void);
+    void (*showCursor)(RwBool show);
+} FeHostTable;
+
+extern FeHostTable FeHost;
+// The host of this build.
+FeHostTable FeDefaultHost(void);
+
+// The body of the program's entry: start-up, the main loop and the
+// shutdown. The answer of the host's windowDestroy, or 1 when the start
+// made no engine or no scene.
+RwInt32 GameMain(void *instance, void *prevInstance, RwChar *commandLine, RwInt32 showCmd);
+
+// The parts of GameMain, for tests: every front-end variable back to its
+// value at program start; the start-up's steps (FALSE, after the first,
+// when the start made no engine or no scene); one pass of the loop; the
+// shutdown's steps (its answer is GameMain's).
+void FeProgramReset(void);
+RwBool FeStartUp(void *instance, void *prevInstance, RwChar *commandLine, RwInt32 showCmd);
+void FeLoopPass(void);
+RwInt32 FeShutDown(void);
+// Takes the last frame's milliseconds into the five samples and sets
+// FrameTime (their mean in seconds) and FrameRate.
+void FeFrameClock(RwUInt32 frameMs);
+// Runs one step of the state in FeState; above 23 nothing.
+void FeRunState(void);
+
+// ---- Loop state -----------------------------------------------------------------
+
+// 1 until the closing screen ends the program.
+extern RwUInt8 FeRunFlag;
+extern RwUInt8 FeState;
+extern RwUInt8 FeSubState;
+extern RwUInt8 FeNextState;
+// The camera the front end and the match render with (the asset loaders'
+// court camera) and the one made for the latest world.
+extern GWCamId &FeCameraHandle;
+extern GWCamId FeNewCameraHandle;
+extern GWModelId FeWorldHandle;
+extern GWLightId FeLight;
+#define FETEXTS 20
+extern RwInt32 FeTexts[FETEXTS];
+// Seconds left on the timer that states 1, 3 and 23 share.
+extern RwReal FeScreenTimer;
+// 1 when both players are people.
+extern RwUInt8 FeTwoPlayers;
+// Passes of the main loop since the start.
+extern RwUInt32 FePassCount;
+
+// The test hook of KZ_TRACE: when it names a file, every pass appends a
+// line to it: "pass N state S sub U", and while a match runs its phase and
+// sub-phase and each player's position, energy and games won. Each call
+// counts a pass; the match's own loop calls it for its passes. KZ_TRACE is
+// read once at start-up.
+void FeTraceOpen(void);
+void FeTracePass(void);
+void FeTraceClose(void);
+
+// Call log for tests: when set, every step of the start-up and the
+// shutdown and every stand-in of the game's files reports its name.
+extern void (*FeStepHook)(const RwChar *step);
+
+// ---- Opening screens ------------------------------------------------------------
+
+void FeCameraSetup(void);
+void FeBackdropLoad(void);
+// Also forgets the backdrop's animation before its model goes.
+void FeBackdropFree(void);
+// Forgets the animations of the flags and the backdrop, whose models the
+// shutdown's world destruction takes: no record is left on a freed clump.
+void FeForgetAnimations(void);
+
+// What the opening screens hold, for tests.
+typedef struct FeFlagModel {
+    RpClump *clump;
+    GWModelId model;
+} FeFlagModel;
+
+typedef struct FeOpeningState {
+    FeFlagModel flags[6];   // by language
+    FeFlagModel com[2];     // "FE_COM01" twice
+    GWObjId flagObject;
+    GWModelId backdropModel;
+    RpClump *backdropClump;
+    GWObjId backdropObject;
+    GWModelId ballModel;    // state 1
+    GWObjId ballObject;
+    GWSprId white, picture; // state 1
+    GWSprId logo[11];       // state 2: L1-L4, M1-M4, T, W1, W2
+    RwReal ticks;           // state 2
+    RwUInt8 step;
+    GWModelId titleModels[2];  // state 3: FE_BK002, KZ_lgo01
+    GWObjId titleObjects[2];
+    GWSprId arrows[2];      // state 5: left, right
+    GWTexId splashTextures[2];  // state 23: "Splash", the language's
+    GWSprId splashSprites[2];
+} FeOpeningState;
+
+extern FeOpeningState FeOpening;
+
+void FeState0(void);
+void FeState1(void);
+void FeState2(void);
+void FeState3(void);
+void FeState4(void);
+void FeState5(void);
+void FeState23(void);
+
+// ---- The game's own files (stand-ins until they are written) ------------------
+
+void SaveRead(void);
+void SaveWrite(RwUInt8 flag);
+void FeSetDefaults(void);
+void FeDataRead(void);
+void FeDataWrite(void);
+void StatusRead(void);

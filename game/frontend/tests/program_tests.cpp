@@ -1,0 +1,451 @@
+// The game program headless on a generated game folder: its start-up, the
+// opening screens, the title and the closing splash, the loop's frame
+// clock and its end, and the shutdown.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "feloop.h"
+#include "fetables.h"
+#include "fewidgets.h"
+#include "frontend.h"
+#include "gamedata.h"
+#include "gametest.h"
+#include "match.h"
+#include "soundcues.h"
+#include "spritetext.h"
+
+namespace {
+
+#ifdef KZ_CONTENT_MAKE
+
+// The generated game folder: made once, removed when the tests end.
+const std::string &contentFolder() {
+    // Kept for the whole run: the handler that removes the folder needs it.
+    static const std::string &folder = *new std::string([] {
+        std::filesystem::path dir =
+            std::filesystem::temp_directory_path() / ("kzfrontend-content-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        std::string command = std::string(KZ_CONTENT_MAKE) + " " + dir.string() + " > /dev/null";
+        if (std::system(command.c_str()) != 0) return std::string();
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(contentFolder(), ignored);
+        });
+        return dir.string();
+    }());
+    return folder;
+}
+
+// What the headless host saw.
+struct HostRecord {
+    std::vector<RwBool> cursor;
+    RwInt32 destroyAnswer = 0;
+    RwInt32 destroyed = 0;
+    RwUInt32 frameWorkMs = 100;
+} host;
+
+RwInt32 hostStart(void *, void *, RwChar *commandLine, RwInt32) {
+    GWHeadlessConfig config = GWHeadlessDefaultConfig();
+    config.frameWorkMs = host.frameWorkMs;
+    GWHeadlessStart(&config, commandLine);
+    GWFileInit();
+    return 0;
+}
+
+RwInt32 hostDestroy(void) {
+    host.destroyed++;
+    GWHeadlessStop();
+    return host.destroyAnswer;
+}
+
+void hostCursor(RwBool show) { host.cursor.push_back(show); }
+
+std::vector<std::string> steps;
+void recordStep(const RwChar *step) { steps.push_back(step); }
+
+// A scratch folder holding the game folder, with the recording host in
+// place.
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string &content = contentFolder();
+        ASSERT_FALSE(content.empty()) << "the content tool failed";
+        folder_ = new gametest::ScratchFolder();
+        for (const char *sub : {"models", "textures", "sfx", "music"}) {
+            std::filesystem::create_directory_symlink(std::filesystem::path(content) / sub, sub);
+        }
+        // The data files are copied: the game writes its own files there.
+        std::filesystem::copy(std::filesystem::path(content) / "data", "data");
+        host = HostRecord{};
+        FeHost = FeHostTable{hostStart, hostDestroy, hostCursor};
+        steps.clear();
+        FeStepHook = recordStep;
+    }
+    void TearDown() override {
+        FeStepHook = nullptr;
+        if (host.destroyed == 0 && GWWorld != nullptr) GWHeadlessStop();
+        FeHost = FeDefaultHost();
+        delete folder_;
+    }
+    // Starts the program and runs passes up to the first one that ends in
+    // `state` (sub-state `sub`); the passes it made.
+    static int start() {
+        FeProgramReset();
+        return FeStartUp(nullptr, nullptr, nullptr, 1) ? 0 : -1;
+    }
+    static int runUntil(RwUInt8 state, RwUInt8 sub, int limit = 2000) {
+        for (int pass = 1; pass <= limit; pass++) {
+            FeLoopPass();
+            if (FeState == state && FeSubState == sub) return pass;
+        }
+        return -1;
+    }
+    // One pass of the state alone with a frame time of `seconds`.
+    static void step(RwReal seconds) {
+        FrameTime = seconds;
+        FeWipeUpdate();
+        FeRunState();
+    }
+
+private:
+    gametest::ScratchFolder *folder_ = nullptr;
+};
+
+TEST_F(Program, StartUpRunsItsStepsInOrder) {
+    ASSERT_EQ(start(), 0);
+    const std::vector<std::string> expected = {
+        "RsInitInstance", "GWUSRISetCallback", "SndInit",      "FePadNames",       "GWModelLoad",
+        "GWCamCreate",    "FeCameraSetup",     "GW2DInit",     "TextInit",         "AssetLoadTextures",
+        "FeWipeInit",     "RsFramePump",       "FeSetDefaultKeys", "sprites",      "RsFramePump",
+        "characters",     "samples",           "ShowCursor",   "SaveRead"};
+    EXPECT_EQ(steps, expected);
+    EXPECT_EQ(host.cursor, std::vector<RwBool>{FALSE});
+    EXPECT_EQ(GWUSRI.callback, FeInputCallback);
+    EXPECT_EQ(GWUSRI.rate, 60);
+    EXPECT_EQ(FeWorldHandle, 0);
+    ASSERT_GE(FeCameraHandle, 0);
+    EXPECT_EQ(FeCameraHandle, FeNewCameraHandle);
+    EXPECT_EQ(GWCamGetCurrent(), FeCameraHandle);
+    EXPECT_EQ(CourtCamera, FeCameraHandle);
+    EXPECT_GE(FeLight, 0);
+    EXPECT_GE(FeWipe.picture, 0);
+    EXPECT_GE(TextFontTexture, 0);
+    EXPECT_EQ(PlayerRecord[1].keys.keys[0], 52);  // J
+    EXPECT_EQ(FeMenuKeys[MENU_BACK], 30);
+    EXPECT_EQ(PlayerRecord[0].charId, 1);
+    EXPECT_EQ(CourtParams.courtNumber, 3);
+    EXPECT_EQ(FeCourtIndex, 2);
+    EXPECT_EQ(FeKeyNames[1].name[4], '\0');  // padded
+    EXPECT_EQ(FeState, 0);
+}
+
+TEST_F(Program, OpeningScreensRunInOrderOneStepAPass) {
+    ASSERT_EQ(start(), 0);
+    std::vector<std::pair<int, int>> seen;
+    std::vector<int> passOf;
+    std::vector<RwReal> timeOf;  // frame time summed up to that pass
+    RwReal clock = 0.0f;
+    for (int pass = 1; pass <= 3000 && !(FeState == 5 && FeSubState == 1); pass++) {
+        FeLoopPass();
+        clock += FrameTime;
+        std::pair<int, int> now(FeState, FeSubState);
+        if (seen.empty() || seen.back() != now) {
+            seen.push_back(now);
+            passOf.push_back(pass);
+            timeOf.push_back(clock);
+        }
+    }
+    const std::vector<std::pair<int, int>> expected = {
+        {0, 1}, {1, 0}, {1, 1}, {1, 3}, {1, 4}, {2, 0}, {2, 1}, {2, 2}, {2, 3}, {3, 0},
+        {3, 1}, {3, 2}, {3, 3}, {4, 0}, {4, 1}, {5, 0}, {5, 1}};
+    ASSERT_EQ(seen, expected);
+    // State 0 waits for five measured frames.
+    EXPECT_EQ(passOf[1], 5);
+    // Each screen step that follows a build or a one-pass step comes one pass later.
+    for (size_t i : {2u, 6u, 7u, 10u, 12u, 14u, 15u, 16u}) EXPECT_EQ(passOf[i], passOf[i - 1] + 1) << i;
+    // The picture waits 1 s, shows 4 s and fades 3 s; the logo lasts 5 s,
+    // the title logo 5 s: each ends in the first pass past its time.
+    const struct {
+        size_t from, to;
+        RwReal seconds;
+    } timings[] = {{2, 3, 1.0f}, {3, 4, 4.0f}, {4, 5, 3.0f}, {7, 8, 5.0f}, {10, 11, 5.0f}};
+    for (const auto &t : timings) {
+        RwReal took = timeOf[t.to] - timeOf[t.from];
+        EXPECT_GE(took, t.seconds - 1e-3f) << t.to;
+        EXPECT_LT(took, t.seconds + FrameTime + 1e-3f) << t.to;
+    }
+    // The loading pass loaded everything the title and the match need.
+    for (const FeFlagModel &flag : FeOpening.flags) {
+        EXPECT_GE(flag.model, 0);
+        EXPECT_NE(flag.clump, nullptr);
+    }
+    EXPECT_NE(FeOpening.com[1].clump, nullptr);
+    EXPECT_GE(FeOpening.backdropObject, 0);
+    EXPECT_GE(MdlBall[0], 0);
+    EXPECT_EQ(CourtCatalogueCopy[0].number, 1);  // compacted
+    EXPECT_GT(CharacterAvailableCount, 0);
+    EXPECT_EQ(TexLogoLetters[0], -1);  // freed the pass after
+    EXPECT_GE(FeTexts[0], 0);
+    EXPECT_GE(FeTexts[1], 0);
+    EXPECT_GE(FeOpening.flagObject, 0);
+    EXPECT_EQ(FeLegendData.created, 1u);
+    EXPECT_EQ(FeLegendData.previousMask, 0xC7);
+    EXPECT_EQ(SndMusicLoaded[0], 1);
+}
+
+TEST_F(Program, LogoStepsFollowTheirThresholdsOneAPass) {
+    ASSERT_EQ(start(), 0);
+    FeState = 2;
+    FeSubState = 0;
+    step(0.0f);
+    for (GWSprId s : FeOpening.logo) {
+        ASSERT_GE(s, 0);
+        EXPECT_EQ(GWSprGetAlpha(s), 0);
+    }
+    EXPECT_FLOAT_EQ(GWSprGetX(FeOpening.logo[9]), 0.595493f);
+    step(0.0f);
+    EXPECT_EQ(FeSubState, 2);
+    EXPECT_EQ(FeOpening.step, 0);
+    // One tick a pass: each step runs on the pass after its threshold.
+    std::vector<int> stepTicks;
+    for (int pass = 1; pass <= 210 && FeSubState == 2; pass++) {
+        RwUInt8 before = FeOpening.step;
+        step(0.025f);
+        if (FeOpening.step != before) stepTicks.push_back((int)std::lround(FeOpening.ticks));
+    }
+    EXPECT_EQ(stepTicks, (std::vector<int>{1, 6, 11, 16, 61, 66, 71, 76, 86}));
+    EXPECT_EQ(FeSubState, 3);
+    EXPECT_GT(FeOpening.ticks, 200.0f);
+    EXPECT_LT(FeOpening.ticks, 201.5f);
+    EXPECT_EQ(FeWipe.mode, 1);
+    const GWSprite *w1 = GWSprGet(FeOpening.logo[9]);
+    EXPECT_FLOAT_EQ(w1->moveFromX, 0.619403f);
+    EXPECT_FLOAT_EQ(w1->moveToX, 0.595493f);
+    const GWSprite *l1 = GWSprGet(FeOpening.logo[0]);
+    EXPECT_FLOAT_EQ(l1->resizeFromHeight, 1.42578f);
+    EXPECT_FLOAT_EQ(l1->resizeRate, 1.0f / (50.0f * 0.025f));
+    // A slow frame: 20 ticks a pass jumps thresholds, yet one step a pass.
+    FeSubState = 0;
+    for (GWSprId &s : FeOpening.logo) GWSprRelease(&s);
+    step(0.0f);
+    step(0.0f);
+    std::vector<int> steps;
+    for (int pass = 1; pass <= 20 && FeSubState == 2; pass++) {
+        step(0.5f);
+        steps.push_back(FeOpening.step);
+    }
+    EXPECT_EQ(steps, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 9, 9}));
+    EXPECT_EQ(FeSubState, 3);
+    // The wipe closes; then everything of states 1 and 2 goes.
+    for (int pass = 0; pass < 100 && FeState == 2; pass++) step(0.1f);
+    EXPECT_EQ(FeState, 3);
+    EXPECT_EQ(FeSubState, 0);
+    for (GWSprId s : FeOpening.logo) EXPECT_EQ(s, -1);
+}
+
+TEST_F(Program, ConfirmSkipsTheTitleLogoOnlyAfterItsFirstSecond) {
+    ASSERT_EQ(start(), 0);
+    struct Case {
+        RwReal pressAfter;  // seconds of the logo when confirm is pressed
+        RwReal leavesAfter; // seconds when it goes to the wipe
+    } cases[] = {{0.2f, 1.0f}, {2.0f, 2.0f}, {9.0f, 5.0f}};
+    for (const Case &c : cases) {
+        FeState = 3;
+        FeSubState = 0;
+        step(0.0f);
+        ASSERT_EQ(FeSubState, 1);
+        RwReal elapsed = 0.0f;
+        while (FeSubState == 1 && elapsed < 20.0f) {
+            if (elapsed >= c.pressAfter - 1e-4f && elapsed < c.pressAfter + 0.05f) MenuInput[MENU_CONFIRM] = 1;
+            step(0.1f);
+            elapsed += 0.1f;
+        }
+        EXPECT_NEAR(elapsed, c.leavesAfter + 0.1f, 0.11f) << c.pressAfter;
+        EXPECT_EQ(MenuInput[MENU_CONFIRM], 0);
+        step(0.1f);
+        EXPECT_EQ(FeSubState, 3);
+        for (int pass = 0; pass < 100 && FeState == 3; pass++) step(0.1f);
+        EXPECT_EQ(FeState, 4);
+        for (GWObjId o : FeOpening.titleObjects) EXPECT_EQ(o, -1);
+    }
+}
+
+// Runs to the title screen.
+class Title : public Program {
+protected:
+    void SetUp() override {
+        Program::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(start(), 0);
+        ASSERT_GT(runUntil(5, 1), 0);
+    }
+};
+
+TEST_F(Title, LeftAndRightChangeTheLanguageAroundItsEnds) {
+    struct Case {
+        RwUInt8 from;
+        bool left, right;
+        RwUInt8 to;
+    } cases[] = {{0, true, false, 5}, {5, false, true, 0}, {2, true, false, 1}, {3, false, true, 4},
+                 {4, true, true, 4}};
+    for (const Case &c : cases) {
+        FeLanguage = c.from;
+        RwInt32 textBefore = FeTexts[0];
+        GWObjId flagBefore = FeOpening.flagObject;
+        SndCueSlots[4].pending = 0;
+        MenuInput[MENU_LEFT] = c.left;
+        MenuInput[MENU_RIGHT] = c.right;
+        step(0.01f);
+        EXPECT_EQ(FeLanguage, c.to) << (int)c.from;
+        EXPECT_EQ(MenuInput[MENU_LEFT] | MenuInput[MENU_RIGHT], 0);
+        // The texts, the flag and the arrows' animations are made again,
+        // also when both keys cancel out.
+        EXPECT_NE(FeTexts[0], textBefore) << (int)c.from;
+        EXPECT_GE(FeTexts[1], 0);
+        EXPECT_NE(FeOpening.flagObject, -1);
+        EXPECT_EQ(GWObjGetClump(flagBefore) == nullptr || FeOpening.flagObject == flagBefore, true);
+        EXPECT_EQ(SndCueSlots[4].pending, 1u);
+        EXPECT_EQ(GWSprGet(FeOpening.arrows[0])->resizing, c.left ? 1u : 0u) << (int)c.from;
+        EXPECT_EQ(GWSprGet(FeOpening.arrows[1])->resizing, c.right ? 1u : 0u) << (int)c.from;
+        for (GWSprId a : FeOpening.arrows) GWSprStopResize(a);
+        EXPECT_EQ(FeState, 5);
+    }
+}
+
+TEST_F(Title, ConfirmLeadsToTheMainMenu) {
+    MenuInput[MENU_CONFIRM] = 1;
+    MenuInput[MENU_BACK] = 1;  // cleared by the closing wipe in the same pass
+    step(0.01f);
+    EXPECT_EQ(FeSubState, 2);
+    EXPECT_EQ(FeNextState, 6);
+    EXPECT_EQ(MenuInput[MENU_BACK], 0);
+    EXPECT_EQ(SndCueSlots[1].pending, 1u);
+    int passes = runUntil(6, 0);
+    EXPECT_GT(passes, 0);
+    EXPECT_EQ(FeTexts[0], -1);
+    EXPECT_EQ(FeOpening.flagObject, -1);
+    EXPECT_EQ(FeOpening.arrows[0], -1);
+    // No step runs for the main menu yet: the state stays.
+    FeLoopPass();
+    EXPECT_EQ(FeState, 6);
+    EXPECT_EQ(FeSubState, 0);
+}
+
+TEST_F(Title, BackLeadsThroughTheSplashToTheShutdown) {
+    struct Case {
+        RwUInt8 language;
+        const char *splash;
+    } cases[] = {{3, "Splash04"}, {9, "Splash01"}};
+    for (const Case &c : cases) {
+        gametest::EngineFileLog files;
+        FeState = 5;
+        FeSubState = 1;
+        FeLanguage = c.language;
+        MenuInput[MENU_BACK] = 1;
+        ASSERT_GT(runUntil(23, 1), 0);
+        EXPECT_EQ(FeLegendData.created, 0u);
+        bool opened = false;
+        for (const std::string &name : files.Opened()) opened |= name.find(c.splash) != std::string::npos;
+        EXPECT_TRUE(opened) << c.splash;
+        // Confirm in the splash's first second waits for it to pass.
+        FeScreenTimer = 9.5f;
+        MenuInput[MENU_CONFIRM] = 1;
+        step(0.3f);
+        EXPECT_EQ(FeSubState, 1);
+        EXPECT_EQ(MenuInput[MENU_CONFIRM], 1);
+        step(0.3f);
+        EXPECT_EQ(FeSubState, 2);
+        ASSERT_GT(runUntil(23, 0), 0);
+        EXPECT_EQ(FeRunFlag, 0);
+        for (GWSprId s : FeOpening.splashSprites) EXPECT_EQ(s, -1);
+        for (GWTexId t : FeOpening.splashTextures) EXPECT_EQ(t, -1);
+        FeRunFlag = 1;
+        FeLegend(FELEGEND_CREATE, 0);
+    }
+    steps.clear();
+    host.destroyAnswer = 7;
+    EXPECT_EQ(FeShutDown(), 7);
+    const std::vector<std::string> expected = {
+        "ShowCursor", "SaveWrite",      "RsFramePump", "FeDataWrite",  "FeWipeFree",
+        "TextDestroy", "FeSelectorFree", "AssetFreeMatchModels", "SndStopMusic", "GWLightDestroy",
+        "FeInputMode", "GWTexDestroyAll", "SndShutdown", "GWWorldDestroy", "RsWindowDestroy"};
+    EXPECT_EQ(steps, expected);
+    EXPECT_EQ(host.cursor, (std::vector<RwBool>{FALSE, TRUE}));
+    EXPECT_EQ(FeInputMode, 0);
+    for (RwInt32 t : FeTexts) EXPECT_EQ(t, -1);
+}
+
+TEST_F(Program, FrameClockAndTheLoopsEnd) {
+    ASSERT_EQ(start(), 0);
+    FeLoopPass();
+    RwReal sample = (RwReal)GWTimeGetFrameMs();
+    ASSERT_GT(sample, 0.0f);
+    EXPECT_EQ(FrameTime, sample / 5.0f / 1000.0f);
+    EXPECT_EQ(FrameRate, 1.0f / FrameTime);
+    // A pump that answers 0 lets the pass's step finish; the loop then ends.
+    ASSERT_GT(runUntil(4, 0), 0);
+    RsGlobal.quit = 1;
+    FeLoopPass();
+    EXPECT_EQ(FeLoopAlive, 0);
+    EXPECT_EQ(FeSubState, 1);  // the loading step ran
+    EXPECT_GE(FeOpening.backdropObject, 0);
+    RsGlobal.quit = 0;
+}
+
+TEST_F(Program, GameMainRunsToTheTitleAndLeavesTwentyTimes) {
+    // Backspace pressed every fourth frame from the loop's start: it leaves
+    // the title screen; the splash then runs its ten seconds.
+    FeStepHook = [](const RwChar *step) {
+        if (std::string(step) != "SaveRead") return;
+        std::vector<GWHeadlessFrame> script(600);
+        for (size_t i = 0; i < script.size(); i += 4) script[i].keys[0x0E] = 0x80;
+        GWHeadlessSetScript(script.data(), (RwInt32)script.size());
+    };
+    std::string trace = (std::filesystem::current_path() / "trace.txt").string();
+    ASSERT_EQ(setenv("KZ_TRACE", trace.c_str(), 1), 0);
+    for (int run = 0; run < 20; run++) {
+        host = HostRecord{};
+        host.destroyAnswer = run;
+        EXPECT_EQ(GameMain(nullptr, nullptr, nullptr, 1), run);
+        EXPECT_EQ(host.destroyed, 1);
+        EXPECT_EQ(FeState, 23);
+        EXPECT_EQ(FeRunFlag, 0);
+    }
+    unsetenv("KZ_TRACE");
+    // Every run's passes are in the trace, numbered from 1, through the
+    // title (state 5) and the splash (state 23).
+    FILE *file = std::fopen(trace.c_str(), "r");
+    ASSERT_NE(file, nullptr);
+    unsigned pass, state, sub, previous = 0;
+    int runs = 0, titles = 0, lines = 0;
+    while (std::fscanf(file, "pass %u state %u sub %u\n", &pass, &state, &sub) == 3) {
+        lines++;
+        if (pass == 1) runs++;
+        else EXPECT_EQ(pass, previous + 1);
+        if (state == 5 && sub == 1) titles++;
+        previous = pass;
+    }
+    std::fclose(file);
+    EXPECT_EQ(runs, 20);
+    EXPECT_GE(titles, 20);
+    EXPECT_GT(lines, 20 * 200);
+    EXPECT_EQ(state, 23u);
+}
+
+TEST_F(Program, NoSceneEndsAtOnce) {
+    FeHost.initInstance = [](void *, void *, RwChar *, RwInt32) -> RwInt32 { return 0; };
+    EXPECT_EQ(GameMain(nullptr, nullptr, nullptr, 1), 1);
+    EXPECT_EQ(steps, std::vector<std::string>{"RsInitInstance"});
+    EXPECT_EQ(host.destroyed, 0);
+}
+
+#endif  // KZ_CONTENT_MAKE
+
+}  // namespace

@@ -1,0 +1,146 @@
+"""The game program in a fresh prefix on a generated game folder: the device
+dialog answered with a windowed mode, the opening screens run to the title,
+the title on the display, Backspace leaves through the closing splash and
+the program ends with exit code 0; and the same game started by the
+launcher in the stub game's place. The trace file (KZ_TRACE) tells the
+scenario which state the game is in."""
+import re
+import shutil
+import sys
+import time
+from pathlib import Path
+
+import kzwine
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[4] / "scripts" / "wine"))
+import screenshot  # noqa: E402
+
+ROOT = Path(__file__).resolve().parents[4]
+PROGRESS = ROOT / "game" / "progress" / "tests" / "data" / "VXLData.tad"
+# The native build's game folder; the Windows build of the content tool,
+# which makes one where it is missing, draws no font.
+NATIVE_FOLDER = ROOT / "build" / "native" / "gamefolder"
+LAUNCHER_KEY = r"HKCU\Software\Gandrovia\Kelzamar"
+DEVICE_DIALOG = "by the Kelzamar team"
+
+BACKSPACE = "0x0E"
+TITLE = "state 5 sub 1"
+# Entry 0 of the text colours runs from yellow-green (210, 255, 0) at the
+# top of a glyph to orange (255, 99, 0) at its foot.
+TEXT_TOP = (210, 255, 0)
+TEXT_FOOT = (255, 99, 0)
+
+
+def text_coloured(pixel):
+    """Whether a pixel lies on the title text's colour ramp (within a small
+    margin): red high, blue none, green anywhere from orange to
+    yellow-green with red falling as green rises."""
+    r, g, b = pixel
+    if b > 40 or g < 80:
+        return False
+    # On the ramp red goes from 255 at green 99 to 210 at green 255.
+    expected_red = 255 - (g - 99) * 45 / 156
+    return abs(r - expected_red) <= 30
+
+
+class Game(kzwine.ScenarioCase):
+
+    def trace(self):
+        return self.trace_file.read_text(errors="replace") if self.trace_file.exists() else ""
+
+    def game_folder(self):
+        """C:\\Game with the generated content and the trace file named."""
+        game = self.prefix.drive_c("Game")
+        if (NATIVE_FOLDER / "textures" / "fnt001.png").exists():
+            shutil.copytree(NATIVE_FOLDER, game)
+        else:
+            self.prefix.run([kzwine.program("content"), self.prefix.c_path("Game")], timeout=600, check=True)
+        self.trace_file = game / "trace.txt"
+        self.prefix.env["KZ_TRACE"] = self.prefix.c_path("Game/trace.txt")
+        self.sendkey = self.prefix.install(kzwine.program("sendkey"), "kzharness/kzsendkey.exe")
+        return game
+
+    def leave_with_backspace(self):
+        """Backspace on the title until the closing splash shows."""
+        for attempt in range(2):
+            sent = self.prefix.run([self.sendkey, BACKSPACE, "500"], timeout=60)
+            self.assertEqual(sent.returncode, 0, sent.stdout + sent.stderr)
+            try:
+                kzwine.wait_for(lambda: "state 23" in self.trace(), 10, "the closing splash")
+                return
+            except AssertionError:
+                if attempt == 1:
+                    raise
+
+    def test_title_then_backspace_ends_the_program(self):
+        game = self.game_folder()
+        sendkey = self.sendkey
+        self.prefix.install(kzwine.program("game"), "Game/Kelzamar.exe")
+        helper = kzwine.DialogHelper(self.prefix, ["--choose", DEVICE_DIALOG + "=1001:(Window)",
+                                                   "--press", DEVICE_DIALOG + "=1"])
+
+        started = time.monotonic()
+        process = self.prefix.start([self.prefix.c_path("Game/Kelzamar.exe")], cwd=game)
+        kzwine.wait_for(lambda: TITLE in self.trace() or process.poll() is not None, 600, "the title screen")
+        to_title = time.monotonic() - started
+        self.assertIn(TITLE, self.trace(), "the program ended before its title screen")
+        report = f"time from the start to the title screen (state 5): {to_title:.1f} s"
+        print(report)
+        out = kzwine.output_dir()
+        out.mkdir(parents=True, exist_ok=True)
+        (out / "time-to-title.txt").write_text(report + "\n")
+        dialogs = helper.dialogs()
+        self.assertTrue(dialogs and any("(Window)" in a for a in dialogs[0].answers), "the device dialog was answered")
+
+        # The wipe has opened: the title on the display.
+        time.sleep(2.0)
+        rect = self.prefix.run([sendkey, "--rect"], timeout=60)
+        found = re.search(r"client-rect: (-?\d+) (-?\d+) (\d+) (\d+)", rect.stdout)
+        self.assertIsNotNone(found, rect.stdout + rect.stderr)
+        left, top, width, height = (int(v) for v in found.groups())
+        self.assertEqual((width, height), (640, 480))
+        shot = screenshot.capture(str(out / "title.png"))
+        colours, text = set(), 0
+        for y in range(top, top + height, 2):
+            for x in range(left, left + width, 2):
+                pixel = shot.pixel(x, y)
+                if pixel is None:
+                    continue
+                colours.add(pixel)
+                if y < top + height * 0.2 and text_coloured(pixel):
+                    text += 1
+        self.assertGreater(len(colours), 16, "the title screen is blank or one colour")
+        self.assertGreater(text, 20, "no pixels of the title text's colour near the top")
+
+        # Backspace leaves through the closing splash (ten seconds).
+        self.leave_with_backspace()
+        kzwine.wait_for(lambda: process.poll() is not None, 120, "the program's end")
+        self.assertEqual(process.returncode, 0)
+        last = self.trace().strip().splitlines()[-1]
+        self.assertIn("state 23", last)
+
+    def test_the_launcher_starts_the_game_and_shows_the_results_after_it(self):
+        game = self.game_folder()
+        shutil.copyfile(PROGRESS, game / "data" / "VXLData.tad")
+        self.prefix.install(kzwine.program("launcher"), "Game/Launcher.exe")
+        self.prefix.install(kzwine.program("game"), "Game/Gandrovia.dat")
+        self.prefix.reg_add_key(LAUNCHER_KEY)
+        for name, kind, value in (("HS_BASE", "REG_SZ", "http://scores.test/grab.pl?"),
+                                  ("HS_TP", "REG_SZ", "http://scores.test/hiscores"),
+                                  ("userid", "REG_DWORD", 77), ("lang", "REG_DWORD", 0)):
+            self.prefix.reg_add(LAUNCHER_KEY, name, kind, value)
+        kzwine.UrlRecorder(self.prefix)
+        helper = kzwine.DialogHelper(self.prefix, ["--choose", DEVICE_DIALOG + "=1001:(Window)",
+                                                   "--press", DEVICE_DIALOG + "=1", "--press", "id:1003=1001"])
+        launcher = self.prefix.start([self.prefix.c_path("Game/Launcher.exe")], cwd=game)
+        kzwine.wait_for(lambda: TITLE in self.trace() or launcher.poll() is not None, 600, "the title screen")
+        self.assertIn(TITLE, self.trace())
+        self.assertTrue((game / "Kelzamar.exe").exists())
+        time.sleep(1.0)
+        self.leave_with_backspace()
+        kzwine.wait_for(lambda: launcher.poll() is not None, 180, "the launcher's end")
+        self.assertEqual(launcher.returncode, 0)
+        self.assertIn("state 23", self.trace().strip().splitlines()[-1])
+        results = [d for d in helper.dialogs() if d.has(1003)]
+        self.assertEqual(len(results), 1, [d.caption for d in helper.dialogs()])
+        self.assertFalse((game / "Kelzamar.exe").exists())

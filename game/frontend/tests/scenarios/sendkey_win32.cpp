@@ -1,0 +1,66 @@
+// Scenario helper: presses one key in the game's window as the keyboard
+// does, held for a while so that several input polls see it.
+//
+//   kzsendkey SCANCODE [HOLD_MS]
+//   kzsendkey --rect      prints "client-rect: LEFT TOP WIDTH HEIGHT" of the
+//                         game's window in screen coordinates
+//
+// The window is brought to the front first; when it has not the keyboard
+// focus after that, the helper tries once more. Exit code 0 when the key
+// went to the game's window, 1 when there was none, 2 when it never had
+// the focus.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool focusOn(HWND window) {
+    for (int attempt = 0; attempt < 2; attempt++) {
+        ShowWindow(window, SW_RESTORE);
+        SetForegroundWindow(window);
+        SetActiveWindow(window);
+        Sleep(300);
+        if (GetForegroundWindow() == window) return true;
+    }
+    return false;
+}
+
+void sendScanCode(WORD code, bool up) {
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wScan = code;
+    input.ki.wVk = (WORD)MapVirtualKeyA(code, MAPVK_VSC_TO_VK);
+    input.ki.dwFlags = KEYEVENTF_SCANCODE | (up ? KEYEVENTF_KEYUP : 0);
+    SendInput(1, &input, sizeof input);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: kzsendkey SCANCODE [HOLD_MS]\n");
+        return 3;
+    }
+    HWND window = FindWindowA("RwAppClass", nullptr);
+    if (window == nullptr) return 1;
+    if (std::strcmp(argv[1], "--rect") == 0) {
+        POINT origin = {0, 0};
+        ClientToScreen(window, &origin);
+        RECT client;
+        GetClientRect(window, &client);
+        std::printf("client-rect: %ld %ld %ld %ld\n", (long)origin.x, (long)origin.y, (long)client.right,
+                    (long)client.bottom);
+        return 0;
+    }
+    WORD code = (WORD)std::strtoul(argv[1], nullptr, 0);
+    DWORD hold = argc > 2 ? (DWORD)std::strtoul(argv[2], nullptr, 0) : 400;
+    if (!focusOn(window)) return 2;
+    sendScanCode(code, false);
+    Sleep(hold);
+    sendScanCode(code, true);
+    std::printf("sent %u to the game's window\n", (unsigned)code);
+    return 0;
+}
