@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "feloop.h"
+#include "fescreens.h"
 #include "fetables.h"
 #include "fewidgets.h"
 #include "frontend.h"
@@ -181,12 +182,24 @@ void FeRunState(void) {
     case 5:
         FeState5();
         break;
+    case 14:
+        FeState14();
+        break;
+    case 16:
+        FeState16();
+        break;
+    case 17:
+        FeState17();
+        break;
+    case 18:
+        FeState18();
+        break;
     case 23:
         FeState23();
         break;
     // States 7, 8 and 15 are screens that no state leads to: they run no
-    // step. The main menu, the selection, options and credits screens and
-    // the match (6, 9 to 14, 16 to 22) have no steps yet either.
+    // step. The main menu, the selection screens and the match (6, 9 to
+    // 13, 19 to 22) have no steps yet either.
     default:
         break;
     }
