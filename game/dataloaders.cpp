@@ -7,7 +7,8 @@
 #include "player.h"
 
 CourtParamsType CourtParams;
-CourtCamTableType CourtCamTable;
+// The camera values a match uses before any court file is read.
+CourtCamTableType CourtCamTable = {{0, 60, 80}, {0, 30, 80}, {0, 10, 0}, {}};
 AdLayoutType AdLayout;
 RwChar LangTextTable[LANGCOUNT][LANGENTRIES][LANGSLOTSIZE];
 PlayerRecordType PlayerRecord[2];
