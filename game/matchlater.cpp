@@ -93,4 +93,3 @@ void ConfettiOn(void) {}
 void ConfettiUpdate(void) {}
 void ConfettiClear(void) {}
 
-uint8_t StoryNextWinUnlocks(void) { return 0; }
