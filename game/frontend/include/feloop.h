@@ -5,6 +5,7 @@
 
 #include "assets.h"
 #include "gw2d.h"
+#include "gamefiles.h"
 #include "gwcore.h"
 
 // ---- Program ------------------------------------------------------------------
@@ -121,12 +122,3 @@ void FeState3(void);
 void FeState4(void);
 void FeState5(void);
 void FeState23(void);
-
-// ---- The game's own files (stand-ins until they are written) ------------------
-
-void SaveRead(void);
-void SaveWrite(RwUInt8 flag);
-void FeSetDefaults(void);
-void FeDataRead(void);
-void FeDataWrite(void);
-void StatusRead(void);
