@@ -168,8 +168,11 @@ void FeSetDefaults(void) {
     FeSettingsRecord.option12 = 10;
     FeSettingsRecord.option13 = 10;
     for (int p = 0; p < 2; p++) {
-        std::memset(PlayerRecord[p].name, 0, sizeof PlayerRecord[p].name);
-        std::strncpy(PlayerRecord[p].name, LangTextTable[FeLanguage][53 + p], sizeof PlayerRecord[p].name);
+        // The text's first 16 bytes; a shorter one is zero-filled.
+        RwChar *name = PlayerRecord[p].name;
+        const RwChar *text = LangTextTable[FeLanguage][53 + p];
+        std::memset(name, 0, FENAMESIZE);
+        for (RwUInt32 i = 0; i < FENAMESIZE && text[i] != '\0'; i++) name[i] = text[i];
     }
 }
 
