@@ -26,6 +26,11 @@ static void logPoint(const char *name, float x, float y, float z, int32_t n)
     logCall(name, x, y, z, n, nullptr);
 }
 
+void StandinLogAdd(const char *name, float a, float b, float c, int32_t n, const void *text)
+{
+    logCall(name, a, b, c, n, text);
+}
+
 void StandinLogClear(void)
 {
     standinCount = 0;
@@ -56,40 +61,4 @@ void ItemReset(void) {}
 void ItemUse(uint8_t player) { logCommand("ItemUse", player); }
 void ItemSpawnFlyer(float x, float y, float z, uint8_t mode) { logPoint("ItemSpawnFlyer", x, y, z, mode); }
 
-void EffectInit(void) {}
-void EffectUpdateAll(void) {}
-void EffectFreeAll(void) {}
-void EffectFreeAll2(void) {}
-void EffectSpawnText(const char *text, float fadeIn, float hold, float fadeOut, uint8_t colour)
-{
-    logCall("EffectSpawnText", fadeIn, hold, fadeOut, colour, text);
-}
-void EffectSpawnBonusWord(void) { logCommand("EffectSpawnBonusWord", 0); }
-void EffectSpawnClump(float x, float y, float z) { logPoint("EffectSpawnClump", x, y, z, 0); }
-void EffectSpawnType7(float x, float y, float z) { logPoint("EffectSpawnType7", x, y, z, 0); }
-void EffectSpawnType8(float x, float y, float z) { logPoint("EffectSpawnType8", x, y, z, 0); }
-void EffectSpawnType9(float x, float y, float z) { logPoint("EffectSpawnType9", x, y, z, 0); }
-void EffectSpawnCourtLines(float x, float y, float z) { logPoint("EffectSpawnCourtLines", x, y, z, 0); }
-void EffectSpawnSpecial(float x, float y, float z) { logPoint("EffectSpawnSpecial", x, y, z, 0); }
-void EffectSpawnThrown(float x, float y, float z, float vx, float vy, float vz, uint8_t kind, uint8_t variant)
-{
-    (void)x, (void)y, (void)z;
-    logPoint("EffectSpawnThrown", vx, vy, vz, kind * 256 + variant);
-}
-void EffectSpawnBallistic(float x, float y, float z, float tx, float ty, float tz, float seconds)
-{
-    (void)y, (void)z, (void)ty;
-    logPoint("EffectSpawnBallistic", tx, tz, seconds, (int32_t)x);
-}
-
-void FadeScreen(uint8_t command) { (void)command; }
-void CrushCreate(void) {}
-void CrushReset(void) {}
-void CrushStart(uint8_t player) { logCommand("CrushStart", player); }
-uint32_t CrushUpdate(void) { return 1; }
-void CrushDestroy(void) {}
-void ConfettiInit(uint8_t mode) { logCommand("ConfettiInit", mode); }
-void ConfettiOn(void) {}
-void ConfettiUpdate(void) {}
-void ConfettiClear(void) {}
 

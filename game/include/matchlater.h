@@ -7,6 +7,9 @@
 
 #include <cstdint>
 
+#include "effects.h"
+#include "matchend.h"
+
 #include "cpu.h"
 #include "grid.h"
 #include "matchcam.h"
@@ -31,37 +34,6 @@ void ItemReset(void);
 void ItemUse(uint8_t player);
 void ItemSpawnFlyer(float x, float y, float z, uint8_t mode);
 
-// ---- Effect objects --------------------------------------------------------------------------
-void EffectInit(void);
-void EffectUpdateAll(void);
-void EffectFreeAll(void);
-void EffectFreeAll2(void);
-void EffectSpawnText(const char *text, float fadeIn, float hold, float fadeOut, uint8_t colour);
-void EffectSpawnBonusWord(void);
-void EffectSpawnClump(float x, float y, float z);
-void EffectSpawnType7(float x, float y, float z);
-void EffectSpawnType8(float x, float y, float z);
-void EffectSpawnType9(float x, float y, float z);
-void EffectSpawnCourtLines(float x, float y, float z);
-void EffectSpawnSpecial(float x, float y, float z);
-// Logged as (vx, vy, vz) with kind x 256 + variant.
-void EffectSpawnThrown(float x, float y, float z, float vx, float vy, float vz, uint8_t kind, uint8_t variant);
-// Logged as (tx, tz, seconds) with the muzzle's x.
-void EffectSpawnBallistic(float x, float y, float z, float tx, float ty, float tz, float seconds);
-
-// ---- Match end -----------------------------------------------------------------------------
-void FadeScreen(uint8_t command);
-void CrushCreate(void);
-void CrushReset(void);
-void CrushStart(uint8_t player);
-// 1 when the crush is over.
-uint32_t CrushUpdate(void);
-void CrushDestroy(void);
-void ConfettiInit(uint8_t mode);
-void ConfettiOn(void);
-void ConfettiUpdate(void);
-void ConfettiClear(void);
-
 // ---- Story -----------------------------------------------------------------------------------
 // 1 when the current court has a further opponent after the next win.
 uint8_t StoryNextWinUnlocks(void);
@@ -76,6 +48,9 @@ typedef struct StandinCall {
 
 #define STANDINLOGSIZE 4096
 
+// Adds a call to the log; the effects and the match's end record the
+// calls worth checking here too.
+void StandinLogAdd(const char *name, float a, float b, float c, int32_t n, const void *text);
 // Empties the log.
 void StandinLogClear(void);
 // Calls logged since the last clear (at most STANDINLOGSIZE are kept).

@@ -25,6 +25,15 @@ MatchHarness *currentHarness;
 
 }  // namespace
 
+GWModelId LoadSampleWorldAndModel(const gametest::ScratchFolder &folder)
+{
+    folder.Write("models/blank.bsp", gametest::WorldFileBytes());
+    folder.Write("models/sample.dff", gametest::ClumpFileBytes());
+    CourtCamera = -1;
+    AssetFreeCourt();
+    return GWModelLoad("models\\sample.dff");
+}
+
 void ResetMatchState()
 {
     DataCourtDefaults();
@@ -78,6 +87,9 @@ void ResetMatchState()
     Ball.y = Ball.prevY = 3.0f;
     Ball.z = Ball.prevZ = 10.0f;
     Hud.energy[0] = Hud.energy[1] = 200;
+    // The fade sprite lives for a program run: each test is one.
+    FadeScreenSprite = -1;
+    EffectInit();
     FrameTime = 0.01f;
     FrameRate = 100.0f;
     StandinLogClear();

@@ -25,6 +25,10 @@ void ResetMatchState();
 // A 2 x 2 24-bit BMP file of one colour.
 std::vector<uint8_t> SolidBmp(uint8_t red, uint8_t green, uint8_t blue);
 
+// With the engine up in a scratch folder: a blank world and its camera,
+// and the sample clump loaded as a model; the model.
+GWModelId LoadSampleWorldAndModel(const gametest::ScratchFolder &folder);
+
 // Empties the sound-cue queue; whether cue `cue` was queued since.
 void ClearCues();
 bool Cued(int cue);
