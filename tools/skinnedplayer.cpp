@@ -2,6 +2,7 @@
 // frame, tagged bone frames at the joints, the skin's vertices linked to
 // the bones by the bone each box belongs to, and the named sequences the
 // match plays by number.
+#include <cmath>
 #include <cstring>
 
 #include "contentrows.h"
@@ -64,18 +65,6 @@ const PlayerBox bodyParts[] = {
 };
 constexpr RwInt32 boxCount = (RwInt32)(sizeof bodyParts / sizeof bodyParts[0]);
 
-// What a game character adds: hair, and the racket's head as an oval
-// frame of bars round its strings (which the plain racket head box stands
-// for).
-const PlayerBox gameParts[] = {
-    {{{-0.12f, 1.70f, -0.12f}, {0.12f, 1.82f, 0.10f}, playerHair}, head},
-    {{{-0.12f, 1.55f, -0.13f}, {0.12f, 1.72f, -0.10f}, playerHair}, head},
-    {{{0.22f, 1.18f, 0.035f}, {0.42f, 1.21f, 0.065f}, playerShorts}, racket},
-    {{{0.22f, 1.49f, 0.035f}, {0.42f, 1.52f, 0.065f}, playerShorts}, racket},
-    {{{0.18f, 1.22f, 0.035f}, {0.21f, 1.48f, 0.065f}, playerShorts}, racket},
-    {{{0.43f, 1.22f, 0.035f}, {0.46f, 1.48f, 0.065f}, playerShorts}, racket},
-};
-constexpr RwInt32 gamePartCount = (RwInt32)(sizeof gameParts / sizeof gameParts[0]);
 
 // ---- Sequences ----------------------------------------------------------------
 
@@ -251,18 +240,117 @@ KzBox scaledBox(const KzBox &box, RwReal scale) {
 
 }  // namespace
 
+namespace {
+
+// A game character's body, rounded: tapered limbs, a chest and hips, a head
+// with hair, shoes, and a racket whose oval frame holds its strings; built
+// in metres bone by bone (each bone's vertices together) and scaled. The
+// tags give each vertex its bone.
+void gameBody(const KzPlayerStyle &style, KzMesh *mesh, std::vector<RwInt32> *tags) {
+    enum { skin, shirt, shorts, racketLook, hair, white };
+    const RwRGBA full = {255, 255, 255, 255};
+    auto done = [&](PlayerBone bone) { tags->resize(mesh->vertices.size(), bone + 1); };
+    for (int side = 0; side < 2; ++side) {
+        const RwReal x = side == 0 ? -0.12f : 0.12f;
+        kzMeshAddTube(mesh, {x, 0.82f, 0.0f}, {x, 0.42f, 0.0f}, 0.085f, 0.065f, skin, full, 8);
+        done(side == 0 ? upperLegL : upperLegR);
+        kzMeshAddTube(mesh, {x, 0.42f, 0.0f}, {x, 0.07f, 0.0f}, 0.065f, 0.045f, skin, full, 8);
+        kzMeshAddSphere(mesh, {x, 0.05f, 0.04f}, {0.065f, 0.05f, 0.12f}, white, full, 8, 4);
+        done(side == 0 ? lowerLegL : lowerLegR);
+    }
+    kzMeshAddTube(mesh, {0.0f, 0.74f, 0.0f}, {0.0f, 1.0f, 0.0f}, 0.2f, 0.21f, shorts, full, 10);
+    done(hips);
+    kzMeshAddTube(mesh, {0.0f, 0.98f, 0.0f}, {0.0f, 1.42f, 0.0f}, 0.19f, 0.23f, shirt, full, 10);
+    kzMeshAddSphere(mesh, {0.0f, 1.42f, 0.0f}, {0.25f, 0.09f, 0.14f}, shirt, full, 10, 4);
+    kzMeshAddTube(mesh, {0.0f, 1.46f, 0.0f}, {0.0f, 1.55f, 0.0f}, 0.05f, 0.05f, skin, full, 6);
+    done(torso);
+    kzMeshAddSphere(mesh, {0.0f, 1.66f, 0.0f}, {0.11f, 0.13f, 0.115f}, skin, full, 10, 6);
+    kzMeshAddSphere(mesh, {0.0f, 1.7f, -0.02f}, {0.12f, 0.11f, 0.12f}, hair, full, 10, 5);
+    done(head);
+    for (int side = 0; side < 2; ++side) {
+        const RwReal x = side == 0 ? -0.32f : 0.32f;
+        kzMeshAddTube(mesh, {x, 1.45f, 0.0f}, {x, 1.18f, 0.0f}, 0.06f, 0.05f, shirt, full, 8);
+        done(side == 0 ? upperArmL : upperArmR);
+        kzMeshAddTube(mesh, {x, 1.18f, 0.0f}, {x, 0.97f, 0.0f}, 0.045f, 0.038f, skin, full, 8);
+        kzMeshAddSphere(mesh, {x, 0.94f, 0.02f}, {0.045f, 0.05f, 0.045f}, skin, full, 6, 4);
+        done(side == 0 ? lowerArmL : lowerArmR);
+    }
+    // The racket in the right hand: a handle up from the grip and an oval
+    // frame round a face of strings, in the x-y plane.
+    const RwV3d centre = {0.32f, 1.36f, 0.05f};
+    kzMeshAddTube(mesh, {0.32f, 0.9f, 0.05f}, {0.32f, 1.21f, 0.05f}, 0.018f, 0.014f, racketLook, full, 6);
+    const RwInt32 bars = 14;
+    for (RwInt32 i = 0; i < bars; ++i) {
+        const RwReal a0 = 6.2831853f * (RwReal)i / bars, a1 = 6.2831853f * (RwReal)(i + 1) / bars;
+        kzMeshAddTube(mesh, {centre.x + 0.11f * std::cos(a0), centre.y + 0.15f * std::sin(a0), centre.z},
+                      {centre.x + 0.11f * std::cos(a1), centre.y + 0.15f * std::sin(a1), centre.z}, 0.012f, 0.012f,
+                      racketLook, full, 4);
+    }
+    std::vector<RwV2d> face;
+    for (RwInt32 i = 0; i < 16; ++i) {
+        const RwReal a = 6.2831853f * (RwReal)i / 16.0f;
+        face.push_back(RwV2d{0.105f * std::cos(a), 0.145f * std::sin(a)});
+    }
+    kzMeshAddFlatOutline(mesh, centre, face, white, full, TRUE);
+    done(racket);
+    for (KzVertex &v : mesh->vertices) {
+        v.position = RwV3d{v.position.x * style.scale, v.position.y * style.scale, v.position.z * style.scale};
+    }
+}
+
+RpClump *gamePlayerClump(const KzPlayerStyle *style) {
+    KzMesh mesh;
+    std::vector<RwInt32> tags;
+    gameBody(*style, &mesh, &tags);
+    const KzMaterialDesc looks[6] = {{nullptr, style->skin},   {nullptr, style->shirt}, {nullptr, style->shorts},
+                                     {nullptr, style->racket}, {nullptr, style->hair},  {nullptr, {245, 245, 245, 255}}};
+    std::vector<RpMaterial *> materials;
+    if (!kzMaterialsCreate(looks, 6, &materials)) return nullptr;
+    RpGeometry *geometry = kzMeshGeometry(&mesh, materials, rpGEOMETRYNORMALS | rpGEOMETRYLIGHT | rpGEOMETRYTRISTRIP);
+    kzMaterialsDestroy(&materials);
+    if (geometry == nullptr) return nullptr;
+    RpClump *clump = RpClumpCreate();
+    RwFrame *root = RwFrameCreate();
+    RpAtomic *atomic = RpAtomicCreate();
+    if (clump == nullptr || root == nullptr || atomic == nullptr) {
+        if (atomic != nullptr) RpAtomicDestroy(atomic);
+        if (root != nullptr) RwFrameDestroy(root);
+        if (clump != nullptr) RpClumpDestroy(clump);
+        RpGeometryDestroy(geometry);
+        return nullptr;
+    }
+    RpAtomicSetGeometry(atomic, geometry, 0);
+    RpGeometryDestroy(geometry);
+    const RwV3d origin = {0.0f, 0.0f, 0.0f};
+    RwFrameTranslate(root, &origin, rwCOMBINEOPREPLACE);
+    RpClumpSetFrame(clump, root);
+    RpAtomicSetFrame(atomic, root);
+    RpClumpAddAtomic(clump, atomic);
+    RwFrame *frames[boneCount] = {};
+    const bool made = addBoneFrames(root, frames, *style) && RpBoneClumpInitialize(clump) == clump &&
+                      _rpBodyLinkBonesByMap(clump, tags.data()) == clump &&
+                      RpBoneGeometryGetData(RpAtomicGetGeometry(atomic))->boneList != nullptr;
+    if (!made) {
+        RpClumpDestroy(clump);
+        return nullptr;
+    }
+    return clump;
+}
+
+}  // namespace
+
 RpClump *kzSkinnedPlayerClumpCreate(void) { return kzStyledPlayerClumpCreate(&sampleStyle); }
 
 RpClump *kzStyledPlayerClumpCreate(const KzPlayerStyle *style) {
+    if (style->game) return gamePlayerClump(style);
     // The skin: every box in one atomic on the root frame.
     std::vector<PlayerBox> parts(bodyParts, bodyParts + boxCount);
-    if (style->game) parts.insert(parts.end(), gameParts, gameParts + gamePartCount);
     std::vector<KzBox> boxes;
     for (const PlayerBox &part : parts) boxes.push_back(scaledBox(part.box, style->scale));
     const KzPartDesc skin = {-1, {0.0f, 0.0f, 0.0f}, boxes.data(), (RwInt32)boxes.size(), nullptr, 0};
     const KzMaterialDesc materials[playerMaterialCount] = {
         {nullptr, style->skin}, {nullptr, style->shirt}, {nullptr, style->shorts}, {nullptr, style->racket}, {nullptr, style->hair}};
-    RpClump *clump = kzRigidModelCreate(&skin, 1, materials, style->game ? playerMaterialCount : playerHair);
+    RpClump *clump = kzRigidModelCreate(&skin, 1, materials, playerHair);
     if (clump == nullptr) return nullptr;
     RwFrame *root = RpClumpGetFrame(clump);
     RpGeometry *geometry = RpAtomicGetGeometry(atomicOn(root));

@@ -243,10 +243,11 @@ RpClump *kzPlayerClumpCreate(void);
 RpClump *kzSkinnedPlayerClumpCreate(void);
 
 // A player's look: its size (1 for metres; the game's characters stand
-// about 7 units high at 4) and colours; `game` adds hair and the racket's
-// oval frame, places the hips in every sequence (sinking them to the
-// ground while lying) and authors the sequences twice as long, as the
-// match plays them at twice their speed.
+// about 7 units high at 4) and colours; `game` builds the body rounded
+// (tapered limbs, chest, hips, head with hair, shoes, a racket with an
+// oval frame round its strings), turns every bone and places the hips in
+// every sequence (sinking them to the ground while lying) and authors the
+// sequences twice as long, as the match plays them at twice their speed.
 typedef struct KzPlayerStyle {
     RwReal scale;
     RwRGBA skin, shirt, shorts, racket, hair;
