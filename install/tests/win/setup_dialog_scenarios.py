@@ -63,7 +63,10 @@ class MessageDialog(kzwine.ScenarioCase):
         self.assertEqual((out["answer"], out["restartnow"]), ("1", "0"))
         d = [d for d in helper.dialogs() if d.caption == "KzRestart"][0]
         self.assertEqual((d.text(1003), d.text(1004)), ("Now please", "Later"))
-        # Restart now is the default choice.
+        # Restart now is the default choice (the first helper, which would
+        # pick "later" again, has ended).
+        helper.process.kill()
+        helper.process.wait()
         helper = kzwine.DialogHelper(self.prefix, ["--press", "KzRestart=1010"])
         out = self.run_probe([script, "--ask", "15"])
         self.assertEqual((out["answer"], out["restartnow"]), ("1", "1"))
