@@ -17,6 +17,8 @@
 //                             finish, cancel (PSM_PRESSBUTTON)
 //   --select MATCH=ID:ROW     selects row ROW of list box ID and tells the
 //                             dialog, as a click on the row does
+//   --choose MATCH=ID:TEXT    selects the first entry of combo box ID that
+//                             contains TEXT and tells the dialog
 //   --close MATCH             closes the dialog (WM_CLOSE)
 // Several rules may match one dialog; all that match are applied in order.
 //
@@ -40,7 +42,7 @@
 
 namespace {
 
-enum RuleKind { rulePress, ruleCheck, ruleEdit, ruleSheet, ruleSelect, ruleClose };
+enum RuleKind { rulePress, ruleCheck, ruleEdit, ruleSheet, ruleSelect, ruleChoose, ruleClose };
 
 struct Rule {
     RuleKind kind;
@@ -194,6 +196,20 @@ void apply(HWND dialog, const Rule &rule) {
         SendMessageW(control, LB_SETCURSEL, (WPARAM)_wtoi(rule.text.c_str()), 0);
         PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(rule.id, LBN_SELCHANGE), (LPARAM)control);
         break;
+    case ruleChoose: {
+        const LRESULT count = SendMessageW(control, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; i++) {
+            const LRESULT len = SendMessageW(control, CB_GETLBTEXTLEN, (WPARAM)i, 0);
+            if (len < 0) continue;
+            std::wstring entry((size_t)len + 1, L'\0');
+            SendMessageW(control, CB_GETLBTEXT, (WPARAM)i, (LPARAM)&entry[0]);
+            if (entry.find(rule.text) == std::wstring::npos) continue;
+            SendMessageW(control, CB_SETCURSEL, (WPARAM)i, 0);
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(rule.id, CBN_SELCHANGE), (LPARAM)control);
+            break;
+        }
+        break;
+    }
     case ruleClose:
         PostMessageW(dialog, WM_CLOSE, 0, 0);
         break;
@@ -244,7 +260,7 @@ bool parseRule(const std::wstring &option, const std::wstring &value, Rule *rule
         rule->id = 0;
         return sheetButton(rest) >= 0;
     }
-    if (option == L"--edit" || option == L"--select") {
+    if (option == L"--edit" || option == L"--select" || option == L"--choose") {
         // MATCH=ID:TEXT; the text may itself hold "=", so split at the
         // first "=" instead.
         const size_t first = value.find(L'=');
@@ -252,7 +268,7 @@ bool parseRule(const std::wstring &option, const std::wstring &value, Rule *rule
         rest = value.substr(first + 1);
         const size_t colon = rest.find(L':');
         if (colon == std::wstring::npos) return false;
-        rule->kind = option == L"--edit" ? ruleEdit : ruleSelect;
+        rule->kind = option == L"--edit" ? ruleEdit : option == L"--select" ? ruleSelect : ruleChoose;
         rule->id = _wtoi(rest.substr(0, colon).c_str());
         rule->text = rest.substr(colon + 1);
         return true;

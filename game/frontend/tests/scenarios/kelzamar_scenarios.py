@@ -58,6 +58,9 @@ class Game(kzwine.ScenarioCase):
         self.trace_file = game / "trace.txt"
         self.prefix.env["KZ_TRACE"] = self.prefix.c_path("Game/trace.txt")
         self.sendkey = self.prefix.install(kzwine.program("sendkey"), "kzharness/kzsendkey.exe")
+        # The prefix's first program starts its services: let a small one
+        # wait for that, not the dialog helper's start.
+        self.prefix.run([self.sendkey, "--rect"], timeout=300)
         return game
 
     def leave_with_backspace(self):
