@@ -23,23 +23,10 @@
 
 namespace {
 
-#ifdef KZ_CONTENT_MAKE
+#ifdef KZ_GAME_FOLDER
 
-// The generated game folder: made once, removed when the tests end.
 const std::string &contentFolder() {
-    // Kept for the whole run: the handler that removes the folder needs it.
-    static const std::string &folder = *new std::string([] {
-        std::filesystem::path dir =
-            std::filesystem::temp_directory_path() / ("kzfrontend-content-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        std::string command = std::string(KZ_CONTENT_MAKE) + " " + dir.string() + " > /dev/null";
-        if (std::system(command.c_str()) != 0) return std::string();
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(contentFolder(), ignored);
-        });
-        return dir.string();
-    }());
+    static const std::string folder = KZ_GAME_FOLDER;
     return folder;
 }
 
@@ -76,7 +63,7 @@ class Program : public ::testing::Test {
 protected:
     void SetUp() override {
         const std::string &content = contentFolder();
-        ASSERT_FALSE(content.empty()) << "the content tool failed";
+        ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(content) / "data")) << content;
         folder_ = new gametest::ScratchFolder();
         for (const char *sub : {"models", "textures", "sfx", "music"}) {
             std::filesystem::create_directory_symlink(std::filesystem::path(content) / sub, sub);
@@ -446,6 +433,6 @@ TEST_F(Program, NoSceneEndsAtOnce) {
     EXPECT_EQ(host.destroyed, 0);
 }
 
-#endif  // KZ_CONTENT_MAKE
+#endif  // KZ_GAME_FOLDER
 
 }  // namespace
