@@ -6,6 +6,7 @@
 
 #include "feloop.h"
 #include "fescreens.h"
+#include "festory.h"
 #include "fetables.h"
 #include "fewidgets.h"
 #include "frontend.h"
@@ -194,12 +195,24 @@ void FeRunState(void) {
     case 18:
         FeState18();
         break;
+    case 19:
+        FeState19();
+        break;
+    case 20:
+        FeState20();
+        break;
+    case 21:
+        FeState21();
+        break;
+    case 22:
+        FeState22();
+        break;
     case 23:
         FeState23();
         break;
     // States 7, 8 and 15 are screens that no state leads to: they run no
-    // step. The main menu, the selection screens and the match (6, 9 to
-    // 13, 19 to 22) have no steps yet either.
+    // step. The main menu and the selection screens (6, 9 to 13) have no
+    // steps yet either.
     default:
         break;
     }
