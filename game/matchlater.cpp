@@ -48,10 +48,6 @@ const StandinCall *StandinLogGet(int32_t index)
     return &standinLog[index];
 }
 
-void SpecialCreate(void) {}
-void SpecialFree(void) {}
-void SpecialReset(void) {}
-void SpecialUpdate(void) {}
 
 ItemStateType ItemState[2] = {{255, 0}, {255, 0}};
 

@@ -9,6 +9,7 @@
 
 #include "effects.h"
 #include "matchend.h"
+#include "special.h"
 
 #include "cpu.h"
 #include "grid.h"
@@ -16,11 +17,6 @@
 #include "playermoves.h"
 #include "setpieces.h"
 
-// ---- Special meter -----------------------------------------------------------------
-void SpecialCreate(void);
-void SpecialFree(void);
-void SpecialReset(void);
-void SpecialUpdate(void);
 
 // ---- Items ------------------------------------------------------------------------------
 typedef struct ItemStateType {

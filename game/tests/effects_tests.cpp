@@ -17,19 +17,13 @@ RwInt32 liveObjects()
     return n;
 }
 
-class EffectTest : public gametest::HeadlessGameTest {
+class EffectTest : public matchtest::MatchPartTest {
 protected:
     void SetUp() override
     {
-        HeadlessGameTest::SetUp();
+        MatchPartTest::SetUp();
         if (HasFatalFailure())
             return;
-        GW2DInit();
-        TextInit();
-        TextSetFont("fnt001");
-        model = matchtest::LoadSampleWorldAndModel(*Folder());
-        matchtest::ResetMatchState();
-        ASSERT_GE(model, 0);
         for (GWModelId *table : {MdlPuff, MdlSpecialBurst, MdlSpecialRing, MdlBallSpark, MdlFlashA, MdlCourtSpin,
                                  MdlCourtPiece, MdlPowerUps, MdlBall, MdlItems})
             std::fill(table, table + 4, model);
@@ -49,11 +43,6 @@ protected:
         FrameRate = 100;
         FrameTime = 0.01f;
         baseObjects = liveObjects();
-    }
-    void TearDown() override
-    {
-        EffectFreeAll();
-        HeadlessGameTest::TearDown();
     }
 
     // Steps until slot `slot` is free; the steps taken (at most `limit`).
@@ -88,7 +77,6 @@ protected:
         return n;
     }
 
-    GWModelId model = -1;
     RwInt32 baseObjects = 0;
 };
 

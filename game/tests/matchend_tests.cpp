@@ -6,17 +6,13 @@
 
 namespace {
 
-class MatchEndTest : public gametest::HeadlessGameTest {
+class MatchEndTest : public matchtest::MatchPartTest {
 protected:
     void SetUp() override
     {
-        HeadlessGameTest::SetUp();
+        MatchPartTest::SetUp();
         if (HasFatalFailure())
             return;
-        GW2DInit();
-        model = matchtest::LoadSampleWorldAndModel(*Folder());
-        matchtest::ResetMatchState();
-        ASSERT_GE(model, 0);
         MdlWeight = model;
         // The sample clump's own height above its object's place.
         GWObjId probe = GWObjCreate(model);
@@ -26,15 +22,12 @@ protected:
         FxRandom = 0;
         FxXIndex = 0;
         FxSpawnClock = 0;
-        FrameRate = 50;
-        FrameTime = 0.02f;
     }
     void TearDown() override
     {
         CrushDestroy();
         ConfettiClear();
-        EffectFreeAll();
-        HeadlessGameTest::TearDown();
+        MatchPartTest::TearDown();
     }
     float ObjectHeight(GWObjId object)
     {
@@ -49,7 +42,6 @@ protected:
             n++;
         return n;
     }
-    GWModelId model = -1;
     float offset = 0;
 };
 

@@ -25,13 +25,29 @@ MatchHarness *currentHarness;
 
 }  // namespace
 
-GWModelId LoadSampleWorldAndModel(const gametest::ScratchFolder &folder)
+void MatchPartTest::SetUp()
 {
-    folder.Write("models/blank.bsp", gametest::WorldFileBytes());
-    folder.Write("models/sample.dff", gametest::ClumpFileBytes());
+    HeadlessGameTest::SetUp();
+    if (HasFatalFailure())
+        return;
+    GW2DInit();
+    TextInit();
+    TextSetFont("fnt001");
+    Folder()->Write("models/blank.bsp", gametest::WorldFileBytes());
+    Folder()->Write("models/sample.dff", gametest::ClumpFileBytes());
     CourtCamera = -1;
     AssetFreeCourt();
-    return GWModelLoad("models\\sample.dff");
+    ResetMatchState();
+    model = GWModelLoad("models\\sample.dff");
+    ASSERT_GE(model, 0);
+    FrameRate = 50;
+    FrameTime = 0.02f;
+}
+
+void MatchPartTest::TearDown()
+{
+    EffectFreeAll();
+    HeadlessGameTest::TearDown();
 }
 
 void ResetMatchState()

@@ -25,9 +25,15 @@ void ResetMatchState();
 // A 2 x 2 24-bit BMP file of one colour.
 std::vector<uint8_t> SolidBmp(uint8_t red, uint8_t green, uint8_t blue);
 
-// With the engine up in a scratch folder: a blank world and its camera,
-// and the sample clump loaded as a model; the model.
-GWModelId LoadSampleWorldAndModel(const gametest::ScratchFolder &folder);
+// The program headless with the overlay and sprite text up, a blank world,
+// the sample clump loaded as `model`, the match state reset, the frame
+// clock at 50 frames a second; the effect pool is emptied afterwards.
+class MatchPartTest : public gametest::HeadlessGameTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    GWModelId model = -1;
+};
 
 // Empties the sound-cue queue; whether cue `cue` was queued since.
 void ClearCues();
