@@ -218,8 +218,9 @@ void FeState20(void) {
 
 namespace {
 
+// The wins of the court loaded for the match, as the story's rules read them.
 RwUInt8 currentWins(void) {
-    RwUInt16 court = FeCourtIndex < DATAMAXCOURTS ? FeCourtList[FeCourtIndex].number : 0;
+    RwUInt16 court = CourtParams.courtNumber;
     return court < STORYCOURTS ? StoryStatus[court] : 0;
 }
 

@@ -3,9 +3,12 @@
 // bookkeeping after a win, on a generated game folder.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "assets.h"
 #include "feloop.h"
@@ -20,21 +23,12 @@
 #include "soundcues.h"
 #include "spritetext.h"
 
-#ifdef KZ_CONTENT_MAKE
+#ifdef KZ_GAME_FOLDER
 
 namespace {
 
-// The content tool's game folder, written once for these tests.
-std::string gameFolder() {
-    static std::string made;
-    if (!made.empty()) return made;
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("kzmatchstart-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    if (std::system((std::string(KZ_CONTENT_MAKE) + " " + dir.string() + " > /dev/null").c_str()) != 0) return "";
-    made = dir.string();
-    return made;
-}
+// The build's game folder.
+std::string gameFolder() { return KZ_GAME_FOLDER; }
 
 RwInt32 startHeadless(void *, void *, RwChar *commandLine, RwInt32) {
     GWHeadlessConfig config = GWHeadlessDefaultConfig();
@@ -51,13 +45,9 @@ void noCursor(RwBool) {}
 
 class MatchStart : public ::testing::Test {
 protected:
-    static void TearDownTestSuite() {
-        std::error_code ignored;
-        if (!gameFolder().empty()) std::filesystem::remove_all(gameFolder(), ignored);
-    }
     void SetUp() override {
         std::string content = gameFolder();
-        ASSERT_FALSE(content.empty()) << "the content tool failed";
+        ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(content) / "data")) << content;
         folder_ = new gametest::ScratchFolder();
         for (const char *sub : {"models", "textures", "sfx", "music"}) {
             std::filesystem::create_directory_symlink(std::filesystem::path(content) / sub, sub);
@@ -89,7 +79,11 @@ protected:
     static void select(RwUInt8 mode) {
         GameMode = mode;
         DataScanCourts();
-        FeCourtList[0] = CourtCatalogueCopy[0];
+        for (const CourtEntry &court : CourtCatalogueCopy) {
+            if (court.number == 0) continue;
+            FeCourtList[0] = court;
+            break;
+        }
         FeCourtIndex = 0;
         DataLoadCourt();
         DataScanCharacters();
@@ -151,6 +145,116 @@ TEST_F(MatchStart, PresentationVersusAndAComputerMatchLeadBackToTheMenu) {
     EXPECT_EQ(CpuControlled[0], 1);
 }
 
+// Passes of state 21 alone, confirming whenever a picture waits, until it
+// hands over; the pictures it showed.
+struct Bookkeeping {
+    int freedPictures = 0;
+    int gotoPictures = 0;
+};
+
+Bookkeeping runBookkeeping() {
+    Bookkeeping seen;
+    FeState = 21;
+    FeSubState = 0;
+    for (int pass = 0; pass < 2000 && FeState == 21; pass++) {
+        FrameTime = 0.05f;
+        FeWipeUpdate();
+        FeState21();
+        if (FeMatchStart.freedPicture >= 0 && FeStep == 2) {
+            seen.freedPictures++;
+            MenuInput[MENU_CONFIRM] = 1;
+        }
+        if (FeMatchStart.gotoPicture >= 0 && FeSubState == 3 && FeStep == 1) {
+            seen.gotoPictures++;
+            MenuInput[MENU_CONFIRM] = 1;
+        }
+    }
+    return seen;
+}
+
+std::vector<uint8_t> fileBytes(const std::string &name) {
+    std::FILE *f = std::fopen(name.c_str(), "rb");
+    std::vector<uint8_t> bytes;
+    if (f == nullptr) return bytes;
+    int c;
+    while ((c = std::fgetc(f)) != EOF) bytes.push_back((uint8_t)c);
+    std::fclose(f);
+    return bytes;
+}
+
+std::string characterFile(RwUInt16 index) {
+    char name[32];
+    std::snprintf(name, sizeof name, "data/P%04u.TAD", index);
+    return name;
+}
+
+TEST_F(MatchStart, StoryWinFreesTheBeatenCharacterRecordsItAndCountsTheWin) {
+    select(0);
+    RwUInt8 court = (RwUInt8)CourtParams.courtNumber;
+    ASSERT_LT(court, STORYCOURTS);
+    StoryStatus[court] = 0;
+    RwUInt16 beaten = StoryUnlockEntry(0);
+    ASSERT_NE(beaten, 0);
+    // The beaten character is locked in the game folder.
+    CharacterCatalogue[beaten].locked = 1;
+    std::vector<uint8_t> before = fileBytes(characterFile(beaten));
+    ASSERT_GT(before.size(), 162u);
+    before[162] = 'N';
+    {
+        std::FILE *f = std::fopen(characterFile(beaten).c_str(), "wb");
+        std::fwrite(before.data(), 1, before.size(), f);
+        std::fclose(f);
+    }
+    std::memset(&SaveRecord, 0, sizeof SaveRecord);
+    RwBool further = StoryUnlockEntry(1) != 0;
+    Bookkeeping seen = runBookkeeping();
+    EXPECT_EQ(seen.freedPictures, 1);
+    EXPECT_EQ(fileBytes(characterFile(beaten))[162], 'Y');
+    EXPECT_EQ(SaveRecord.entryCount, 1u);
+    EXPECT_EQ(SaveRecord.entries[0].characterId, beaten);
+    EXPECT_EQ(SaveRecord.entries[0].beatenBy, 0);
+    EXPECT_EQ(FeState, further ? 12 : 13);
+    EXPECT_EQ(FeSubState, 0);
+    EXPECT_EQ(FeMatchStart.freedPicture, -1);
+    EXPECT_EQ(FeMatchStart.lockPicture, -1);
+    // The win is counted and the status written.
+    RwUInt8 counted = StoryStatus[court];
+    EXPECT_EQ(counted, further ? 1 : 0);
+    StatusRead();
+    EXPECT_EQ(StoryStatus[court], counted);
+}
+
+TEST_F(MatchStart, AnUnwritableCharacterFileShowsNoPictureAndStillRecords) {
+    select(0);
+    RwUInt8 court = (RwUInt8)CourtParams.courtNumber;
+    StoryStatus[court] = 0;
+    RwUInt16 beaten = StoryUnlockEntry(0);
+    ASSERT_NE(beaten, 0);
+    CharacterCatalogue[beaten].locked = 1;
+    std::remove(characterFile(beaten).c_str());
+    std::memset(&SaveRecord, 0, sizeof SaveRecord);
+    Bookkeeping seen = runBookkeeping();
+    EXPECT_EQ(seen.freedPictures, 0);
+    EXPECT_EQ(SaveRecord.entryCount, 1u);
+    EXPECT_EQ(SaveRecord.entries[0].characterId, beaten);
+}
+
+TEST_F(MatchStart, TheLastCourtOfTheStoryWaitsOnItsPictureBeforeTheCourts) {
+    select(0);
+    RwUInt8 court = (RwUInt8)CourtParams.courtNumber;
+    // The last opponent of a court whose next court does not exist.
+    for (RwUInt16 &entry : CourtParams.unlockTable) entry = 0;
+    CourtParams.unlockTable[0] = 1;
+    CourtParams.nextCourt = 98;
+    StoryStatus[court] = 0;
+    CharacterCatalogue[1].locked = 0;
+    Bookkeeping seen = runBookkeeping();
+    EXPECT_EQ(seen.freedPictures, 0);
+    EXPECT_EQ(seen.gotoPictures, 1);
+    EXPECT_EQ(FeState, 13);
+    EXPECT_EQ(FeMatchStart.gotoPicture, -1);
+}
+
 }  // namespace
 
-#endif  // KZ_CONTENT_MAKE
+#endif  // KZ_GAME_FOLDER
