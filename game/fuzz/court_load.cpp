@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     size_t courtSize = size > 0 ? size - 1 : 0;
     if (split > courtSize) split = courtSize;
     fuzzdata::writeFile("C07.TAD", court, split);
-    unsigned layout = split >= 69 ? (unsigned)court[67] * 256 + court[68] : 0;
+    // The layout number as the loader reads it: bytes past the end are zero.
+    unsigned layout = (split > 67 ? (unsigned)court[67] * 256 : 0) + (split > 68 ? court[68] : 0);
     if (layout < 1000) {
         char name[16];
         std::snprintf(name, sizeof name, "AD%03u.DAT", layout);
@@ -28,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     DataLoadCourt();
     if (CourtParams.storyFlag > 1) std::abort();
     for (const AdTextItem &text : AdLayout.texts) {
-        if (!fuzzdata::terminated(text.text, sizeof text.text)) std::abort();
+        // Without a layout file (a number of four digits) nothing is read.
+        if (layout < 1000 && !fuzzdata::terminated(text.text, sizeof text.text)) std::abort();
     }
     const RwReal(*paths)[2][6] = CourtCamTable.closeUp[0];
     for (int i = 0; i < 4; i++) {

@@ -7,7 +7,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzzdata::freshDataFolder();
-    fuzzdata::writeFile("Language.TAD", data, size);
+    // An empty input stands for a missing file.
+    if (size > 0) fuzzdata::writeFile("Language.TAD", data, size);
     std::memset(LangTextTable, 'x', sizeof LangTextTable);
     DataLoadLanguage();
     for (int language = 0; language < LANGCOUNT; language++) {

@@ -280,6 +280,37 @@ TEST_F(MatchTest, LeavingThroughThePauseMenuAnswersZeroEvenWhenPlayerZeroLeads)
     EXPECT_EQ(Match.menuChoice, 1);
 }
 
+TEST_F(MatchTest, AMatchEndsWhenTheApplicationQuits)
+{
+    FeGamesOption = 0;
+    script = [](int) {
+        if (InPlay()) {
+            HudEnergy(4, 1, 1);  // player 0 wins this frame's game...
+            RsGlobal.quit = 1;   // ...but the window is gone
+        }
+    };
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(FeLoopAlive, 0);
+    EXPECT_EQ(Phases().back(), 1);
+    RsGlobal.quit = 0;
+    FeLoopAlive = 1;
+}
+
+TEST_F(MatchTest, AWindowClosedWhileTheClockSettlesEndsTheWait)
+{
+    // Two seconds a frame keep the frame clock below one frame a second,
+    // which the set-up waits out; a closed window must end the wait.
+    GWHeadlessSetFrameWork(2000);
+    for (int i = 0; i < 20; i++)
+        RsFramePump();
+    ASSERT_LT(GWTimeGetFPS(), 1.0f);
+    RsGlobal.quit = 1;
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(trace.empty());
+    RsGlobal.quit = 0;
+    FeLoopAlive = 1;
+}
+
 TEST_F(MatchTest, KeysPressedWhileTheMenuIsOpen)
 {
     // Frame numbers of the loop; the intro lasts about three seconds.
@@ -436,3 +467,33 @@ TEST_F(MatchTest, TheSameScriptedMatchGivesTheSameTrace)
 }
 
 }  // namespace
+
+TEST_F(MatchTest, ABallLeftToBounceCostsThePlayerOfThatHalf)
+{
+    int served = -1;
+    int16_t energyAfterFirst = -1;
+    script = [&](int frame) {
+        if (!InPlay())
+            return;
+        if (served < 0) {
+            served = frame;
+            Ball.inPlay = 1;
+            Ball.x = Ball.prevX = 5.0f;
+            Ball.y = Ball.prevY = 10.0f;
+            Ball.z = Ball.prevZ = -20.0f;
+            Ball.vx = Ball.vy = Ball.vz = 0.0f;
+            Ball.bounceCount = 0;
+        }
+        if (Ball.bounceCount == 1 && energyAfterFirst < 0)
+            energyAfterFirst = Hud.energy[1];
+        if (Ball.bounceCount == 2 || frame > served + 200)
+            Match.runFlag = 0;
+    };
+    Run();
+    EXPECT_EQ(Ball.bounceCount, 2);
+    // The fixture's characters: player 0's third value is 5, player 1's
+    // energy 200.
+    EXPECT_EQ(energyAfterFirst, 200);
+    EXPECT_EQ(Hud.energy[1], 195);
+    EXPECT_EQ(Hud.energy[0], 210);
+}

@@ -287,6 +287,16 @@ TEST_F(PlayerTest, PlayersTurnAt720DegreesASecondTheShorterWay)
     }
 }
 
+TEST_F(PlayerTest, AFrameRateOutsideFiveToAThousandBecomesFive)
+{
+    const float rates[][2] = {{4.0f, 5.0f}, {5.0f, 5.0f}, {1000.0f, 1000.0f}, {1001.0f, 5.0f}, {60.0f, 60.0f}};
+    for (const auto &r : rates) {
+        FrameRate = r[0];
+        PlayerControl(1);
+        EXPECT_EQ(FrameRate, r[1]) << r[0];
+    }
+}
+
 TEST_F(PlayerTest, ABlinkingPlayerVanishesOneFrameInFour)
 {
     PlayerAddEffect5(0, 10.0f);
@@ -309,6 +319,31 @@ protected:
         matchtest::ResetMatchState();
     }
 };
+
+TEST_F(PlayerCreateTest, ABlinkingPlayersModelStepsAsideOneFrameInFour)
+{
+    Folder()->Write("models/blink.dff", gametest::ClumpFileBytes());
+    GWModelId model = GWModelLoad("models\\blink.dff");
+    ASSERT_GE(model, 0);
+    PlayerRecord[0].modelObj = GWObjCreate(model);
+    ASSERT_GE(PlayerRecord[0].modelObj, 0);
+    PlayerRecord[0].pos[0] = 4.0f;
+    PlayerAddEffect5(0, 10.0f);
+    std::vector<float> xs;
+    for (int frame = 0; frame < 8; frame++) {
+        PlayerControl(1);
+        RwV3d at;
+        GWObjGetPos(PlayerRecord[0].modelObj, &at);
+        xs.push_back(at.x);
+    }
+    // Positions count from the world's origin: compare with the first.
+    std::vector<float> steps;
+    for (float x : xs)
+        steps.push_back(x - xs[0]);
+    EXPECT_EQ(steps, (std::vector<float>{0, 0, 0, 200, 0, 0, 0, 200}));
+    GWObjDestroy(PlayerRecord[0].modelObj);
+    GWModelDestroy(model);
+}
 
 TEST_F(PlayerCreateTest, CreationKeepsHeadingSwingStateAndTimedEffects)
 {

@@ -23,6 +23,8 @@ struct WavSpec {
     // The "fmt " chunk's size as stored; -1: what the fields take.
     int64_t fmtSize = -1;
     uint32_t dataBytes = 4410;
+    // The id of the chunk holding the samples.
+    std::string dataId = "data";
     // The data chunk's size as stored; -1: dataBytes.
     int64_t claimed = -1;
 };
@@ -53,7 +55,7 @@ inline std::string WavBytes(const WavSpec &spec) {
     putLE(&body, fmtSize, 4);
     body += fmt;
     if (fmt.size() % 2 != 0) body.push_back('\0');
-    body += "data";
+    body += spec.dataId;
     putLE(&body, spec.claimed >= 0 ? (uint32_t)spec.claimed : spec.dataBytes, 4);
     body += data;
     std::string file = spec.riff;
@@ -97,6 +99,9 @@ inline std::vector<WavCase> WavTable() {
     WavSpec empty;
     empty.dataBytes = 0;
     table.push_back({"no sample data", empty, -1, 18, true});
+    WavSpec noDataChunk;
+    noDataChunk.dataId = "junk";
+    table.push_back({"no data chunk", noDataChunk, -1, 18, true});
     WavSpec shortExtra;
     shortExtra.tag = 3;
     shortExtra.extraSize = 22;

@@ -38,3 +38,40 @@ std::string SetupBrowseFolder(HWND owner, const char *title);
 // it to choose a folder. NULL restores the shell's.
 typedef PIDLIST_ABSOLUTE(WINAPI *SetupBrowseFunction)(LPBROWSEINFOA info);
 void SetupBrowseFolderUse(SetupBrowseFunction browse);
+
+// What the wizard's pages need of the rest of setup. The run fills it;
+// every entry must be set.
+struct SetupWizardHost {
+    const SetupSettings *settings;
+    const SetupStrings *strings;
+    bool fileListEmpty;
+    std::string *installFolder;  // shown and changed by the folder page
+    bool *cancel;                // the install's cancel flag
+    // The page's built text, or NULL when it has none.
+    const char *(*pageText)(int page);
+    // Streams text into a rich-edit control, as rich text or plain.
+    void (*streamIn)(HWND edit, const char *text, bool rich);
+    // The first page was created: caption strip and page font on sheet.
+    void (*sheetCreated)(HWND sheet);
+    // Installs the file list with its progress in bar and status: 1 done,
+    // 0 failed or cancelled (the install checks *cancel between entries).
+    int (*install)(HWND bar, HWND status);
+    void (*postCopy)(void);
+    void (*undoCopy)(void);
+    bool (*restartRequired)(void);
+    // Shows message number of the message table; answers the button (IDYES, IDNO ...).
+    int (*message)(int number);
+    // The finish page's check box decided the launch flag.
+    void (*setLaunch)(bool launch);
+    // Finish: the install counts as done; files in use are asked about
+    // (messages 15 and 0) as in the silent run.
+    void (*finish)(void);
+};
+
+// Creates the modeless wizard sheet of the enabled pages over background;
+// NULL when no page is enabled (the run is then silent) or the sheet cannot
+// be made. host must outlive the sheet.
+HWND SetupWizardRun(const SetupWizardHost *host, HWND background);
+
+// The dialog procedure of every page (the page's index in its lParam).
+INT_PTR CALLBACK SetupWizardPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp);

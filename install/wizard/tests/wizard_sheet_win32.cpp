@@ -1,0 +1,318 @@
+// The wizard sheet with a made-up host: the pages a script enables, the
+// buttons each offers, the licence page's texts, the folder page, the
+// install on the progress page, Finish, Cancel and the module-folder flag.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+#include <shlobj.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "setup_wizard.h"
+#include "setup_wizard_win32.h"
+
+namespace {
+
+const int kBack = 0x3023, kNext = 0x3024, kFinish = 0x3025;
+
+struct Fake {
+    SetupSettings settings;
+    SetupStrings strings;
+    std::string folder = "C:\\Program Files\\Gandrovia\\Kelzamar";
+    bool cancel = false;
+    std::vector<std::string> calls;
+    int installResult = 1;
+    int answer = IDYES;
+    bool restart = false;
+    bool launch = false;
+    bool holdInstall = false;  // Cancel is pressed during the install
+    HWND background = nullptr;
+};
+
+Fake *gFake;
+
+const char *pageText(int page) {
+    return page == 0 ? "Welcome to the test" : nullptr;
+}
+void streamIn(HWND edit, const char *text, bool) {
+    SetWindowTextA(edit, text);
+}
+void sheetCreated(HWND) {
+    gFake->calls.push_back("sheet");
+}
+void pump(DWORD ms) {
+    const DWORD until = GetTickCount() + ms;
+    MSG msg;
+    do {
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        Sleep(5);
+    } while (GetTickCount() < until);
+}
+int install(HWND bar, HWND status) {
+    // The progress page's outputs, and no way back or on while it runs.
+    HWND sheet = GetParent(GetParent(bar));
+    const bool buttonsOff = !IsWindowEnabled(GetDlgItem(sheet, kBack)) && !IsWindowEnabled(GetDlgItem(sheet, kNext)) &&
+                            !IsWindowEnabled(GetDlgItem(sheet, kFinish));
+    gFake->calls.push_back(std::string("install") + (bar != nullptr && status != nullptr ? "" : " without outputs") +
+                           (buttonsOff ? "" : " with buttons on"));
+    if (gFake->holdInstall) {
+        // The user presses Cancel while the install runs; it goes on until
+        // it sees the cancel flag.
+        PropSheet_PressButton(sheet, PSBTN_CANCEL);
+        const DWORD until = GetTickCount() + 5000;
+        while (!gFake->cancel && GetTickCount() < until) pump(20);
+        gFake->calls.push_back(gFake->cancel ? "install stops" : "install was not cancelled");
+    }
+    return gFake->cancel ? 0 : gFake->installResult;
+}
+void postCopy() { gFake->calls.push_back("postCopy"); }
+void undoCopy() { gFake->calls.push_back("undo"); }
+bool restartRequired() { return gFake->restart; }
+int message(int number) {
+    gFake->calls.push_back("message " + std::to_string(number));
+    return gFake->answer;
+}
+void setLaunch(bool launch) {
+    gFake->launch = launch;
+    gFake->calls.push_back(launch ? "launch on" : "launch off");
+}
+void finish() { gFake->calls.push_back("finish"); }
+
+LRESULT CALLBACK backgroundProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_COMMAND && LOWORD(wp) == 105) gFake->calls.push_back("command 105");
+    return DefWindowProcA(w, msg, wp, lp);
+}
+
+const char *const kEmpty = "";
+
+std::string gBrowseTitle;
+PIDLIST_ABSOLUTE WINAPI browseWindows(LPBROWSEINFOA info) {
+    gBrowseTitle = info->lpszTitle;
+    return ILCreateFromPathA("C:\\windows");
+}
+
+struct Wizard {
+    Fake fake;
+    SetupWizardHost host;
+    HWND sheet = nullptr;
+    explicit Wizard(const char *enabled) {
+        gFake = &fake;
+        std::memset(&fake.settings, 0, sizeof fake.settings);
+        fake.strings = SetupStrings();
+        for (int i = 0; i < (int)kSetupPageCount; ++i) {
+            fake.settings.pageEnabled[i] = enabled[i] == '1';
+            fake.strings.pageTitle[i] = fake.strings.pageHeading[i] = fake.strings.pageBody[i] = kEmpty;
+        }
+        fake.strings.pageTitle[0] = "Welcome title";
+        fake.strings.pageHeading[1] = "Licence heading";
+        fake.strings.pageBody[1] = "Licence body";
+        fake.strings.pageYes = "I agree";
+        fake.strings.pageNo = "I refuse";
+        fake.strings.folderCaption = "Choose";
+        host = {&fake.settings, &fake.strings, false, &fake.folder, &fake.cancel, pageText, streamIn,
+                sheetCreated, install, postCopy, undoCopy, restartRequired, message, setLaunch, finish};
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = backgroundProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "KzWizardBackground";
+        RegisterClassA(&wc);
+        fake.background = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                          wc.hInstance, nullptr);
+    }
+    ~Wizard() {
+        if (sheet != nullptr && IsWindow(sheet)) DestroyWindow(sheet);
+        DestroyWindow(fake.background);
+        gFake = nullptr;
+    }
+    void start() {
+        sheet = SetupWizardRun(&host, fake.background);
+        ASSERT_NE(sheet, nullptr);
+        pump(300);
+    }
+    HWND current() const { return sheet != nullptr ? PropSheet_GetCurrentPageHwnd(sheet) : nullptr; }
+    int page() const {
+        HWND p = current();
+        return p != nullptr ? (int)GetWindowLongPtrA(p, DWLP_USER) : -1;
+    }
+    std::string text(int id) const {
+        char buf[128] = "";
+        GetDlgItemTextA(sheet, id, buf, sizeof buf);
+        return buf;
+    }
+    // Offered buttons as "B", "N", "F" letters (enabled and shown).
+    std::string buttons() const {
+        std::string s;
+        auto on = [&](int id) {
+            HWND b = GetDlgItem(sheet, id);
+            return b != nullptr && IsWindowVisible(b) && IsWindowEnabled(b);
+        };
+        if (on(kBack)) s += 'B';
+        if (on(kNext)) s += 'N';
+        if (on(kFinish)) s += 'F';
+        return s;
+    }
+    void press(int button) {
+        PropSheet_PressButton(sheet, button);
+        pump(300);
+    }
+};
+
+TEST(WizardSheet, AllSevenPagesInOrder) {
+    Wizard w("1111111");
+    w.fake.settings.launchFlag = 1;
+    w.fake.settings.pageSetting1148 = 1;
+    std::memcpy(w.fake.settings.area1152, "Play now", 9);
+    w.start();
+    EXPECT_EQ(w.page(), 0);
+    EXPECT_EQ(w.buttons(), "N");
+    EXPECT_EQ(w.fake.calls.front(), "sheet");
+    char text[64] = "";
+    GetDlgItemTextA(w.current(), 1002, text, sizeof text);
+    EXPECT_STREQ(text, "Welcome to the test");
+    const std::string next = w.text(kNext), cancel = w.text(IDCANCEL);
+
+    w.press(PSBTN_NEXT);
+    ASSERT_EQ(w.page(), 1);
+    EXPECT_EQ(w.buttons(), "BN");
+    EXPECT_EQ(w.text(kNext), "I agree");
+    EXPECT_EQ(w.text(IDCANCEL), "I refuse");
+    GetDlgItemTextA(w.current(), 1255, text, sizeof text);
+    EXPECT_STREQ(text, "Licence heading");
+    GetDlgItemTextA(w.current(), 1007, text, sizeof text);
+    EXPECT_STREQ(text, "Licence body");
+
+    w.press(PSBTN_NEXT);
+    ASSERT_EQ(w.page(), 2);
+    EXPECT_EQ(w.text(kNext), next);
+    EXPECT_EQ(w.text(IDCANCEL), cancel);
+    EXPECT_EQ(w.buttons(), "BN");
+
+    w.press(PSBTN_NEXT);
+    ASSERT_EQ(w.page(), 3);
+    GetDlgItemTextA(w.current(), 1008, text, sizeof text);
+    EXPECT_STREQ(text, "C:\\Program Files\\Gandrovia\\Kelzamar");
+    // Browse: the chosen folder becomes the install folder and the edit's text.
+    SetupBrowseFolderUse(browseWindows);
+    SendMessageA(w.current(), WM_COMMAND, MAKEWPARAM(1022, BN_CLICKED), (LPARAM)GetDlgItem(w.current(), 1022));
+    SetupBrowseFolderUse(nullptr);
+    EXPECT_EQ(gBrowseTitle, "Choose");
+    EXPECT_EQ(lstrcmpiA(w.fake.folder.c_str(), "C:\\windows"), 0) << w.fake.folder;
+    GetDlgItemTextA(w.current(), 1008, text, sizeof text);
+    EXPECT_EQ(lstrcmpiA(text, "C:\\windows"), 0) << text;
+    SetDlgItemTextA(w.current(), 1008, "C:\\kzwizard");
+    CreateDirectoryA("C:\\kzwizard", nullptr);
+
+    // Next from the folder page takes the folder and starts the install,
+    // which moves on to page 5 by itself.
+    w.press(PSBTN_NEXT);
+    EXPECT_EQ(w.fake.folder, "C:\\kzwizard");
+    EXPECT_EQ(GetFileAttributesA("C:\\kzwizard\\qxwiz.tmp"), INVALID_FILE_ATTRIBUTES);
+    RemoveDirectoryA("C:\\kzwizard");
+    pump(300);
+    ASSERT_EQ(w.page(), 5);
+    EXPECT_EQ(w.buttons(), "N");
+
+    w.press(PSBTN_NEXT);
+    ASSERT_EQ(w.page(), 6);
+    EXPECT_EQ(w.buttons(), "BF");
+    HWND box = GetDlgItem(w.current(), 1004);
+    EXPECT_TRUE(IsWindowVisible(box));
+    EXPECT_EQ(SendMessageA(box, BM_GETCHECK, 0, 0), BST_CHECKED);
+    GetWindowTextA(box, text, sizeof text);
+    EXPECT_STREQ(text, "Play now");
+
+    w.press(PSBTN_FINISH);
+    EXPECT_EQ(w.current(), nullptr);
+    EXPECT_TRUE(w.fake.launch);
+    const std::vector<std::string> expected = {"sheet", "install", "postCopy", "launch on", "finish", "command 105"};
+    EXPECT_EQ(w.fake.calls, expected);
+}
+
+TEST(WizardSheet, ProgressPageAloneInstallsAtOnceAndFinishes) {
+    Wizard w("0000100");
+    w.start();
+    pump(300);
+    EXPECT_EQ(w.current(), nullptr);
+    const std::vector<std::string> expected = {"sheet", "install", "postCopy", "finish", "command 105"};
+    EXPECT_EQ(w.fake.calls, expected);
+}
+
+TEST(WizardSheet, CancelAsksOnMiddlePagesOnly) {
+    {
+        Wizard w("1110001");
+        w.start();
+        w.press(PSBTN_NEXT);
+        w.fake.answer = IDNO;
+        w.press(PSBTN_CANCEL);
+        EXPECT_EQ(w.page(), 1);
+        w.fake.answer = IDYES;
+        w.press(PSBTN_CANCEL);
+        EXPECT_EQ(w.current(), nullptr);
+        const std::vector<std::string> expected = {"sheet", "message 0", "message 0", "undo"};
+        EXPECT_EQ(w.fake.calls, expected);
+    }
+    {
+        // Cancel on the finish page ends without the question.
+        Wizard w("1000001");
+        w.start();
+        w.press(PSBTN_NEXT);
+        ASSERT_EQ(w.page(), 6);
+        EXPECT_EQ(w.buttons(), "F");
+        w.press(PSBTN_CANCEL);
+        EXPECT_EQ(w.current(), nullptr);
+        EXPECT_EQ(w.fake.calls, std::vector<std::string>{"sheet"});
+    }
+}
+
+TEST(WizardSheet, CancelDuringTheInstallStopsItAndUndoes) {
+    const struct {
+        bool restart;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {false, {"sheet", "install", "message 0", "install stops", "undo"}},
+        {true, {"sheet", "install", "message 0", "install stops"}},
+    };
+    for (const auto &c : cases) {
+        Wizard w("1000110");
+        w.fake.holdInstall = true;
+        w.fake.restart = c.restart;
+        w.start();
+        w.press(PSBTN_NEXT);
+        pump(300);
+        EXPECT_EQ(w.current(), nullptr);
+        EXPECT_EQ(w.fake.calls, c.expected) << c.restart;
+    }
+}
+
+TEST(WizardSheet, FailedInstallUndoesWithoutAsking) {
+    Wizard w("0000111");
+    w.fake.installResult = 0;
+    w.start();
+    pump(300);
+    EXPECT_EQ(w.current(), nullptr);
+    const std::vector<std::string> expected = {"sheet", "install", "undo"};
+    EXPECT_EQ(w.fake.calls, expected);
+}
+
+TEST(WizardSheet, ModuleFolderFlagOffersFinishOnlyAndInstallsNothing) {
+    Wizard w("1111111");
+    w.fake.settings.moduleFolder = 1;
+    w.start();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(w.buttons(), "F") << w.page();
+        PropSheet_SetCurSel(w.sheet, nullptr, i + 3);
+        pump(200);
+    }
+    EXPECT_EQ(w.page(), 5);
+    w.press(PSBTN_FINISH);
+    EXPECT_EQ(w.current(), nullptr);
+    EXPECT_EQ(w.fake.calls, std::vector<std::string>{"sheet"});
+}
+
+}  // namespace

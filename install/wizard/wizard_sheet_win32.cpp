@@ -1,0 +1,305 @@
+// The wizard sheet and the procedure of its pages: page set-up, the
+// buttons each page offers, the install on the progress page, and what
+// Next, Back, Finish and Cancel do.
+#include <windows.h>
+#include <commctrl.h>
+#include <richedit.h>
+#include <shellapi.h>
+
+#include <string.h>
+
+#include "setup_wizard.h"
+#include "setup_wizard_win32.h"
+
+namespace {
+
+// The sheet's own Next button.
+const int kSheetNext = 0x3024;
+
+struct WizardState {
+    const SetupWizardHost *host;
+    HWND background;
+    SetupWizardPages pages;
+    bool sheetSetUp, activated;
+    bool installing, installFailed, installStarted, cancelledDuringInstall;
+    char nextText[64], cancelText[64];
+};
+
+WizardState gWizard;
+
+bool moduleFolder() {
+    return gWizard.host->settings->moduleFolder == 1;
+}
+
+int pageOf(HWND page) {
+    return (int)GetWindowLongPtrA(page, DWLP_USER);
+}
+
+// Answers a notification: result in DWLP_MSGRESULT.
+INT_PTR answer(HWND page, LONG_PTR result) {
+    SetWindowLongPtrA(page, DWLP_MSGRESULT, result);
+    return TRUE;
+}
+
+void centreOnScreen(HWND sheet) {
+    RECT r;
+    if (!GetWindowRect(sheet, &r)) return;
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    SetWindowPos(sheet, NULL, (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2, 0,
+                 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void applyPageFont(HWND edit) {
+    const SetupLogFont &f = gWizard.host->settings->pageFont;
+    CHARFORMATA cf = {};
+    cf.cbSize = sizeof cf;
+    cf.dwMask = CFM_SIZE | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_FACE | CFM_CHARSET;
+    HDC dc = GetDC(edit);
+    const int dpi = dc != NULL ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
+    if (dc != NULL) ReleaseDC(edit, dc);
+    const int height = f.height < 0 ? -f.height : f.height;
+    // Twentieths of a point.
+    cf.yHeight = MulDiv(height, 1440, dpi > 0 ? dpi : 96);
+    if (f.weight == 700) cf.dwEffects |= CFE_BOLD;
+    if (f.italic) cf.dwEffects |= CFE_ITALIC;
+    if (f.underline) cf.dwEffects |= CFE_UNDERLINE;
+    cf.bCharSet = f.charSet;
+    lstrcpynA(cf.szFaceName, f.faceName, LF_FACESIZE);
+    SendMessageA(edit, EM_SETCHARFORMAT, SCF_ALL, (LPARAM)&cf);
+}
+
+void setUpPage(HWND page, int index) {
+    const SetupWizardHost *h = gWizard.host;
+    const SetupSettings &s = *h->settings;
+    HWND sheet = GetParent(page);
+    if (!gWizard.sheetSetUp) {
+        gWizard.sheetSetUp = true;
+        centreOnScreen(sheet);
+        h->sheetCreated(sheet);
+    }
+    HWND edit = GetDlgItem(page, 1002);
+    const char *text = h->pageText(index);
+    if (edit != NULL) {
+        if (s.pageColour[index] == 0) SendMessageA(edit, EM_SETBKGNDCOLOR, 0, (LPARAM)GetSysColor(COLOR_BTNFACE));
+        if (text != NULL) h->streamIn(edit, text, s.pageRichText[index] != 0);
+        if (s.customFont != 0) applyPageFont(edit);
+        SendMessageA(edit, EM_HIDESELECTION, TRUE, 0);
+    }
+    switch (index) {
+    case kSetupPageFolder: {
+        SetDlgItemTextA(page, 1008, h->installFolder->c_str());
+        HICON icon = (HICON)LoadImageA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(134), IMAGE_ICON, 16, 16, 0);
+        if (icon != NULL) SendDlgItemMessageA(page, 1022, BM_SETIMAGE, IMAGE_ICON, (LPARAM)icon);
+        if (s.folderDialog1008 != 0) SetupDriveList(GetDlgItem(page, 1011));
+        break;
+    }
+    case kSetupPageLicence:
+        if (text == NULL) {
+            if (h->strings->pageHeading[index][0] != '\0') SetDlgItemTextA(page, 1255, h->strings->pageHeading[index]);
+            if (h->strings->pageBody[index][0] != '\0') SetDlgItemTextA(page, 1007, h->strings->pageBody[index]);
+        }
+        break;
+    case kSetupPageFinish: {
+        HWND box = GetDlgItem(page, 1004);
+        if (s.launchFlag != 0) {
+            const std::string label = SetupLaunchBoxText(s);
+            if (!label.empty()) SetWindowTextA(box, label.c_str());
+            SendMessageA(box, BM_SETCHECK, SetupLaunchBoxChecked(s) ? BST_CHECKED : BST_UNCHECKED, 0);
+            ShowWindow(box, SW_SHOW);
+        } else {
+            ShowWindow(box, SW_HIDE);
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+void activate(HWND page, int index) {
+    const SetupWizardHost *h = gWizard.host;
+    HWND sheet = GetParent(page);
+    if (!gWizard.activated) {
+        gWizard.activated = true;
+        GetDlgItemTextA(sheet, kSheetNext, gWizard.nextText, sizeof gWizard.nextText);
+        GetDlgItemTextA(sheet, IDCANCEL, gWizard.cancelText, sizeof gWizard.cancelText);
+    }
+    const bool licence = index == (int)kSetupPageLicence;
+    const char *next = licence && h->strings->pageYes[0] != '\0' ? h->strings->pageYes : gWizard.nextText;
+    const char *cancel = licence && h->strings->pageNo[0] != '\0' ? h->strings->pageNo : gWizard.cancelText;
+    SetDlgItemTextA(sheet, kSheetNext, next);
+    SetDlgItemTextA(sheet, IDCANCEL, cancel);
+    PropSheet_SetWizButtons(sheet, SetupWizardButtons(gWizard.pages, index, h->settings->moduleFolder));
+    if (index == (int)kSetupPageProgress && !gWizard.installStarted && !moduleFolder()) {
+        gWizard.installStarted = true;
+        PropSheet_SetWizButtons(sheet, index == gWizard.pages.last ? PSWIZB_DISABLEDFINISH : 0);
+        PostMessageA(page, WM_USER, 0, 0);
+    }
+}
+
+void runInstall(HWND page) {
+    const SetupWizardHost *h = gWizard.host;
+    HWND sheet = GetParent(page);
+    *h->cancel = false;
+    gWizard.installing = true;
+    const int ok = h->install(GetDlgItem(page, 1008), GetDlgItem(page, 104));
+    gWizard.installing = false;
+    if (ok) {
+        h->postCopy();
+        PropSheet_PressButton(sheet, gWizard.pages.last == (int)kSetupPageProgress ? PSBTN_FINISH : PSBTN_NEXT);
+        return;
+    }
+    if (!*h->cancel) gWizard.installFailed = true;
+    PropSheet_PressButton(sheet, PSBTN_CANCEL);
+}
+
+// Copies WIN.INI into the chosen folder as "qxwiz.tmp" and deletes the
+// copy again, through the shell without any box; the result is not used.
+void probeFolder(const std::string &folder) {
+    char windows[MAX_PATH];
+    const UINT n = GetWindowsDirectoryA(windows, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return;
+    std::string from = std::string(windows) + "\\WIN.INI";
+    std::string to = folder;
+    if (!to.empty() && to.back() != '\\') to += '\\';
+    to += "qxwiz.tmp";
+    from.push_back('\0');
+    to.push_back('\0');
+    SHFILEOPSTRUCTA op = {};
+    op.wFunc = FO_COPY;
+    op.pFrom = from.c_str();
+    op.pTo = to.c_str();
+    op.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT | FOF_NOCONFIRMMKDIR;
+    SHFileOperationA(&op);
+    SHFILEOPSTRUCTA del = {};
+    del.wFunc = FO_DELETE;
+    del.pFrom = to.c_str();
+    del.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
+    SHFileOperationA(&del);
+}
+
+void endSheet() {
+    EnableWindow(gWizard.background, TRUE);
+}
+
+INT_PTR notify(HWND page, const NMHDR *n) {
+    const SetupWizardHost *h = gWizard.host;
+    const int index = pageOf(page);
+    const bool progressBusy = index == (int)kSetupPageProgress && gWizard.installing;
+    switch (n->code) {
+    case PSN_SETACTIVE:
+        activate(page, index);
+        return answer(page, 0);
+    case PSN_WIZNEXT:
+        if (progressBusy) return answer(page, -1);
+        if (index == (int)kSetupPageFolder) {
+            char folder[MAX_PATH] = "";
+            GetDlgItemTextA(page, 1008, folder, sizeof folder);
+            *h->installFolder = folder;
+            if (!moduleFolder()) probeFolder(folder);
+        }
+        return answer(page, 0);
+    case PSN_WIZBACK:
+        return answer(page, progressBusy ? -1 : 0);
+    case PSN_WIZFINISH:
+        if (moduleFolder()) return answer(page, FALSE);
+        if (progressBusy) return answer(page, TRUE);
+        if (index == (int)kSetupPageFinish) {
+            h->setLaunch(IsDlgButtonChecked(page, 1004) == BST_CHECKED);
+        }
+        h->finish();
+        endSheet();
+        SendMessageA(gWizard.background, WM_COMMAND, 105, 0);
+        return answer(page, FALSE);
+    case PSN_QUERYCANCEL:
+        if (moduleFolder()) return answer(page, FALSE);
+        if (gWizard.cancelledDuringInstall && !gWizard.installing) {
+            // The install has stopped after the user's Yes.
+            if (!h->restartRequired()) h->undoCopy();
+            endSheet();
+            return answer(page, FALSE);
+        }
+        if (gWizard.installFailed) {
+            h->undoCopy();
+            endSheet();
+            return answer(page, FALSE);
+        }
+        if (index != (int)kSetupPageFinish) {
+            if (h->message(0) != IDYES) return answer(page, TRUE);
+            if (gWizard.installing) {
+                // The sheet stays until the install notices and stops.
+                *h->cancel = true;
+                gWizard.cancelledDuringInstall = true;
+                return answer(page, TRUE);
+            }
+            if (!h->restartRequired()) h->undoCopy();
+        }
+        endSheet();
+        return answer(page, FALSE);
+    default: return FALSE;
+    }
+}
+
+}  // namespace
+
+INT_PTR CALLBACK SetupWizardPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case WM_INITDIALOG: {
+        const PROPSHEETPAGEA *p = (const PROPSHEETPAGEA *)lp;
+        SetWindowLongPtrA(page, DWLP_USER, p->lParam);
+        setUpPage(page, (int)p->lParam);
+        return TRUE;
+    }
+    case WM_NOTIFY: return notify(page, (const NMHDR *)lp);
+    case WM_USER:
+        if (pageOf(page) == (int)kSetupPageProgress) runInstall(page);
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wp) == 1022 && HIWORD(wp) == BN_CLICKED && pageOf(page) == (int)kSetupPageFolder) {
+            const std::string chosen = SetupBrowseFolder(GetParent(page), gWizard.host->strings->folderCaption);
+            if (!chosen.empty()) {
+                *gWizard.host->installFolder = chosen;
+                SetDlgItemTextA(page, 1008, chosen.c_str());
+            }
+            return TRUE;
+        }
+        return FALSE;
+    default: return FALSE;
+    }
+}
+
+HWND SetupWizardRun(const SetupWizardHost *host, HWND background) {
+    memset(&gWizard, 0, sizeof gWizard);
+    gWizard.host = host;
+    gWizard.background = background;
+    gWizard.pages = SetupWizardPagesOf(*host->settings, host->fileListEmpty);
+    if (gWizard.pages.first < 0) return NULL;
+    // The pages' text controls are the rich-edit controls of this library.
+    if (LoadLibraryA("RICHED32.DLL") == NULL) return NULL;
+    INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_PROGRESS_CLASS | ICC_LISTVIEW_CLASSES};
+    InitCommonControlsEx(&icc);
+    PROPSHEETPAGEA pages[kSetupPageCount];
+    UINT count = 0;
+    for (int i = 0; i < (int)kSetupPageCount; ++i) {
+        if (!gWizard.pages.exists[i]) continue;
+        PROPSHEETPAGEA &p = pages[count++];
+        memset(&p, 0, sizeof p);
+        p.dwSize = sizeof p;
+        p.hInstance = GetModuleHandleA(NULL);
+        p.pszTemplate = MAKEINTRESOURCEA(SetupWizardDialogId(i, *host->settings));
+        p.pfnDlgProc = SetupWizardPageProc;
+        p.lParam = i;
+        if (host->strings->pageTitle[i][0] != '\0') {
+            p.dwFlags |= PSP_USETITLE;
+            p.pszTitle = host->strings->pageTitle[i];
+        }
+    }
+    PROPSHEETHEADERA header = {};
+    header.dwSize = sizeof header;
+    header.dwFlags = PSH_WIZARD | PSH_MODELESS | PSH_PROPSHEETPAGE;
+    header.hwndParent = background;
+    header.hInstance = GetModuleHandleA(NULL);
+    header.nPages = count;
+    header.ppsp = pages;
+    const INT_PTR sheet = PropertySheetA(&header);
+    return sheet > 0 ? (HWND)sheet : NULL;
+}
