@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "feloop.h"
+#include "femenu.h"
 #include "fescreens.h"
 #include "festory.h"
 #include "fetables.h"
@@ -183,6 +184,24 @@ void FeRunState(void) {
     case 5:
         FeState5();
         break;
+    case 6:
+        FeState6();
+        break;
+    case 9:
+        FeState9();
+        break;
+    case 10:
+        FeState10();
+        break;
+    case 11:
+        FeState11();
+        break;
+    case 12:
+        FeState12();
+        break;
+    case 13:
+        FeState13();
+        break;
     case 14:
         FeState14();
         break;
@@ -211,8 +230,7 @@ void FeRunState(void) {
         FeState23();
         break;
     // States 7, 8 and 15 are screens that no state leads to: they run no
-    // step. The main menu and the selection screens (6, 9 to 13) have no
-    // steps yet either.
+    // step.
     default:
         break;
     }

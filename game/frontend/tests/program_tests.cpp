@@ -319,10 +319,10 @@ TEST_F(Title, ConfirmLeadsToTheMainMenu) {
     EXPECT_EQ(FeTexts[0], -1);
     EXPECT_EQ(FeOpening.flagObject, -1);
     EXPECT_EQ(FeOpening.arrows[0], -1);
-    // No step runs for the main menu yet: the state stays.
+    // The next pass builds the main menu.
     FeLoopPass();
     EXPECT_EQ(FeState, 6);
-    EXPECT_EQ(FeSubState, 0);
+    EXPECT_EQ(FeSubState, 1);
 }
 
 TEST_F(Title, BackLeadsThroughTheSplashToTheShutdown) {
