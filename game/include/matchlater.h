@@ -1,14 +1,13 @@
-// The parts of the match that the loop, the ball and the players call but
-// that are not built yet: the special meter, items, effect objects, the
-// match's end and the story's question. Each stands in with the signature its callers use; those the
-// phases wait for answer "done" at once, the others do nothing. Calls
-// worth checking are kept in a log for the tests.
+// The parts of the match that the loop, the ball and the players call, in
+// one include, and the log of the calls worth checking that those parts
+// keep for the tests.
 #pragma once
 
 #include <cstdint>
 
 #include "effects.h"
 #include "matchend.h"
+#include "items.h"
 #include "special.h"
 
 #include "cpu.h"
@@ -17,24 +16,11 @@
 #include "playermoves.h"
 #include "setpieces.h"
 
-
-// ---- Items ------------------------------------------------------------------------------
-typedef struct ItemStateType {
-    uint8_t heldItem;     // 0..13, 255 none
-    uint32_t rouletteOn;
-} ItemStateType;
-extern ItemStateType ItemState[2];
-void ItemGive(uint8_t item, uint8_t player);
-void ItemUpdate(void);
-void ItemReset(void);
-void ItemUse(uint8_t player);
-void ItemSpawnFlyer(float x, float y, float z, uint8_t mode);
-
 // ---- Story -----------------------------------------------------------------------------------
 // 1 when the current court has a further opponent after the next win.
 uint8_t StoryNextWinUnlocks(void);
 
-// ---- Log of the calls that stand in ----------------------------------------------------------
+// ---- Log of the calls worth checking ---------------------------------------------------------
 typedef struct StandinCall {
     const char *name;   // the function's name
     float a, b, c;      // its first three real arguments, else 0
@@ -44,8 +30,7 @@ typedef struct StandinCall {
 
 #define STANDINLOGSIZE 4096
 
-// Adds a call to the log; the effects and the match's end record the
-// calls worth checking here too.
+// Adds a call to the log.
 void StandinLogAdd(const char *name, float a, float b, float c, int32_t n, const void *text);
 // Empties the log.
 void StandinLogClear(void);

@@ -25,7 +25,10 @@ protected:
             std::memset(r.cpuWeights, 0, sizeof r.cpuWeights);
             for (float &s : r.speed) s = 20.0f;
         }
-        ItemState[0] = ItemState[1] = ItemStateType{255, 0};
+        for (ItemStateType &s : ItemState) {
+            s.heldItem = ITEMNONE;
+            s.rouletteOn = 0;
+        }
         CpuTarget[0] = CpuTarget[1] = CpuTargetType{0, 0, 0};
     }
     static void put(int c, int r, uint8_t kind, uint8_t variant = 0) {
@@ -315,8 +318,10 @@ TEST_F(Cpu, ItemButtonByTheHeldItem) {
     for (const Case &c : cases) {
         std::memset(GridCells, 0, sizeof GridCells);
         for (int i = 0; i < c.energyCells; i++) put(0, i, GRID_ENERGY);
-        ItemState[c.player] = ItemStateType{c.held, c.roulette};
-        ItemState[c.player ^ 1] = ItemStateType{c.theirs, 0};
+        ItemState[c.player].heldItem = c.held;
+        ItemState[c.player].rouletteOn = c.roulette;
+        ItemState[c.player ^ 1].heldItem = c.theirs;
+        ItemState[c.player ^ 1].rouletteOn = 0;
         Ball.z = c.ballZ;
         Ball.landVz = c.landVz;
         CpuUpdate(c.player);
