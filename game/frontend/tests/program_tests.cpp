@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "feloop.h"
+#include "femenu.h"
 #include "fetables.h"
 #include "fewidgets.h"
 #include "frontend.h"
 #include "gamedata.h"
+#include "gamefiles.h"
 #include "gametest.h"
 #include "match.h"
 #include "soundcues.h"
@@ -323,6 +325,52 @@ TEST_F(Title, ConfirmLeadsToTheMainMenu) {
     FeLoopPass();
     EXPECT_EQ(FeState, 6);
     EXPECT_EQ(FeSubState, 1);
+}
+
+// Presses `flag` for one pass of the state and runs passes until the
+// state `next` is built (sub-state 1) or handed over to (0).
+void walk(RwUInt8 flag, RwUInt8 next, RwUInt8 sub = 1) {
+    MenuInput[flag] = 1;
+    FeWipeUpdate();
+    FeRunState();
+    int passes = 0;
+    while (!(FeState == next && FeSubState == sub) && passes++ < 2000) FeLoopPass();
+    ASSERT_EQ(FeState, next) << "after " << passes << " passes";
+}
+
+TEST_F(Title, AFreeMatchIsChosenFromTheTitleThroughBothCharacters) {
+    walk(MENU_CONFIRM, 6);
+    walk(MENU_CONFIRM, 13);  // item 0, the free match, through state 10
+    EXPECT_EQ(GameMode, 1);
+    ASSERT_GT(FeCourtCount, 0);
+    // The forced left has shown the last open court; the go-to court is
+    // passed over.
+    while (FeCourtList[FeCourtIndex].number == DATAGOTOCOURT) walk(MENU_LEFT, 13);
+    RwUInt16 court = FeCourtList[FeCourtIndex].number;
+    walk(MENU_CONFIRM, 12);
+    EXPECT_EQ(CourtParams.courtNumber, court);
+    MenuInput[MENU_CONFIRM] = 1;
+    step(0.01f);
+    EXPECT_EQ(FeChoosingPlayer, 1);
+    walk(MENU_CONFIRM, 22, 0);
+    EXPECT_EQ(PlayerRecord[0].charId, FeCharacterList[0].number);
+    EXPECT_EQ(PlayerRecord[1].charId, FeCharacterList[0].number);
+}
+
+TEST_F(Title, TheStoryIsChosenFromTheMenuAgainstTheCourtsOpponent) {
+    walk(MENU_CONFIRM, 6);
+    MenuInput[MENU_DOWN] = 1;
+    step(0.01f);
+    walk(MENU_CONFIRM, 13);  // item 1, the story, through state 9
+    EXPECT_EQ(GameMode, 0);
+    ASSERT_GT(FeCourtCount, 0);
+    walk(MENU_CONFIRM, 12);
+    RwUInt16 opponent = StoryUnlockEntry(StoryStatus[CourtParams.courtNumber]);
+    ASSERT_NE(opponent, 0);
+    EXPECT_EQ(FeCharIndex[1], opponent);
+    walk(MENU_CONFIRM, 22, 0);
+    EXPECT_EQ(PlayerRecord[1].charId, CharacterCatalogue[opponent].number);
+    EXPECT_EQ(CpuControlled[1], 1);
 }
 
 TEST_F(Title, BackLeadsThroughTheSplashToTheShutdown) {
