@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,7 @@ std::string gameFolder() { return KZ_GAME_FOLDER; }
 
 RwInt32 startHeadless(void *, void *, RwChar *commandLine, RwInt32) {
     GWHeadlessConfig config = GWHeadlessDefaultConfig();
-    config.frameWorkMs = 20;
+    config.frameWorkMs = 100;
     GWHeadlessStart(&config, commandLine);
     GWFileInit();
     return 0;
@@ -145,6 +146,31 @@ TEST_F(MatchStart, PresentationVersusAndAComputerMatchLeadBackToTheMenu) {
     EXPECT_EQ(CpuControlled[0], 1);
 }
 
+// What the engine library and the engine hold.
+struct Tables {
+    int models = 0, objects = 0, cameras = 0, lights = 0, textures = 0, sprites = 0, clumps = 0, animated = 0;
+    bool operator==(const Tables &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &out, const Tables &t) {
+    return out << "models " << t.models << " objects " << t.objects << " cameras " << t.cameras << " lights "
+               << t.lights << " textures " << t.textures << " sprites " << t.sprites << " clumps " << t.clumps
+               << " animated " << t.animated;
+}
+
+Tables tables() {
+    Tables t;
+    for (const GWModel &m : GWModelTable) t.models += m.clump != nullptr;
+    for (const GWObject &o : GWObjectTable) t.objects += o.clump != nullptr;
+    for (const GWCamera &c : GWCameraTable) t.cameras += c.camera != nullptr;
+    for (const GWLight &l : GWLightTable) t.lights += l.light != nullptr;
+    for (GWTexId i = 0; i < GWTEXMAX; i++) t.textures += GWTexGet(i) != nullptr;
+    for (GWSprId i = 0; i < GWSPRMAX; i++) t.sprites += GWSprGet(i) != nullptr;
+    t.clumps = gametest::LiveClumps();
+    t.animated = GWAnimClumpCount();
+    return t;
+}
+
 // Passes of state 21 alone, confirming whenever a picture waits, until it
 // hands over; the pictures it showed.
 struct Bookkeeping {
@@ -186,6 +212,17 @@ std::string characterFile(RwUInt16 index) {
     char name[32];
     std::snprintf(name, sizeof name, "data/P%04u.TAD", index);
     return name;
+}
+
+TEST_F(MatchStart, MatchAfterMatchLeavesNothingBehind) {
+    setenv("KZ_TEST_CPU0", "1", 1);
+    Tables first;
+    for (int match = 0; match < 20; match++) {
+        select(1);
+        ASSERT_GT(runUntil(6, 0, 20000), 0) << match;
+        if (match == 0) first = tables();
+        else ASSERT_EQ(tables(), first) << match;
+    }
 }
 
 TEST_F(MatchStart, StoryWinFreesTheBeatenCharacterRecordsItAndCountsTheWin) {
