@@ -214,6 +214,20 @@ std::string characterFile(RwUInt16 index) {
     return name;
 }
 
+TEST_F(MatchStart, AStoryMatchNotWonRecordsNothing) {
+    // Player 0 stands still against the computer.
+    select(0);
+    RwUInt8 court = (RwUInt8)CourtParams.courtNumber;
+    RwUInt8 wins = StoryStatus[court];
+    std::memset(&SaveRecord, 0, sizeof SaveRecord);
+    ASSERT_GT(runUntil(20, 0, 5000), 0);
+    FeLoopPass();
+    if (HudGetWon(0) > HudGetWon(1)) GTEST_SKIP() << "player 0 won without moving";
+    EXPECT_EQ(FeState, 6);
+    EXPECT_EQ(SaveRecord.entryCount, 0u);
+    EXPECT_EQ(StoryStatus[court], wins);
+}
+
 TEST_F(MatchStart, MatchAfterMatchLeavesNothingBehind) {
     setenv("KZ_TEST_CPU0", "1", 1);
     Tables first;
