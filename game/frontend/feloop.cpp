@@ -297,6 +297,7 @@ void FeTracePass(void) {
     if (traceFile == nullptr) return;
     std::fprintf(traceFile, "pass %u state %u sub %u", (unsigned)FePassCount, (unsigned)FeState,
                  (unsigned)FeSubState);
+    if (FeState == 6) std::fprintf(traceFile, " item %u", (unsigned)FeMenuItem);
     if (Match.runFlag == 1) {
         std::fprintf(traceFile, " phase %u %u", (unsigned)Match.now.phase, (unsigned)Match.now.subPhase);
         for (int p = 0; p < 2; p++) {

@@ -65,7 +65,8 @@ extern RwUInt8 FeTwoPlayers;
 extern RwUInt32 FePassCount;
 
 // The test hook of KZ_TRACE: when it names a file, every pass appends a
-// line to it: "pass N state S sub U", and while a match runs its phase and
+// line to it: "pass N state S sub U", in the main menu its highlighted
+// item (" item I"), and while a match runs its phase and
 // sub-phase and each player's position, energy and games won. Each call
 // counts a pass; the match's own loop calls it for its passes. KZ_TRACE is
 // read once at start-up.

@@ -24,11 +24,22 @@ LAUNCHER_KEY = r"HKCU\Software\Gandrovia\Kelzamar"
 DEVICE_DIALOG = "by the Kelzamar team"
 
 BACKSPACE = "0x0E"
+RETURN = "0x1C"
+DOWN = "0xE050"
 TITLE = "state 5 sub 1"
+MENU = "state 6 sub 1"
 # Entry 0 of the text colours runs from yellow-green (210, 255, 0) at the
 # top of a glyph to orange (255, 99, 0) at its foot.
 TEXT_TOP = (210, 255, 0)
 TEXT_FOOT = (255, 99, 0)
+
+
+def highlight_coloured(pixel):
+    """Whether a pixel lies on the highlighted menu item's colours: yellow
+    (255, 255, 0) at the top of a glyph to orange (255, 150, 0) at its
+    foot."""
+    r, g, b = pixel
+    return r >= 220 and 130 <= g and b <= 60 and not (g > 235 and r < 235)
 
 
 def text_coloured(pixel):
@@ -74,6 +85,72 @@ class Game(kzwine.ScenarioCase):
             except AssertionError:
                 if attempt == 1:
                     raise
+
+    def press(self, key, seen, what):
+        """Sends a key (held for several polls) until the trace shows
+        `seen` (a test on the trace's lines after the press); a second try
+        when the first did not arrive."""
+        for attempt in range(2):
+            before = len(self.trace().splitlines())
+            sent = self.prefix.run([self.sendkey, key, "300"], timeout=60)
+            self.assertEqual(sent.returncode, 0, sent.stdout + sent.stderr)
+            try:
+                kzwine.wait_for(lambda: seen(self.trace().splitlines()[before:]), 10, what)
+                return
+            except AssertionError:
+                if attempt == 1:
+                    raise
+
+    def test_the_main_menus_last_item_ends_the_program_and_the_files_are_written(self):
+        game = self.game_folder()
+        data = game / "data"
+        for name in ("FEDATA.TAD", "STATUS.TAD", "VXLData.tad"):
+            (data / name).unlink(missing_ok=True)
+        self.prefix.install(kzwine.program("game"), "Game/Kelzamar.exe")
+        kzwine.DialogHelper(self.prefix, ["--choose", DEVICE_DIALOG + "=1001:(Window)",
+                                          "--press", DEVICE_DIALOG + "=1"])
+        process = self.prefix.start([self.prefix.c_path("Game/Kelzamar.exe")], cwd=game)
+        kzwine.wait_for(lambda: TITLE in self.trace() or process.poll() is not None, 600, "the title screen")
+        self.assertIn(TITLE, self.trace(), "the program ended before its title screen")
+        time.sleep(1.0)
+        self.press(RETURN, lambda lines: any(MENU in line for line in lines), "the main menu")
+
+        # The wipe has opened: the menu with item 0 highlighted.
+        time.sleep(2.0)
+        rect = self.prefix.run([self.sendkey, "--rect"], timeout=60)
+        found = re.search(r"client-rect: (-?\d+) (-?\d+) (\d+) (\d+)", rect.stdout)
+        self.assertIsNotNone(found, rect.stdout + rect.stderr)
+        left, top, width, height = (int(v) for v in found.groups())
+        out = kzwine.output_dir()
+        out.mkdir(parents=True, exist_ok=True)
+        shot = screenshot.capture(str(out / "main-menu.png"))
+        colours, highlighted = set(), 0
+        for y in range(top, top + height, 2):
+            for x in range(left, left + width, 2):
+                pixel = shot.pixel(x, y)
+                if pixel is None:
+                    continue
+                colours.add(pixel)
+                # Item 0's row: 0.717 of the height from the foot.
+                if top + height * 0.23 <= y <= top + height * 0.34 and highlight_coloured(pixel):
+                    highlighted += 1
+        self.assertGreater(len(colours), 16, "the main menu is blank or one colour")
+        self.assertGreater(highlighted, 20, "no pixels of the highlighted item's colour on its row")
+
+        # Down to the last item, which leaves through the closing splash.
+        for item in range(1, 7):
+            self.press(DOWN, lambda lines, i=item: any(f"{MENU} item {i}" in line for line in lines),
+                       f"menu item {item}")
+        self.press(RETURN, lambda lines: any("state 23" in line for line in lines), "the closing splash")
+        kzwine.wait_for(lambda: process.poll() is not None, 120, "the program's end")
+        self.assertEqual(process.returncode, 0)
+        self.assertEqual((data / "FEDATA.TAD").stat().st_size, 58)
+        self.assertEqual((data / "STATUS.TAD").stat().st_size, 100)
+        saved = (data / "VXLData.tad").read_bytes()
+        self.assertEqual(len(saved), 1220)
+        checksum = (sum(saved[:1216]) & 0xFFFFFFFF) ^ 0xC0C0C0C4
+        self.assertEqual(int.from_bytes(saved[1216:], "little"), checksum)
+        self.assertEqual([p.name for p in data.iterdir() if p.suffix.upper() == ".TMP"], [])
 
     def test_title_then_backspace_ends_the_program(self):
         game = self.game_folder()

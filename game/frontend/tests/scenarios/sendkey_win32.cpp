@@ -1,7 +1,8 @@
 // Scenario helper: presses one key in the game's window as the keyboard
 // does, held for a while so that several input polls see it.
 //
-//   kzsendkey SCANCODE [HOLD_MS]
+//   kzsendkey SCANCODE [HOLD_MS]  (0xE0nn: the extended key nn, as the
+//                                  arrows)
 //   kzsendkey --rect      prints "client-rect: LEFT TOP WIDTH HEIGHT" of the
 //                         game's window in screen coordinates
 //
@@ -29,11 +30,12 @@ bool focusOn(HWND window) {
 }
 
 void sendScanCode(WORD code, bool up) {
+    bool extended = (code & 0xFF00) == 0xE000;
     INPUT input = {};
     input.type = INPUT_KEYBOARD;
-    input.ki.wScan = code;
-    input.ki.wVk = (WORD)MapVirtualKeyA(code, MAPVK_VSC_TO_VK);
-    input.ki.dwFlags = KEYEVENTF_SCANCODE | (up ? KEYEVENTF_KEYUP : 0);
+    input.ki.wScan = (WORD)(code & 0xFF);
+    input.ki.wVk = (WORD)MapVirtualKeyA(extended ? code : code & 0xFF, MAPVK_VSC_TO_VK_EX);
+    input.ki.dwFlags = KEYEVENTF_SCANCODE | (extended ? KEYEVENTF_EXTENDEDKEY : 0) | (up ? KEYEVENTF_KEYUP : 0);
     SendInput(1, &input, sizeof input);
 }
 
