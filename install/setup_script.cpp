@@ -152,13 +152,14 @@ const char *take(const char *pool, size_t size, size_t *at) {
 }
 
 // Block 5: one u32 length and text per enabled page whose text is not built
-// from the templates, in page order; none may run past the block.
+// from the templates, in page order; none may run past the block. Without
+// block 5 every page takes its text from the templates.
 bool readPageTexts(const std::vector<uint8_t> &block, const SetupSettings &s, SetupScript *out) {
     out->pageTexts.clear();
     Cursor c{block.data(), block.size(), 0};
     for (uint32_t i = 0; i < kSetupPageCount; ++i) {
         out->pageTextIndex[i] = -1;
-        if (s.pageEnabled[i] == 0 || s.pageTemplate[i] != 0) continue;
+        if (block.empty() || s.pageEnabled[i] == 0 || s.pageTemplate[i] != 0) continue;
         std::vector<uint8_t> item;
         if (!c.block(&item)) return false;
         out->pageTextIndex[i] = static_cast<int32_t>(out->pageTexts.size());

@@ -12,6 +12,10 @@ bool SetupSilentRun() {
     gSetup.installDone = true;
     // Only the script's program runs at the end of a silent run.
     s.launchFlag = 0;
+    return SetupAskRestart();
+}
+
+bool SetupAskRestart() {
     if (gSetup.pendingList.empty()) return true;
     for (;;) {
         if (SetupMessage(15, nullptr) == kSetupAnswerOk) {

@@ -114,6 +114,10 @@ extern SetupRebootHook gSetupRebootHook;
 // with files in use the restart question until it is decided. Answers false
 // when setup goes no further than the clean-up.
 bool SetupSilentRun();
+// With files in use (a pending list), asks message 15 (restart) and
+// message 0 (exit) in turn until one decides: false when the user chose to
+// exit, the copy then undone and the install no longer done.
+bool SetupAskRestart();
 
 // Whether the display has a palette: -1 asks the display, 0 or 1 decide
 // (tests reach the palette branches on any display).

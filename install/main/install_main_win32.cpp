@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "install_wizard_win32.h"
 #include "setup_win32.h"
 
 namespace {
@@ -55,14 +56,20 @@ int firstStage(HINSTANCE instance, const SetupCommandLine &cl) {
         HWND wnd = SetupCreateBackground(instance);
         if (wnd == nullptr && s.windowMode <= 1) {
             exitCode = 0;
-        } else if (anyPage()) {
-            // The wizard's pages come with the wizard; a script that enables
-            // one installs nothing here.
-        } else if (SetupSilentRun()) {
-            if (!SetupFinish())
-                exitCode = 0;
+        } else if (!anyPage() || SetupPreparePages()) {
+            // The wizard installs on its pages; with no page to show the
+            // run is silent.
+            bool done;
+            if (SetupRunWizard(wnd))
+                done = s.moduleFolder == 0 && gSetup.installDone;
             else
-                WritePrivateProfileStringA("ZTRTP", "ExitCode", "1", cl.control.c_str());
+                done = SetupSilentRun();
+            if (done) {
+                if (!SetupFinish())
+                    exitCode = 0;
+                else
+                    WritePrivateProfileStringA("ZTRTP", "ExitCode", "1", cl.control.c_str());
+            }
         }
         if (gSetup.background != nullptr) DestroyWindow(gSetup.background);
     }

@@ -120,6 +120,13 @@ TEST(SetupScript, PageTextsMustFitBlock5) {
     spec.block[4] = {4, 0, 0, 0, 'a', 'b', 'c', 'd', 9, 0, 0, 0, 'x'};
     parsed(spec, &ok);
     EXPECT_EQ(ok, 0);
+
+    // Without block 5 every page takes the templates.
+    spec.block[4].clear();
+    s = parsed(spec, &ok);
+    ASSERT_EQ(ok, 1);
+    for (int32_t index : s.pageTextIndex) EXPECT_EQ(index, -1);
+    EXPECT_TRUE(s.pageTexts.empty());
 }
 
 TEST(SetupScript, TextFieldsWithoutNulAreCutAtTheirWidth) {

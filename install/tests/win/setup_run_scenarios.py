@@ -1,6 +1,9 @@
 """The setup program itself under Wine: a silent install from a control
 file and a script, the program the script names at the end, files in use
-with "restart later", and the second stage that Wine's restart runs."""
+with "restart later", and the second stage that Wine's restart runs; the
+wizard: a progress page alone installs and finishes by itself, pages
+walked with the sheet's buttons and the finish page's launch box,
+cancelling before the install."""
 import shutil
 import subprocess
 import tempfile
@@ -12,6 +15,9 @@ import kzwine
 INSTALL = r"C:\Program Files\Kelzamar"
 RUNONCE = r"HKLM\Software\Microsoft\Windows\CurrentVersion\RunOnce"
 KEY = r"HKEY_CURRENT_USER\Software\KzSetupRun"
+# The wizard's sheet, found by its Next button, and the pages' enabled flags.
+SHEET = "id:12324"
+WELCOME, PROGRESS, FINISH = 1032, 1048, 1056
 
 
 class SetupRun(kzwine.ScenarioCase):
@@ -187,3 +193,59 @@ class SetupRun(kzwine.ScenarioCase):
         self.assertTrue(windows_temp.is_dir())
         kzwine.wait_for(lambda: not self.prefix.drive_c("qxremov.bat").exists(), 60, "the removal batch to go")
         self.assertIsNone(self.prefix.reg_query(RUNONCE, "Quilmont"))
+
+    # ---- the wizard ------------------------------------------------------------
+
+    def wizard_script(self, pages, extra=()):
+        self.cabinet({"a.txt": b"alpha", "prog.exe": Path(kzwine.program("regexe")).read_bytes()})
+        self.script(self.common_lines("a.txt;<InstallFolder>\\a.txt|prog.exe;<InstallFolder>\\prog.exe|") + [
+            "pool product KzProduct", "pool caption0 KzLeave", "pool text0 Leave %s?"]
+            + [f"u32 {p} 1" for p in pages] + list(extra))
+
+    def assert_installed(self):
+        self.assertEqual(self.prefix.drive_c("Program Files/Kelzamar/a.txt").read_bytes(), b"alpha")
+        self.assertEqual(self.prefix.reg_dword(KEY, "Done"), 1)
+        self.assertIn("ExitCode=1", (self.work / "ctl.ini").read_text())
+
+    def test_wizard_progress_page_alone_installs_and_finishes(self):
+        self.wizard_script([PROGRESS])
+        r = self.run_setup()
+        self.assertEqual(r.returncode, 1, r.stderr)
+        self.assert_installed()
+
+    def test_wizard_pages_walked_to_finish_with_the_launch_box(self):
+        # The launch box starts checked (page setting at 1148) and stays so:
+        # the launch command runs, and the script's program.
+        self.wizard_script([WELCOME, PROGRESS, FINISH], [
+            "u32 1144 1", "u32 1148 1", "pool launch <InstallFolder>\\prog.exe launched",
+            "pool program <InstallFolder>\\prog.exe", "text 2884 ran", "u32 3224 1"])
+        target = self.prefix.drive_c("Program Files/Kelzamar")
+        first = kzwine.DialogHelper(self.prefix, ["--sheet", SHEET + "=next"])
+        process = self.prefix.start([self.exe, r"C:\kzsetup\ctl.ini", r"C:\kzsetup\setup.scr"])
+        # Next on the welcome page starts the install; the progress page
+        # then moves on to the finish page by itself.
+        kzwine.wait_for(lambda: (target / "prog.exe").exists(), 120, "the install")
+        sheets = [d for d in first.dialogs() if 12324 in d.controls]
+        self.assertEqual(len(sheets), 1)
+        self.assertTrue(sheets[0].answers)
+        first.process.kill()
+        kzwine.wait_for(lambda: first.process.poll() is not None, 30, "the first helper to end")
+        # A second helper sees the sheet anew and presses Finish.
+        kzwine.DialogHelper(self.prefix, ["--sheet", SHEET + "=finish"])
+        self.assertEqual(process.wait(timeout=120), 1)
+        self.assert_installed()
+        logged = target / "prog.exe.log"
+        kzwine.wait_for(lambda: len(logged.read_text().splitlines()) == 2, 30, "both runs of the program")
+        log = logged.read_text().splitlines()
+        self.assertTrue(any(line.endswith(" launched") for line in log), log)
+        self.assertTrue(any(" ran " in line for line in log), log)
+
+    def test_wizard_cancel_before_the_install_leaves_nothing(self):
+        self.wizard_script([WELCOME, PROGRESS])
+        helper = kzwine.DialogHelper(self.prefix, ["--sheet", SHEET + "=cancel", "--press", "KzLeave=6"])
+        r = self.run_setup()
+        self.assertEqual(r.returncode, 1, r.stderr)
+        self.assertIn("KzLeave", [d.caption for d in helper.dialogs()])
+        self.assertFalse(self.prefix.drive_c("Program Files/Kelzamar/a.txt").exists())
+        self.assertIsNone(self.prefix.reg_query(KEY, "Done"))
+        self.assertNotIn("ExitCode", (self.work / "ctl.ini").read_text())

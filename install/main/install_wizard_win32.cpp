@@ -1,0 +1,143 @@
+// The wizard as the setup program runs it: the page texts, the host table
+// the pages call back through, and the sheet's message loop.
+#include <windows.h>
+#include <commctrl.h>
+#include <richedit.h>
+
+#include <cstring>
+#include <string>
+
+#include "install_wizard_win32.h"
+#include "setup_win32.h"
+#include "setup_wizard.h"
+#include "setup_wizard_win32.h"
+
+namespace {
+
+std::string gPageText[kSetupPageCount];
+bool gPageHasText[kSetupPageCount];
+
+// A template resource of type 300 as text; false when it is missing.
+bool templateText(const char *name, std::string *out) {
+    HRSRC r = FindResourceA(nullptr, name, MAKEINTRESOURCEA(300));
+    HGLOBAL g = r != nullptr ? LoadResource(nullptr, r) : nullptr;
+    const char *p = g != nullptr ? static_cast<const char *>(LockResource(g)) : nullptr;
+    if (p == nullptr) return false;
+    const DWORD size = SizeofResource(nullptr, r);
+    out->assign(p, strnlen(p, size));
+    return true;
+}
+
+const char *pageText(int page) {
+    return page >= 0 && page < (int)kSetupPageCount && gPageHasText[page] ? gPageText[page].c_str() : nullptr;
+}
+
+struct StreamSource {
+    const char *at;
+    size_t left;
+};
+
+DWORD CALLBACK readStream(DWORD_PTR cookie, LPBYTE buffer, LONG wanted, LONG *given) {
+    StreamSource *s = reinterpret_cast<StreamSource *>(cookie);
+    const size_t n = s->left < (size_t)wanted ? s->left : (size_t)wanted;
+    memcpy(buffer, s->at, n);
+    s->at += n;
+    s->left -= n;
+    *given = (LONG)n;
+    return 0;
+}
+
+void streamIn(HWND edit, const char *text, bool rich) {
+    StreamSource source{text, strlen(text)};
+    EDITSTREAM es{};
+    es.dwCookie = reinterpret_cast<DWORD_PTR>(&source);
+    es.pfnCallback = readStream;
+    SendMessageA(edit, EM_STREAMIN, rich ? SF_RTF : SF_TEXT, reinterpret_cast<LPARAM>(&es));
+}
+
+void sheetCreated(HWND) {}
+
+int install(HWND bar, HWND status) {
+    SetupSettings &s = gSetup.script.settings;
+    gSetup.backupFolder = SetupExpandLeading(s.backupFolder, kSetupColumnFolder, gSetup.folders);
+    gSetup.progressBar = bar;
+    gSetup.progressText = status;
+    const int ok = SetupInstall();
+    gSetup.progressBar = gSetup.progressText = nullptr;
+    return ok;
+}
+
+bool restartRequired() {
+    return gSetup.restartRequired;
+}
+
+int message(int number) {
+    return SetupMessage(number, number == 0 ? gSetup.script.strings.product : nullptr);
+}
+
+void setLaunch(bool launch) {
+    gSetup.script.settings.launchFlag = launch ? 1 : 0;
+}
+
+void finish() {
+    gSetup.installDone = true;
+    SetupAskRestart();
+}
+
+}  // namespace
+
+bool SetupPreparePages() {
+    const SetupScript &script = gSetup.script;
+    const SetupStrings &st = script.strings;
+    for (int i = 0; i < (int)kSetupPageCount; ++i) {
+        gPageHasText[i] = false;
+        gPageText[i].clear();
+        if (script.settings.pageEnabled[i] == 0) continue;
+        if (script.pageTextIndex[i] >= 0) {
+            gPageText[i] = script.pageTexts[script.pageTextIndex[i]];
+            gPageHasText[i] = true;
+            continue;
+        }
+        std::string templ;
+        if (i == (int)kSetupPageWelcome) {
+            if (!templateText("RTF", &templ)) return false;
+            const char *const texts[6] = {st.product, st.edition, st.publisher, st.fullTitle, st.web, st.notice};
+            gPageText[i] = SetupFillRtf(templ.c_str(), texts);
+            gPageHasText[i] = true;
+        } else if (i == (int)kSetupPageFolder) {
+            if (!templateText("GENERAL", &templ)) return false;
+            gPageText[i] = SetupFillGeneral(templ.c_str(), st.pageHeading[i], st.product);
+            gPageHasText[i] = true;
+        }
+    }
+    return true;
+}
+
+bool SetupRunWizard(HWND background) {
+    static SetupWizardHost host;
+    host = {&gSetup.script.settings, &gSetup.script.strings, gSetup.script.strings.fileList[0] == '\0',
+            &gSetup.folders.install,
+            &gSetup.cancel, pageText, streamIn, sheetCreated, install, SetupPostCopy, SetupUndoCopy,
+            restartRequired, message, setLaunch, finish};
+    HWND sheet = SetupWizardRun(&host, background);
+    if (sheet == nullptr) return false;
+    gSetup.sheet = gSetup.owner = sheet;
+    EnableWindow(background, FALSE);
+    MSG msg;
+    for (;;) {
+        if (gSetup.sheet != nullptr && PropSheet_GetCurrentPageHwnd(gSetup.sheet) == nullptr) {
+            if (gSetup.background != nullptr) EnableWindow(gSetup.background, TRUE);
+            DestroyWindow(gSetup.sheet);
+            gSetup.sheet = nullptr;
+            if (gSetup.background != nullptr) DestroyWindow(gSetup.background);
+        }
+        if (gSetup.sheet == nullptr) break;
+        if (GetMessageA(&msg, nullptr, 0, 0) <= 0) break;
+        if (PropSheet_IsDialogMessage(gSetup.sheet, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    gSetup.sheet = nullptr;
+    gSetup.owner = gSetup.background;
+    return true;
+}
