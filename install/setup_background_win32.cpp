@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "setup_picture.h"
+#include "setup_picture_win32.h"
 #include "setup_win32.h"
 
 int gSetupPaletteDisplay = -1;
@@ -39,8 +41,9 @@ bool resourceBitmap(const char *name, Bitmap *out) {
     return p != nullptr && bitmapOf(p, SizeofResource(nullptr, r), out);
 }
 
-// The background picture of block 4 for this display, if any.
-bool blockBitmap(int index, Bitmap *out) {
+// Picture index of block 4 (see SetupPickPictures) as bytes; false when
+// it has no size or there is no block 4.
+bool blockPicture(int index, const uint8_t **data, size_t *size) {
     const SetupScript &s = gSetup.script;
     const std::vector<uint8_t> &b = s.block[3];
     if (b.empty()) return false;
@@ -48,7 +51,47 @@ bool blockBitmap(int index, Bitmap *out) {
                                s.settings.picture2Size};
     size_t at = 0;
     for (int i = 0; i < index; ++i) at += sizes[i];
-    return sizes[index] != 0 && bitmapOf(b.data() + at, sizes[index], out);
+    *data = b.data() + at;
+    *size = sizes[index];
+    return sizes[index] != 0;
+}
+
+// The background picture of block 4 for this display, if any.
+bool blockBitmap(int index, Bitmap *out) {
+    const uint8_t *data;
+    size_t size;
+    return blockPicture(index, &data, &size) && bitmapOf(data, size, out);
+}
+
+// The GIF in the picture area: its data and where its picture was placed,
+// which the timer's frames are drawn relative to.
+struct GifArea {
+    SetupGifData data;
+    bool animated;
+    int32_t x, y;
+};
+GifArea gGif;
+
+// Decodes the GIF (an animated one restarted from its first frame) and
+// draws its picture at the record's position.
+void paintGif(HWND wnd, HDC dc, int index, int W, int H) {
+    const SetupSettings &s = gSetup.script.settings;
+    const uint8_t *bytes;
+    size_t size;
+    if (!blockPicture(index, &bytes, &size)) return;
+    gGif.data = SetupGifData{bytes, size, s.backgroundStyle, s.backgroundColour};
+    gGif.animated = SetupGifIsAnimated(bytes, size) != 0;
+    if (!SetupPictureReset()) return;
+    const int ok = gGif.animated ? SetupGifPlay(&gGif.data, 1, SETUP_GIF_TIMER, wnd, 0, 0)
+                                 : SetupGifDecodeStill(bytes, size);
+    if (!ok || SetupPicture.info == nullptr) return;
+    const SetupDibHeader &h = SetupPicture.info->header;
+    const int32_t w = h.biWidth, ph = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+    SetupPicturePosition(s.picturePosition, W, H, w, ph, &gGif.x, &gGif.y);
+    SetupDibRealizePalette(dc, &h);
+    SetDIBitsToDevice(dc, gGif.x, gGif.y, static_cast<DWORD>(w), static_cast<DWORD>(ph), 0, 0, 0,
+                      static_cast<UINT>(ph), SetupPicture.pixels, reinterpret_cast<const BITMAPINFO *>(SetupPicture.info),
+                      DIB_RGB_COLORS);
 }
 
 // Draws a bitmap; one of 8 bits or fewer first has its colour table made
@@ -108,10 +151,10 @@ void paintBackground(HWND wnd, HDC dc, const RECT &rc) {
         FillRect(dc, &rc, brush);
         DeleteObject(brush);
     }
-    (void)wnd;
-    // The picture area: BMP pictures at their own size (GIF pictures come
-    // with the animation player).
-    if (pick.picture >= 0 && s.pictureKind[pick.picture - 2] != 1 && blockBitmap(pick.picture, &b)) {
+    // The picture area, at its own size.
+    if (pick.picture >= 0 && s.pictureKind[pick.picture - 2] == 1) {
+        paintGif(wnd, dc, pick.picture, W, H);
+    } else if (pick.picture >= 0 && blockBitmap(pick.picture, &b)) {
         int32_t x, y;
         SetupPicturePosition(s.picturePosition, W, H, b.width, b.height, &x, &y);
         draw(dc, b, x, y, b.width, b.height);
@@ -160,11 +203,17 @@ LRESULT CALLBACK backgroundProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
         EndPaint(wnd, &ps);
         return 0;
     }
+    case WM_TIMER:
+        // The animation's next frame; a failed one sets no timer again.
+        if (gGif.animated) SetupGifPlay(&gGif.data, 0, SETUP_GIF_TIMER, wnd, gGif.x, gGif.y);
+        return 0;
     case WM_CLOSE:
         if (!gSetup.installDone && SetupMessage(0, gSetup.script.strings.product) != IDYES) return 0;
         DestroyWindow(wnd);
         return 0;
     case WM_DESTROY:
+        KillTimer(wnd, SETUP_GIF_TIMER);
+        gGif.animated = false;
         gSetup.background = nullptr;
         PostQuitMessage(0);
         return 0;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "install_wizard_win32.h"
+#include "setup_picture.h"
 #include "setup_win32.h"
 
 namespace {
@@ -72,6 +73,7 @@ int firstStage(HINSTANCE instance, const SetupCommandLine &cl) {
             }
         }
         if (gSetup.background != nullptr) DestroyWindow(gSetup.background);
+        SetupPictureFree();
     }
     if (pageFont != nullptr) DeleteObject(pageFont);
     if (dialogFont != nullptr) DeleteObject(dialogFont);

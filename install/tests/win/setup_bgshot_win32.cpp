@@ -1,7 +1,8 @@
 // setup-bgshot CASE: shows the setup program's background window for a
 // script made here (full-screen popup) and hands the screenshot check the
 // pixels it expects. Cases: solid, gradient, stretch, tile, picture12,
-// picture9, shadow, plain; gradient256 and palette take the branches of a
+// picture9, shadow, plain, gif (a still GIF), gifanim (an animation that
+// stops on its second frame); gradient256 and palette take the branches of a
 // display with a palette (through the seam), truecolour the others.
 #include <windows.h>
 
@@ -43,6 +44,68 @@ std::vector<uint8_t> bmp(int w, int h, const std::vector<COLORREF> &topFirst) {
             p[0] = GetBValue(c), p[1] = GetGValue(c), p[2] = GetRValue(c);
         }
     return b;
+}
+
+// GIF bytes of a w x h picture with a global table of four colours, and
+// one image per frame: its rectangle, the colour index it is filled with,
+// and for frames of an animation their delay (hundredths). Codes are 3
+// bits wide, each pixel after a clear code, so no table is ever built.
+struct GifFrame {
+    int left, top, w, h, index, delay;
+    bool twoColourTable;  // a local table of another depth
+};
+std::vector<uint8_t> gif(int w, int h, const COLORREF table[4], const std::vector<GifFrame> &frames, bool animated) {
+    std::vector<uint8_t> g = {'G', 'I', 'F', '8', '9', 'a'};
+    auto put16 = [&](int v) {
+        g.push_back(static_cast<uint8_t>(v));
+        g.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    put16(w);
+    put16(h);
+    g.insert(g.end(), {0x81, 0, 0});  // global table of 4 entries
+    for (int i = 0; i < 4; ++i) g.insert(g.end(), {GetRValue(table[i]), GetGValue(table[i]), GetBValue(table[i])});
+    if (animated) {
+        g.insert(g.end(), {0x21, 0xff, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 0, 0, 0});
+    }
+    for (const GifFrame &f : frames) {
+        g.insert(g.end(), {0x21, 0xf9, 4, 0});
+        put16(f.delay);
+        g.insert(g.end(), {0, 0});
+        g.push_back(0x2c);
+        put16(f.left);
+        put16(f.top);
+        put16(f.w);
+        put16(f.h);
+        g.push_back(f.twoColourTable ? 0x80 : 0);
+        if (f.twoColourTable) g.insert(g.end(), {0, 0, 0, 255, 255, 255});
+        g.push_back(2);  // minimum code size
+        std::vector<uint8_t> data;
+        uint32_t acc = 0;
+        int bits = 0;
+        auto code = [&](uint32_t c) {
+            acc |= c << bits;
+            bits += 3;
+            while (bits >= 8) {
+                data.push_back(static_cast<uint8_t>(acc));
+                acc >>= 8;
+                bits -= 8;
+            }
+        };
+        for (int i = 0; i < f.w * f.h; ++i) {
+            code(4);
+            code(static_cast<uint32_t>(f.index));
+        }
+        code(5);
+        if (bits > 0) data.push_back(static_cast<uint8_t>(acc));
+        for (size_t at = 0; at < data.size(); at += 255) {
+            const size_t n = data.size() - at < 255 ? data.size() - at : 255;
+            g.push_back(static_cast<uint8_t>(n));
+            g.insert(g.end(), data.begin() + static_cast<long>(at), data.begin() + static_cast<long>(at + n));
+        }
+        g.push_back(0);
+    }
+    g.push_back(0x3b);
+    return g;
 }
 
 const COLORREF kBack = RGB(30, 90, 40), kRed = RGB(220, 20, 20), kGreen = RGB(20, 200, 40),
@@ -105,6 +168,15 @@ int main(int argc, char **argv) {
     } else if (c == "picture12" || c == "picture9") {
         spec.set32(752, c == "picture12" ? 12 : 9);
         blocks(&spec, {}, bmp(20, 10, std::vector<COLORREF>(200, kYellow)));
+    } else if (c == "gif" || c == "gifanim") {
+        // Frame 1 red all over, frame 2 blue on the right half; frame 3's
+        // table has another depth, so the animation stops on frame 2. The
+        // still picture is frame 1 alone.
+        const COLORREF table[4] = {kRed, kBlue, kYellow, kGreen};
+        spec.set32(752, 12);
+        spec.set32(3228, 1);
+        blocks(&spec, {}, gif(20, 10, table, {{0, 0, 20, 10, 0, 5, false}, {10, 0, 10, 10, 1, 5, false},
+                                              {0, 0, 20, 10, 2, 5, true}}, c == "gifanim"));
     } else if (c == "shadow" || c == "plain") {
         spec.setText(16, "KELZAMAR");
         spec.setText(536, "-64,0,900,0,0,0,Arial", 96);
@@ -148,6 +220,15 @@ int main(int argc, char **argv) {
     } else if (c == "picture12") {
         int x = (W - 20) / 2, y = (H - 10) / 2;
         probes = {{"inside", x, y, kYellow, 4}, {"inside-end", x + 19, y + 9, kYellow, 4},
+                  {"left-of", x - 1, y, kBack, 4}, {"below", x, y + 10, kBack, 4}};
+    } else if (c == "gif" || c == "gifanim") {
+        // Long enough for both of the animation's frames.
+        for (int i = 0; i < 20; ++i) {
+            SetupPumpMessages();
+            Sleep(50);
+        }
+        int x = (W - 20) / 2, y = (H - 10) / 2;
+        probes = {{"left", x + 2, y + 5, kRed, 4}, {"right", x + 15, y + 5, c == "gif" ? kRed : kBlue, 4},
                   {"left-of", x - 1, y, kBack, 4}, {"below", x, y + 10, kBack, 4}};
     } else if (c == "picture9") {
         int x = W - 20 - 10, y = H - 10 - 10;
