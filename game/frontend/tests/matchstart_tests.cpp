@@ -3,6 +3,7 @@
 // bookkeeping after a win, on a generated game folder.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 
 #include "assets.h"
 #include "feloop.h"
+#include "fescreens.h"
 #include "festory.h"
 #include "fetables.h"
 #include "fewidgets.h"
@@ -64,7 +66,7 @@ protected:
     }
     void TearDown() override {
         unsetenv("KZ_TEST_CPU0");
-        FeShutDown();
+        if (!shutDown_) FeShutDown();
         FeHost = FeDefaultHost();
         delete folder_;
     }
@@ -98,9 +100,32 @@ protected:
         FeSubState = 0;
     }
 
+    // Presses `flag` for one pass, then runs passes until `state` reaches
+    // sub-state `sub`.
+    static void walk(RwUInt8 flag, RwUInt8 state, RwUInt8 sub = 1) {
+        MenuInput[flag] = 1;
+        FeLoopPass();
+        ASSERT_GT(runUntil(state, sub, 3000), 0) << "to state " << (int)state;
+    }
+    bool shutDown_ = false;
+
 private:
     gametest::ScratchFolder *folder_ = nullptr;
 };
+
+std::vector<uint8_t> fileBytes(const std::string &name);
+
+// A file of the data folder by its name in any case.
+std::vector<uint8_t> dataFile(const std::string &name) {
+    for (const auto &entry : std::filesystem::directory_iterator("data")) {
+        std::string found = entry.path().filename().string();
+        if (found.size() != name.size()) continue;
+        bool same = true;
+        for (size_t i = 0; i < name.size(); i++) same = same && std::toupper(found[i]) == std::toupper(name[i]);
+        if (same) return fileBytes(entry.path().string());
+    }
+    return {};
+}
 
 TEST_F(MatchStart, PresentationVersusAndAComputerMatchLeadBackToTheMenu) {
     select(1);
@@ -212,6 +237,72 @@ std::string characterFile(RwUInt16 index) {
     char name[32];
     std::snprintf(name, sizeof name, "data/P%04u.TAD", index);
     return name;
+}
+
+TEST_F(MatchStart, TheWholeFrontEndFromTheTitleToTheEnd) {
+    setenv("KZ_TEST_CPU0", "1", 1);
+    std::vector<uint8_t> saveBefore = dataFile("VXLData.tad");
+    ProgressRecord before = {};
+    ProgressDecode(saveBefore.data(), saveBefore.size(), &before);
+    walk(MENU_CONFIRM, 6);
+    // One player against the computer, then the free match.
+    walk(MENU_LEFT, 6);
+    walk(MENU_CONFIRM, 13);
+    while (FeCourtList[FeCourtIndex].number == DATAGOTOCOURT) walk(MENU_LEFT, 13);
+    walk(MENU_CONFIRM, 12);
+    for (int press = 0; press < 4 && FeState == 12; press++) {
+        MenuInput[MENU_CONFIRM] = 1;
+        for (int pass = 0; pass < 200 && FeState == 12; pass++) FeLoopPass();
+    }
+    ASSERT_EQ(FeState, 22);
+    ASSERT_GT(runUntil(20, 0, 3000), 0);
+    FeLoopPass();
+    EXPECT_EQ(CpuControlled[0], 1);
+    EXPECT_EQ(CpuControlled[1], 1);
+    RwReal matchTime = ClockGetTotalTime();
+    ASSERT_EQ(FeState, 6);
+    ASSERT_GT(runUntil(6, 1, 3000), 0);
+    // Gallery, options with the clock changed, controls with a key rebound,
+    // credits; each back to the menu.
+    // The menu comes back on its first item.
+    auto open = [](int item, RwUInt8 state, RwUInt8 sub = 1) {
+        for (int i = 0; i < item; i++) walk(MENU_DOWN, 6);
+        EXPECT_EQ(FeMenuItem, item);
+        walk(MENU_CONFIRM, state, sub);
+    };
+    open(2, 14);
+    walk(MENU_BACK, 6);
+    open(3, 16);
+    RwUInt16 clock = FeClockOption;
+    walk(MENU_RIGHT, 16);
+    RwUInt16 changed = FeClockOption;
+    EXPECT_NE(changed, clock);
+    walk(MENU_BACK, 6);
+    open(4, 17);
+    walk(MENU_DOWN, 17);
+    FeLastKey = 44;
+    FeLoopPass();
+    FeLastKey = 30;
+    FeLoopPass();
+    EXPECT_EQ(PlayerRecord[0].keys.keys[0], 30);
+    walk(MENU_BACK, 6);
+    open(5, 18);
+    walk(MENU_BACK, 6);
+    open(6, 23, 0);
+    for (int pass = 0; pass < 3000 && FeRunFlag == 1; pass++) FeLoopPass();
+    ASSERT_EQ(FeRunFlag, 0);
+    FeShutDown();
+    shutDown_ = true;
+
+    std::vector<uint8_t> settings = dataFile("FEDATA.TAD");
+    ASSERT_GT(settings.size(), 20u);
+    EXPECT_EQ(settings[6] | (settings[7] << 8), changed);
+    EXPECT_EQ(settings[14], 30);
+    ProgressRecord after = {};
+    std::vector<uint8_t> saveAfter = dataFile("VXLData.tad");
+    ASSERT_TRUE(ProgressDecode(saveAfter.data(), saveAfter.size(), &after));
+    EXPECT_GT(matchTime, 0.0f);
+    EXPECT_NEAR(after.totalPlayTime, before.totalPlayTime + matchTime, 1.0f);
 }
 
 TEST_F(MatchStart, AStoryMatchNotWonRecordsNothing) {
