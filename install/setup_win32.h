@@ -125,3 +125,9 @@ extern int gSetupPaletteDisplay;
 
 // The background window.
 HWND SetupCreateBackground(HINSTANCE instance);
+
+// Gives wnd and each of its children font: the window's width scaled by
+// the new to the old average character width and its height by the line
+// heights, keeping its centre; each child's edges scaled the same way in
+// wnd's client coordinates (a combo box with its dropped-down rectangle).
+void SetupApplyFont(HWND wnd, HFONT font);

@@ -61,7 +61,7 @@ int firstStage(HINSTANCE instance, const SetupCommandLine &cl) {
             // The wizard installs on its pages; with no page to show the
             // run is silent.
             bool done;
-            if (SetupRunWizard(wnd))
+            if (SetupRunWizard(wnd, pageFont, dialogFont))
                 done = s.moduleFolder == 0 && gSetup.installDone;
             else
                 done = SetupSilentRun();

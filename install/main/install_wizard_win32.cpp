@@ -55,7 +55,96 @@ void streamIn(HWND edit, const char *text, bool rich) {
     SendMessageA(edit, EM_STREAMIN, rich ? SF_RTF : SF_TEXT, reinterpret_cast<LPARAM>(&es));
 }
 
-void sheetCreated(HWND) {}
+// The sheet's private message: the first gives the sheet the page font,
+// later ones put the current page back in its place.
+const UINT kPlacePage = WM_APP + 1;
+const int kSheetBack = 0x3023, kSheetNext = 0x3024;
+
+HFONT gPageFont, gDialogFont;
+WNDPROC gSheetProc;
+RECT gPageRect;  // in the sheet's client coordinates
+bool gPageRectKnown;
+
+// The product name along the sheet's bottom, from 14 pixels in to the
+// Cancel button, once in the highlight colour and once a pixel up and left
+// in the shadow colour.
+void paintCaptionStrip(HWND sheet) {
+    const SetupScript &script = gSetup.script;
+    if (script.settings.captionStrip == 0) return;
+    HWND cancel = GetDlgItem(sheet, IDCANCEL);
+    if (cancel == nullptr) return;
+    RECT c;
+    GetWindowRect(cancel, &c);
+    MapWindowPoints(nullptr, sheet, reinterpret_cast<POINT *>(&c), 2);
+    RECT at{14, c.top, c.left, c.bottom};
+    const char *text = script.strings.product[0] != '\0' ? script.strings.product : "Quilmont";
+    HDC dc = GetDC(sheet);
+    HGDIOBJ old = SelectObject(dc, gPageFont != nullptr ? gPageFont : gDialogFont);
+    SetBkMode(dc, TRANSPARENT);
+    const UINT format = DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX;
+    SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
+    DrawTextA(dc, text, -1, &at, format);
+    OffsetRect(&at, -1, -1);
+    SetTextColor(dc, GetSysColor(COLOR_BTNSHADOW));
+    DrawTextA(dc, text, -1, &at, format);
+    SelectObject(dc, old);
+    ReleaseDC(sheet, dc);
+}
+
+void applyPageFont(HWND sheet);
+
+LRESULT CALLBACK sheetProc(HWND sheet, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == kPlacePage && !gPageRectKnown) {
+        applyPageFont(sheet);
+        return 0;
+    }
+    if (msg == kPlacePage) {
+        HWND page = PropSheet_GetCurrentPageHwnd(sheet);
+        if (gPageFont != nullptr && gPageRectKnown && page != nullptr)
+            MoveWindow(page, gPageRect.left, gPageRect.top, gPageRect.right - gPageRect.left,
+                       gPageRect.bottom - gPageRect.top, TRUE);
+        return 0;
+    }
+    if (msg == WM_COMMAND && (LOWORD(wp) == kSheetBack || LOWORD(wp) == kSheetNext)) PostMessageA(sheet, kPlacePage, 0, 0);
+    const LRESULT r = CallWindowProcA(gSheetProc, sheet, msg, wp, lp);
+    if (msg == WM_PAINT) paintCaptionStrip(sheet);
+    if (msg == PSM_SETCURSEL) PostMessageA(sheet, kPlacePage, 0, 0);
+    return r;
+}
+
+// With a custom page font: the sheet and every page get it, each page
+// selected in turn and the first again, the tab control hidden; the page
+// rectangle is remembered with its bottom 2 pixels above the Back button.
+void applyPageFont(HWND sheet) {
+    if (gPageFont == nullptr) return;
+    HWND tab = PropSheet_GetTabControl(sheet);
+    if (tab != nullptr) ShowWindow(tab, SW_HIDE);
+    SetupApplyFont(sheet, gPageFont);
+    const int count = tab != nullptr ? TabCtrl_GetItemCount(tab) : 0;
+    for (int i = count - 1; i >= 0; --i) {
+        PropSheet_SetCurSel(sheet, nullptr, i);
+        HWND page = PropSheet_GetCurrentPageHwnd(sheet);
+        if (page != nullptr) SetupApplyFont(page, gPageFont);
+    }
+    HWND page = PropSheet_GetCurrentPageHwnd(sheet);
+    HWND back = GetDlgItem(sheet, kSheetBack);
+    if (page == nullptr || back == nullptr) return;
+    GetWindowRect(page, &gPageRect);
+    MapWindowPoints(nullptr, sheet, reinterpret_cast<POINT *>(&gPageRect), 2);
+    RECT b;
+    GetWindowRect(back, &b);
+    MapWindowPoints(nullptr, sheet, reinterpret_cast<POINT *>(&b), 2);
+    gPageRect.bottom = b.top - 2;
+    gPageRectKnown = true;
+    PostMessageA(sheet, kPlacePage, 0, 0);
+}
+
+void sheetCreated(HWND sheet) {
+    gSheetProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(sheet, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(sheetProc)));
+    // The first page is still being made: the font comes after it.
+    PostMessageA(sheet, kPlacePage, 0, 0);
+}
 
 int install(HWND bar, HWND status) {
     SetupSettings &s = gSetup.script.settings;
@@ -113,7 +202,10 @@ bool SetupPreparePages() {
     return true;
 }
 
-bool SetupRunWizard(HWND background) {
+bool SetupRunWizard(HWND background, HFONT pageFont, HFONT dialogFont) {
+    gPageFont = pageFont;
+    gDialogFont = dialogFont;
+    gPageRectKnown = false;
     static SetupWizardHost host;
     host = {&gSetup.script.settings, &gSetup.script.strings, gSetup.script.strings.fileList[0] == '\0',
             &gSetup.folders.install,

@@ -11,5 +11,6 @@ bool SetupPreparePages();
 
 // Shows the wizard over background and runs its message loop until the
 // sheet has ended; the sheet and the background window are then gone.
-// false when no page is enabled (the run is then silent).
-bool SetupRunWizard(HWND background);
+// pageFont (NULL: none) is the script's page font, dialogFont the caption
+// strip's otherwise. false when no page is enabled (the run is then silent).
+bool SetupRunWizard(HWND background, HFONT pageFont, HFONT dialogFont);

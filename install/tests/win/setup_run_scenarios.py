@@ -3,7 +3,7 @@ file and a script, the program the script names at the end, files in use
 with "restart later", and the second stage that Wine's restart runs; the
 wizard: a progress page alone installs and finishes by itself, pages
 walked with the sheet's buttons and the finish page's launch box,
-cancelling before the install."""
+cancelling before the install, the script's page font scaling the sheet."""
 import shutil
 import subprocess
 import tempfile
@@ -249,3 +249,24 @@ class SetupRun(kzwine.ScenarioCase):
         self.assertFalse(self.prefix.drive_c("Program Files/Kelzamar/a.txt").exists())
         self.assertIsNone(self.prefix.reg_query(KEY, "Done"))
         self.assertNotIn("ExitCode", (self.work / "ctl.ini").read_text())
+
+    def test_wizard_page_font_scales_the_sheet(self):
+        def sheet_width(extra):
+            self.wizard_script([WELCOME, PROGRESS], extra)
+            log = self.prefix.drive_c("kzharness/dialogs.log")
+            if log.exists():
+                log.unlink()
+            helper = kzwine.DialogHelper(self.prefix, ["--sheet", SHEET + "=next"])
+            self.assertEqual(self.run_setup().returncode, 1)
+            helper.process.kill()
+            kzwine.wait_for(lambda: helper.process.poll() is not None, 30, "the helper to end")
+            # The sheet is the only window of the run.
+            windows = helper.dialogs()
+            self.assertTrue(windows, (extra, log.read_text()))
+            return max(d.rect[2] for d in windows)
+
+        plain = sheet_width([])
+        # A 30-pixel Arial: wider characters than the dialogs' own font.
+        large = sheet_width(["u32 3152 1", "u32 3156 30", "u32 3172 400", "text 3184 Arial"])
+        self.assertGreater(large, plain * 1.3, (plain, large))
+        self.assert_installed()
