@@ -1,8 +1,13 @@
 """The stub installer under Wine: it unpacks what is appended to it into a
 new temporary folder, writes the control INI file, starts install.exe with
 "<ini> <script>", passes on its exit code and leaves its copy in the
-system temporary folder; bad payloads start nothing."""
+system temporary folder; bad payloads start nothing. The delivery end to
+end: the stub with the real install.exe installs the game folder through
+the wizard."""
+import shutil
 import struct
+import subprocess
+import tempfile
 from pathlib import Path
 
 import kzwine
@@ -75,3 +80,66 @@ class StubInstaller(kzwine.ScenarioCase):
             self.assertIsNone(self.probe_log(), name)
             self.prefix.drive_c("Dist/ssetup1.exe").unlink()
             self.prefix.drive_c("Dist").rmdir()
+
+
+class Delivery(kzwine.ScenarioCase):
+    """The whole delivery: the stub carries install.exe, a script and a
+    cabinet of the game folder; the wizard's welcome, folder, progress and
+    finish pages are walked with the sheet's buttons."""
+
+    def game_cabinet(self, work):
+        game = work / "game"
+        (game / "textures").mkdir(parents=True)
+        (game / "data").mkdir()
+        shutil.copyfile(kzwine.program("launcher"), game / "Launcher.exe")
+        kzwine.stub_game(game)
+        for name in ("splash1.bmp", "splash4.bmp", "textures/Char1.bmp", "data/readme.txt"):
+            (game / name).write_bytes(name.encode())
+        names = sorted(str(p.relative_to(game)) for p in game.rglob("*") if p.is_file())
+        subprocess.run(["gcab", "-c", "-z", str(work / "game.cab")] + names, cwd=game, check=True)
+        return names
+
+    def press(self, button, until, what):
+        log = self.prefix.drive_c("kzharness/dialogs.log")
+        if log.exists():
+            log.unlink()
+        helper = kzwine.DialogHelper(self.prefix, ["--sheet", "id:12324=" + button])
+        kzwine.wait_for(until, 120, what)
+        helper.process.kill()
+        kzwine.wait_for(lambda: helper.process.poll() is not None, 30, "the helper to end")
+
+    def test_stub_installs_the_game_through_the_wizard(self):
+        work = Path(tempfile.mkdtemp(prefix="kz-delivery."))
+        self.addCleanup(shutil.rmtree, work, True)
+        names = self.game_cabinet(work)
+        files = "".join(f"{n.replace('/', chr(92))};<InstallFolder>\\{n.replace('/', chr(92))}|" for n in names)
+        desc = self.prefix.drive_c("kzdesc/desc.txt")
+        desc.parent.mkdir(parents=True)
+        desc.write_text("\n".join([
+            "u32 768 2", "text 1252 <ProgramFiles>\\Gandrovia\\Kelzamar", "cabinet game.cab", "pool files " + files,
+            "block 6 HKEY_LOCAL_MACHINE\\Software\\Gandrovia\\Kelzamar;InstallPath;<InstallFolder>;String|",
+            "shortcut 2 ;<InstallFolder>\\Launcher.exe;;Kelzamar;<InstallFolder>\\Launcher.exe;0;<InstallFolder>;;1;",
+            "pool product Kelzamar", "u32 1032 1", "u32 1044 1", "u32 1048 1", "u32 1056 1"]) + "\n")
+        self.prefix.run([kzwine.program("make"), r"C:\kzdesc\desc.txt", r"C:\kzdesc\setup.scr"], check=True)
+        stub = Path(kzwine.program("setupstub")).read_bytes()
+        payload = [("install.exe", Path(kzwine.program("install")).read_bytes()),
+                   ("setup.scr", self.prefix.drive_c("kzdesc/setup.scr").read_bytes()),
+                   ("game.cab", (work / "game.cab").read_bytes())]
+        target = self.prefix.drive_c("Dist/ssetup1.exe")
+        target.parent.mkdir(parents=True)
+        target.write_bytes(stub_installer(stub, payload))
+        process = self.prefix.start([self.prefix.c_path("Dist/ssetup1.exe")], cwd=target.parent)
+        folder = self.prefix.drive_c("Program Files/Gandrovia/Kelzamar")
+        logged = self.prefix.drive_c("kzharness/dialogs.log")
+        # Welcome, then the folder page (its own helper: each sees the sheet
+        # once), whose Next starts the install; the finish page ends it.
+        self.press("next", lambda: "answer" in logged.read_text(), "Next on the welcome page")
+        self.press("next", lambda: (folder / "Launcher.exe").exists(), "the install")
+        self.press("finish", lambda: process.poll() is not None, "setup to end")
+        self.assertEqual(process.returncode, 1)
+        for n in names:
+            self.assertEqual((folder / n).read_bytes(), (work / "game" / n).read_bytes(), n)
+        self.assertEqual(self.prefix.reg_query(r"HKLM\Software\Gandrovia\Kelzamar", "InstallPath"),
+                         ("REG_SZ", r"C:\Program Files\Gandrovia\Kelzamar"))
+        links = [p.name for p in self.prefix.drive_c().rglob("Kelzamar.lnk")]
+        self.assertEqual(links, ["Kelzamar.lnk"])
