@@ -12,6 +12,8 @@ from pathlib import Path
 
 import kzwine
 
+ROOT = Path(__file__).resolve().parents[4]
+
 
 def stub_installer(stub, files):
     """The stub's bytes with files (name, bytes) appended as it reads them."""
@@ -85,16 +87,23 @@ class StubInstaller(kzwine.ScenarioCase):
 class Delivery(kzwine.ScenarioCase):
     """The whole delivery: the stub carries install.exe, a script and a
     cabinet of the game folder; the wizard's welcome, folder, progress and
-    finish pages are walked with the sheet's buttons."""
+    finish pages are walked with the sheet's buttons; the installed launcher
+    then starts the game (the stub) and shows its results."""
 
     def game_cabinet(self, work):
+        # The launcher's pictures from the sample-content tool; the stub
+        # game leaves a saved game for the results.
+        self.prefix.run([kzwine.program("content"), self.prefix.c_path("kzcontent")], timeout=120, check=True)
+        content = self.prefix.drive_c("kzcontent")
+        self.prefix.install(ROOT / "game" / "progress" / "tests" / "data" / "VXLData.tad", "kzfixture/VXLData.tad")
         game = work / "game"
-        (game / "textures").mkdir(parents=True)
+        shutil.copytree(content / "textures", game / "textures")
         (game / "data").mkdir()
+        (game / "data" / "readme.txt").write_bytes(b"data")
+        for name in ("splash1.bmp", "splash4.bmp"):
+            shutil.copyfile(content / name, game / name)
         shutil.copyfile(kzwine.program("launcher"), game / "Launcher.exe")
-        kzwine.stub_game(game)
-        for name in ("splash1.bmp", "splash4.bmp", "textures/Char1.bmp", "data/readme.txt"):
-            (game / name).write_bytes(name.encode())
+        kzwine.stub_game(game, progress=self.prefix.c_path("kzfixture/VXLData.tad"))
         names = sorted(str(p.relative_to(game)) for p in game.rglob("*") if p.is_file())
         subprocess.run(["gcab", "-c", "-z", str(work / "game.cab")] + names, cwd=game, check=True)
         return names
@@ -108,7 +117,7 @@ class Delivery(kzwine.ScenarioCase):
         helper.process.kill()
         kzwine.wait_for(lambda: helper.process.poll() is not None, 30, "the helper to end")
 
-    def test_stub_installs_the_game_through_the_wizard(self):
+    def test_stub_installs_the_game_and_the_launcher_runs_it(self):
         work = Path(tempfile.mkdtemp(prefix="kz-delivery."))
         self.addCleanup(shutil.rmtree, work, True)
         names = self.game_cabinet(work)
@@ -143,3 +152,12 @@ class Delivery(kzwine.ScenarioCase):
                          ("REG_SZ", r"C:\Program Files\Gandrovia\Kelzamar"))
         links = [p.name for p in self.prefix.drive_c().rglob("Kelzamar.lnk")]
         self.assertEqual(links, ["Kelzamar.lnk"])
+        # The installed launcher starts the game and shows its results.
+        if logged.exists():
+            logged.unlink()
+        helper = kzwine.DialogHelper(self.prefix, ["--press", "id:1003=1001"])
+        r = self.prefix.run([self.prefix.c_path("Program Files/Gandrovia/Kelzamar/Launcher.exe")], cwd=folder,
+                            timeout=150)
+        self.assertEqual(r.returncode, 0)
+        self.assertEqual(kzwine.stub_log(folder)["cmdline"], "Kelzamar")
+        self.assertEqual(len([d for d in helper.dialogs() if d.has(1003)]), 1)
