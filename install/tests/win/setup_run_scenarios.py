@@ -288,3 +288,14 @@ class SetupRun(kzwine.ScenarioCase):
         self.assertIn("ExitCode=1", (self.work / "ctl.ini").read_text())
         self.assertIsNotNone(self.prefix.reg_query(RUNONCE, "Quilmont"))
         holder.kill()
+
+    def test_wizard_with_the_module_folder_shows_pages_and_installs_nothing(self):
+        # "-t": the control file is not read; only Finish is offered.
+        self.wizard_script([WELCOME, PROGRESS, FINISH], ["u32 3144 1"])
+        helper = kzwine.DialogHelper(self.prefix, ["--sheet", SHEET + "=finish"])
+        r = self.prefix.run([self.exe, "-t", r"C:\kzsetup\setup.scr"], timeout=180)
+        self.assertEqual(r.returncode, 1, r.stderr)
+        self.assertTrue([d for d in helper.dialogs() if 12324 in d.controls])
+        self.assertFalse(self.prefix.drive_c("Program Files/Kelzamar/a.txt").exists())
+        self.assertIsNone(self.prefix.reg_query(KEY, "Done"))
+        self.assertNotIn("ExitCode", (self.work / "ctl.ini").read_text())
