@@ -21,7 +21,6 @@ constexpr RwUInt8 kPass = 1;
 constexpr RwUInt8 kLayer = 3;
 constexpr RwUInt8 kTextLayer = 4;
 constexpr RwUInt8 kArrowGlyph = 137;
-constexpr RwUInt16 kLastTop = 14;
 constexpr RwUInt8 kGalleryTexts = 16;
 
 const RwReal kCardX[2] = {0.02f, 0.335f};
