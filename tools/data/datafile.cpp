@@ -301,8 +301,8 @@ bool Parser::FieldLine(Block &block, const std::vector<std::string> &tokens, con
     int width = field->kind == Kind::U16 ? 2 : 1;
     for (int i = 0; i < field->count; i++) {
         if (quoted[(size_t)i + 1]) return Fail(tokens[0] + " takes numbers");
-        double value;
-        long stored;
+        double value = 0;
+        long stored = 0;
         if (!Number(tokens[(size_t)i + 1], &value)) return false;
         if (!Store(tokens[0], value, field->kind, field->scale, field->bias, width, &stored)) return false;
         size_t at = (size_t)(field->offset + i * width);
