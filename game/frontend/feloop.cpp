@@ -12,6 +12,7 @@
 #include "fewidgets.h"
 #include "frontend.h"
 #include "gamedata.h"
+#include "items.h"
 #include "match.h"
 #include "soundcues.h"
 #include "spritetext.h"
@@ -253,6 +254,7 @@ RwInt32 FeShutDown(void) {
     FeSelectorFree();
     note("AssetFreeMatchModels");
     AssetFreeMatchModels();
+    ItemFreeTextures();
     note("SndStopMusic");
     SndStopMusic();
     SndFreeFeMusic();

@@ -10,6 +10,7 @@
 #include "fewidgets.h"
 #include "frontend.h"
 #include "gamedata.h"
+#include "items.h"
 #include "gameutil.h"
 #include "match.h"
 #include "soundcues.h"
@@ -315,6 +316,7 @@ void FeState4(void) {
     FeOpeningState &o = FeOpening;
     if (FeSubState == 0) {
         AssetLoadMatchModels();
+        ItemLoadTextures();
         // Flags in loading order, by language.
         static const struct {
             RwUInt8 language;
