@@ -5,12 +5,12 @@
 #include "gamedata.h"
 
 void DataFindFiles(const RwChar *folder, const RwChar *pattern, DataFileVisitor visit, void *context) {
-    RwChar spec[260];
+    RwChar wildcard[260];
     RwChar withSeparator[260];
     if (!UtilJoin(withSeparator, sizeof withSeparator, folder, "\\")) return;
-    if (!UtilJoin(spec, sizeof spec, withSeparator, pattern)) return;
+    if (!UtilJoin(wildcard, sizeof wildcard, withSeparator, pattern)) return;
     struct _finddata_t found;
-    intptr_t search = _findfirst(spec, &found);
+    intptr_t search = _findfirst(wildcard, &found);
     if (search == -1) return;
     do {
         if ((found.attrib & _A_SUBDIR) == 0) visit(found.name, context);

@@ -13,7 +13,7 @@
 namespace {
 
 using adiotest::WavBytes;
-using adiotest::WavSpec;
+using adiotest::WavLayout;
 
 int countLines(const std::string &text, const std::string &line) {
     int count = 0;
@@ -31,7 +31,7 @@ protected:
         ADIOBackendSet(ADIORecordingBackend());
         ADIORecSetFaults(nullptr);
         GWHeadlessSetClock(1000);
-        folder_.Write("beep.wav", WavBytes(WavSpec()));
+        folder_.Write("beep.wav", WavBytes(WavLayout()));
         folder_.Write("tune.mid", std::string("MThd\0\0\0\6\0\0\0\1\0\x60", 14) + "MTrk\0\0\0\4\0\xFF\x2F\0");
         ASSERT_EQ(1, ADIOInit());
         ADIORecClear();
@@ -68,7 +68,7 @@ TEST_F(AdioTest, InitTwiceChangesNothing) {
 
 TEST(AdioUninitialised, EveryOperationAnswersMinusOne) {
     gwtest::TempFolder folder;
-    folder.Write("beep.wav", WavBytes(WavSpec()));
+    folder.Write("beep.wav", WavBytes(WavLayout()));
     ADIOBackendSet(ADIORecordingBackend());
     // A sound system that does not start leaves the layer as if never started.
     ADIORecFaults faults = {};
@@ -118,7 +118,7 @@ TEST(AdioUninitialised, EveryOperationAnswersMinusOne) {
 TEST_F(AdioTest, AllHundredVoicesBusyRefusesUntilTheUpdateReapsOne) {
     // Every reading of the headless clock advances it by a millisecond: a
     // second of sound outlasts the test's readings.
-    WavSpec second;
+    WavLayout second;
     second.dataBytes = 44100;
     folder_.Write("long.wav", WavBytes(second));
     ASSERT_EQ(1, ADIOSndLoad(7, "long.wav", nullptr));
@@ -340,7 +340,7 @@ TEST_F(AdioTest, PlaysTheBackendRefusesLeaveNoVoice) {
 
 TEST_F(AdioTest, WavTableLoadsAsItsRowsSay) {
     for (const adiotest::WavCase &row : adiotest::WavTable()) {
-        folder_.Write("case.wav", WavBytes(row.spec));
+        folder_.Write("case.wav", WavBytes(row.layout));
         RwInt32 result = 0;
         const std::string printed = Printed([&] { result = ADIOSndLoad(20, "case.wav", nullptr); });
         EXPECT_EQ(row.loadResult, result) << row.name;
@@ -352,7 +352,7 @@ TEST_F(AdioTest, WavTableLoadsAsItsRowsSay) {
         Printed([] { ADIOSndUnload(20); });
     }
     // The extended format keeps its extra bytes after the extra size.
-    folder_.Write("case.wav", WavBytes(adiotest::WavTable()[1].spec));
+    folder_.Write("case.wav", WavBytes(adiotest::WavTable()[1].layout));
     ASSERT_EQ(1, ADIOSndLoad(21, "case.wav", nullptr));
     RwUInt8 format[40];
     ASSERT_EQ(40u, ADIOBackend()->wavFormat(format, sizeof format));
@@ -399,7 +399,7 @@ RwInt32 lookAndAnswer(ADIOVoice *voice) {
 class AdioPumpTest : public gwtest::TablesTest {};
 
 TEST_F(AdioPumpTest, SoundUpdateRunsAfterMotionAndBeforeAnimation) {
-    Write("beep.wav", WavBytes(WavSpec()));
+    Write("beep.wav", WavBytes(WavLayout()));
     WriteClumpFile("strip.dff", gwtest::MakeStripModel(2, 1));
     const GWObjId object = GWObjCreate(GWModelLoad("strip.dff"));
     ASSERT_GE(object, 0);

@@ -9,7 +9,7 @@
 namespace adiotest {
 
 // A WAV file to make; the defaults give 100 ms of 22050 Hz 16-bit mono PCM.
-struct WavSpec {
+struct WavLayout {
     std::string riff = "RIFF";
     std::string wave = "WAVE";
     uint16_t tag = 1;
@@ -33,32 +33,32 @@ inline void putLE(std::string *out, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; i++) out->push_back((char)(value >> (8 * i) & 0xFF));
 }
 
-inline std::string WavBytes(const WavSpec &spec) {
+inline std::string WavBytes(const WavLayout &layout) {
     std::string fmt;
-    const uint16_t block = (uint16_t)(spec.channels * spec.bits / 8);
-    putLE(&fmt, spec.tag, 2);
-    putLE(&fmt, spec.channels, 2);
-    putLE(&fmt, spec.rate, 4);
-    putLE(&fmt, spec.rate * block, 4);
+    const uint16_t block = (uint16_t)(layout.channels * layout.bits / 8);
+    putLE(&fmt, layout.tag, 2);
+    putLE(&fmt, layout.channels, 2);
+    putLE(&fmt, layout.rate, 4);
+    putLE(&fmt, layout.rate * block, 4);
     putLE(&fmt, block, 2);
-    putLE(&fmt, spec.bits, 2);
-    if (spec.tag != 1) {
-        putLE(&fmt, spec.extraSize >= 0 ? (uint32_t)spec.extraSize : (uint32_t)spec.extra.size(), 2);
-        fmt += spec.extra;
+    putLE(&fmt, layout.bits, 2);
+    if (layout.tag != 1) {
+        putLE(&fmt, layout.extraSize >= 0 ? (uint32_t)layout.extraSize : (uint32_t)layout.extra.size(), 2);
+        fmt += layout.extra;
     }
-    const uint32_t fmtSize = spec.fmtSize >= 0 ? (uint32_t)spec.fmtSize : (uint32_t)fmt.size();
+    const uint32_t fmtSize = layout.fmtSize >= 0 ? (uint32_t)layout.fmtSize : (uint32_t)fmt.size();
     if (fmtSize < fmt.size()) fmt.resize(fmtSize);
 
     std::string data;
-    for (uint32_t i = 0; i < spec.dataBytes; i++) data.push_back((char)((i * 37) & 0xFF));
-    std::string body = spec.wave + "fmt ";
+    for (uint32_t i = 0; i < layout.dataBytes; i++) data.push_back((char)((i * 37) & 0xFF));
+    std::string body = layout.wave + "fmt ";
     putLE(&body, fmtSize, 4);
     body += fmt;
     if (fmt.size() % 2 != 0) body.push_back('\0');
-    body += spec.dataId;
-    putLE(&body, spec.claimed >= 0 ? (uint32_t)spec.claimed : spec.dataBytes, 4);
+    body += layout.dataId;
+    putLE(&body, layout.claimed >= 0 ? (uint32_t)layout.claimed : layout.dataBytes, 4);
     body += data;
-    std::string file = spec.riff;
+    std::string file = layout.riff;
     putLE(&file, (uint32_t)body.size(), 4);
     return file + body;
 }
@@ -68,7 +68,7 @@ inline std::string WavBytes(const WavSpec &spec) {
 // whether "FillBuffer failed Creating SoundBuffer" is printed.
 struct WavCase {
     const char *name;
-    WavSpec spec;
+    WavLayout layout;
     int loadResult;
     uint32_t formatSize;
     bool fillBufferFails;
@@ -76,33 +76,33 @@ struct WavCase {
 
 inline std::vector<WavCase> WavTable() {
     std::vector<WavCase> table;
-    table.push_back({"pcm", WavSpec(), 1, 18, false});
-    WavSpec extensible;
+    table.push_back({"pcm", WavLayout(), 1, 18, false});
+    WavLayout extensible;
     // WAVE_FORMAT_EXTENSIBLE: valid bits, the channel mask and the PCM
     // sub-format GUID, 22 bytes.
     extensible.tag = 0xFFFE;
     extensible.extra = std::string("\x10\x00\x04\x00\x00\x00", 6) +
                        std::string("\x01\x00\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 16);
     table.push_back({"extensible", extensible, 1, 40, false});
-    WavSpec notRiff;
+    WavLayout notRiff;
     notRiff.riff = "RIFX";
     table.push_back({"not RIFF", notRiff, -1, 0, true});
-    WavSpec notWave;
+    WavLayout notWave;
     notWave.wave = "AVI ";
     table.push_back({"not WAVE", notWave, -1, 0, true});
-    WavSpec shortFmt;
+    WavLayout shortFmt;
     shortFmt.fmtSize = 14;
     table.push_back({"fmt of 14 bytes", shortFmt, -1, 0, true});
-    WavSpec truncated;
+    WavLayout truncated;
     truncated.claimed = 8820;
     table.push_back({"truncated data", truncated, -1, 18, false});
-    WavSpec empty;
+    WavLayout empty;
     empty.dataBytes = 0;
     table.push_back({"no sample data", empty, -1, 18, true});
-    WavSpec noDataChunk;
+    WavLayout noDataChunk;
     noDataChunk.dataId = "junk";
     table.push_back({"no data chunk", noDataChunk, -1, 18, true});
-    WavSpec shortExtra;
+    WavLayout shortExtra;
     shortExtra.tag = 3;
     shortExtra.extraSize = 22;
     shortExtra.fmtSize = 40;

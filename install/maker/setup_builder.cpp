@@ -45,11 +45,11 @@ std::string unescape(const std::string &t) {
 
 }  // namespace
 
-void SetupScriptSpec::set32(uint32_t offset, uint32_t v) {
+void SetupScriptDraft::set32(uint32_t offset, uint32_t v) {
     for (int i = 0; i < 4; ++i) record[offset + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-void SetupScriptSpec::setText(uint32_t offset, const std::string &t, uint32_t width) {
+void SetupScriptDraft::setText(uint32_t offset, const std::string &t, uint32_t width) {
     memset(record + offset, 0, width);
     memcpy(record + offset, t.data(), t.size() < width ? t.size() : width);
 }
@@ -79,44 +79,44 @@ const std::vector<std::string> &SetupPoolNames() {
     return names;
 }
 
-std::vector<uint8_t> SetupBuildPool(SetupScriptSpec spec) {
+std::vector<uint8_t> SetupBuildPool(SetupScriptDraft draft) {
     std::vector<uint8_t> out;
     auto text = [&](const std::string &t) {
         out.insert(out.end(), t.begin(), t.end());
         out.push_back(0);
     };
     auto item = [&](const std::string &name) {
-        auto it = spec.pool.find(name);
-        text(it != spec.pool.end() ? it->second : defaultText(name));
+        auto it = draft.pool.find(name);
+        text(it != draft.pool.end() ? it->second : defaultText(name));
     };
     for (const std::string &n : SetupPoolNames()) item(n);
-    if (!spec.shortcuts[0].empty()) item("programsfolder");
-    for (auto &list : spec.shortcuts)
+    if (!draft.shortcuts[0].empty()) item("programsfolder");
+    for (auto &list : draft.shortcuts)
         for (auto &s : list) text(s);
     item("selfregister");
     item("disks");
-    for (auto &c : spec.cabinets) text(c);
-    out.resize(out.size() - (spec.poolCut < out.size() ? spec.poolCut : out.size()));
+    for (auto &c : draft.cabinets) text(c);
+    out.resize(out.size() - (draft.poolCut < out.size() ? draft.poolCut : out.size()));
     return out;
 }
 
-std::vector<uint8_t> SetupBuildScript(SetupScriptSpec spec) {
-    for (int l = 0; l < 5; ++l) spec.set32(1784 + 4 * l, static_cast<uint32_t>(spec.shortcuts[l].size()));
-    spec.set32(2592, static_cast<uint32_t>(spec.cabinets.size()));
-    if (!spec.pageTexts.empty()) {
-        spec.block[4].clear();
-        for (auto &t : spec.pageTexts) {
-            put32(&spec.block[4], static_cast<uint32_t>(t.size()));
-            spec.block[4].insert(spec.block[4].end(), t.begin(), t.end());
+std::vector<uint8_t> SetupBuildScript(SetupScriptDraft draft) {
+    for (int l = 0; l < 5; ++l) draft.set32(1784 + 4 * l, static_cast<uint32_t>(draft.shortcuts[l].size()));
+    draft.set32(2592, static_cast<uint32_t>(draft.cabinets.size()));
+    if (!draft.pageTexts.empty()) {
+        draft.block[4].clear();
+        for (auto &t : draft.pageTexts) {
+            put32(&draft.block[4], static_cast<uint32_t>(t.size()));
+            draft.block[4].insert(draft.block[4].end(), t.begin(), t.end());
         }
     }
     std::vector<uint8_t> out;
-    for (auto &b : spec.block) {
+    for (auto &b : draft.block) {
         put32(&out, static_cast<uint32_t>(b.size()));
         out.insert(out.end(), b.begin(), b.end());
     }
-    out.insert(out.end(), spec.record, spec.record + sizeof spec.record);
-    std::vector<uint8_t> pool = SetupBuildPool(spec);
+    out.insert(out.end(), draft.record, draft.record + sizeof draft.record);
+    std::vector<uint8_t> pool = SetupBuildPool(draft);
     out.insert(out.end(), pool.begin(), pool.end());
     return out;
 }
@@ -126,7 +126,7 @@ std::vector<uint8_t> SetupBuildScript(SetupScriptSpec spec) {
 //   u32 OFFSET VALUE        text OFFSET TEXT       pool NAME TEXT
 //   block N TEXT            blockfile N PATH       pagetext TEXT
 //   shortcut LIST(1-5) TEXT cabinet NAME
-std::string SetupParseSpec(const std::string &text, SetupScriptSpec *spec) {
+std::string SetupParseDraft(const std::string &text, SetupScriptDraft *draft) {
     size_t at = 0;
     int lineNo = 0;
     while (at < text.size()) {
@@ -145,12 +145,12 @@ std::string SetupParseSpec(const std::string &text, SetupScriptSpec *spec) {
         std::string value = sp2 == std::string::npos ? "" : unescape(rest.substr(sp2 + 1));
         uint32_t n = static_cast<uint32_t>(strtoul(arg.c_str(), nullptr, 0));
         if (order == "u32" && n + 4 <= 3240) {
-            spec->set32(n, static_cast<uint32_t>(strtoul(value.c_str(), nullptr, 0)));
+            draft->set32(n, static_cast<uint32_t>(strtoul(value.c_str(), nullptr, 0)));
         } else if (order == "text" && n < 3240) {
             // The text and its NUL only, so a short field's neighbours stay.
-            spec->setText(n, value, static_cast<uint32_t>(value.size() + 1 < 3240 - n ? value.size() + 1 : 3240 - n));
+            draft->setText(n, value, static_cast<uint32_t>(value.size() + 1 < 3240 - n ? value.size() + 1 : 3240 - n));
         } else if (order == "pool") {
-            spec->pool[arg] = value;
+            draft->pool[arg] = value;
         } else if ((order == "block" || order == "blockfile") && n >= 1 && n <= 8) {
             std::string data = value;
             if (order == "blockfile") {
@@ -162,13 +162,13 @@ std::string SetupParseSpec(const std::string &text, SetupScriptSpec *spec) {
                 while ((got = fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, got);
                 fclose(f);
             }
-            spec->block[n - 1].assign(data.begin(), data.end());
+            draft->block[n - 1].assign(data.begin(), data.end());
         } else if (order == "pagetext") {
-            spec->pageTexts.push_back(unescape(rest));
+            draft->pageTexts.push_back(unescape(rest));
         } else if (order == "shortcut" && n >= 1 && n <= 5) {
-            spec->shortcuts[n - 1].push_back(value);
+            draft->shortcuts[n - 1].push_back(value);
         } else if (order == "cabinet") {
-            spec->cabinets.push_back(unescape(rest));
+            draft->cabinets.push_back(unescape(rest));
         } else {
             return "line " + std::to_string(lineNo) + ": not understood: " + line;
         }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-struct SetupScriptSpec {
+struct SetupScriptDraft {
     std::vector<uint8_t> block[8];   // blocks 1 to 8; block 5 is built from pageTexts when they are given
     std::vector<std::string> pageTexts;
     uint8_t record[3240] = {};
@@ -27,9 +27,9 @@ struct SetupScriptSpec {
 // "title1".."title7", "caption0".."caption19", "text0".."text19".
 const std::vector<std::string> &SetupPoolNames();
 // The pool as stored.
-std::vector<uint8_t> SetupBuildPool(SetupScriptSpec spec);
+std::vector<uint8_t> SetupBuildPool(SetupScriptDraft draft);
 // The whole script.
-std::vector<uint8_t> SetupBuildScript(SetupScriptSpec spec);
-// Reads a description (one order a line, see the definition) into spec.
+std::vector<uint8_t> SetupBuildScript(SetupScriptDraft draft);
+// Reads a description (one order a line, see the definition) into draft.
 // Answers an error text, "" when every line was understood.
-std::string SetupParseSpec(const std::string &text, SetupScriptSpec *spec);
+std::string SetupParseDraft(const std::string &text, SetupScriptDraft *draft);

@@ -25,13 +25,13 @@ int main(int argc, char **argv) {
     size_t got;
     while ((got = fread(buf, 1, sizeof buf, in)) > 0) text.append(buf, got);
     fclose(in);
-    SetupScriptSpec spec;
-    std::string error = SetupParseSpec(text, &spec);
+    SetupScriptDraft draft;
+    std::string error = SetupParseDraft(text, &draft);
     if (!error.empty()) {
         fprintf(stderr, "setupscript-make: %s\n", error.c_str());
         return 1;
     }
-    std::vector<uint8_t> script = SetupBuildScript(spec);
+    std::vector<uint8_t> script = SetupBuildScript(draft);
     if (pending) {
         SetupScript parsed;
         if (SetupScriptParse(script.data(), script.size(), &parsed) == 0) {

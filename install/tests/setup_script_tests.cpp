@@ -9,17 +9,17 @@
 
 namespace {
 
-SetupScript parsed(const SetupScriptSpec &spec, int *ok) {
-    std::vector<uint8_t> bytes = SetupBuildScript(spec);
+SetupScript parsed(const SetupScriptDraft &draft, int *ok) {
+    std::vector<uint8_t> bytes = SetupBuildScript(draft);
     SetupScript s;
     *ok = SetupScriptParse(bytes.data(), bytes.size(), &s);
     return s;
 }
 
 TEST(SetupScript, EmptyBlocksAndFullPoolAreValid) {
-    SetupScriptSpec spec;
+    SetupScriptDraft draft;
     int ok;
-    SetupScript s = parsed(spec, &ok);
+    SetupScript s = parsed(draft, &ok);
     ASSERT_EQ(ok, 1);
     for (auto &b : s.block) EXPECT_TRUE(b.empty());
     EXPECT_STREQ(s.strings.product, "Kelzamar");
@@ -32,28 +32,28 @@ TEST(SetupScript, EmptyBlocksAndFullPoolAreValid) {
 // Cutting the pool anywhere inside its last text, or before any earlier
 // one, leaves a text missing.
 TEST(SetupScript, ShortPoolIsRefusedAtEveryGroup) {
-    SetupScriptSpec spec;
-    spec.shortcuts[0] = {";a;b;c;", ";d;e;f;"};
-    spec.shortcuts[3] = {";g;h;i;"};
-    spec.cabinets = {"one.cab", "two.cab"};
-    spec.pool["programsfolder"] = "Kelzamar";
-    spec.pool["selfregister"] = "reg.dll|";
-    size_t full = SetupBuildPool(spec).size();
+    SetupScriptDraft draft;
+    draft.shortcuts[0] = {";a;b;c;", ";d;e;f;"};
+    draft.shortcuts[3] = {";g;h;i;"};
+    draft.cabinets = {"one.cab", "two.cab"};
+    draft.pool["programsfolder"] = "Kelzamar";
+    draft.pool["selfregister"] = "reg.dll|";
+    size_t full = SetupBuildPool(draft).size();
     int ok;
-    parsed(spec, &ok);
+    parsed(draft, &ok);
     ASSERT_EQ(ok, 1);
     // Every cut from one byte (the last NUL) to the whole pool.
     for (size_t cut = 1; cut <= full; ++cut) {
-        spec.poolCut = cut;
-        parsed(spec, &ok);
+        draft.poolCut = cut;
+        parsed(draft, &ok);
         EXPECT_EQ(ok, 0) << "cut " << cut;
     }
 }
 
 TEST(SetupScript, CountsBeyondThePoolAreRefused) {
-    SetupScriptSpec spec;
-    std::vector<uint8_t> bytes = SetupBuildScript(spec);
-    size_t record = bytes.size() - SetupBuildPool(spec).size() - kSetupRecordSize;
+    SetupScriptDraft draft;
+    std::vector<uint8_t> bytes = SetupBuildScript(draft);
+    size_t record = bytes.size() - SetupBuildPool(draft).size() - kSetupRecordSize;
     for (uint32_t offset : {1784u, 1788u, 1800u, 2592u}) {
         std::vector<uint8_t> b = bytes;
         b[record + offset + 3] = 0x7f;  // a count near 2^31
@@ -63,13 +63,13 @@ TEST(SetupScript, CountsBeyondThePoolAreRefused) {
 }
 
 TEST(SetupScript, TruncatedBlocksAndShortRecordAreRefused) {
-    SetupScriptSpec spec;
-    spec.block[0] = {1, 2, 3};
-    spec.block[6] = {'d', 'a', 't', 'a'};
-    std::vector<uint8_t> bytes = SetupBuildScript(spec);
+    SetupScriptDraft draft;
+    draft.block[0] = {1, 2, 3};
+    draft.block[6] = {'d', 'a', 't', 'a'};
+    std::vector<uint8_t> bytes = SetupBuildScript(draft);
     // Cut inside block 1, inside block 7's length, inside the record, and
     // just after the record (no pool).
-    size_t poolAt = bytes.size() - SetupBuildPool(spec).size();
+    size_t poolAt = bytes.size() - SetupBuildPool(draft).size();
     for (size_t keep : {size_t{2}, size_t{5}, size_t{28}, poolAt - 1, poolAt - kSetupRecordSize + 10, poolAt}) {
         SetupScript s;
         EXPECT_EQ(SetupScriptParse(bytes.data(), keep, &s), 0) << keep;
@@ -82,8 +82,8 @@ TEST(SetupScript, TruncatedBlocksAndShortRecordAreRefused) {
 }
 
 TEST(SetupScript, PictureSizesMustFitBlock4) {
-    SetupScriptSpec spec;
-    spec.block[3].assign(100, 0);
+    SetupScriptDraft draft;
+    draft.block[3].assign(100, 0);
     struct { uint32_t sizes[4]; int ok; } cases[] = {
         {{40, 30, 20, 10}, 1},
         {{40, 30, 20, 11}, 0},
@@ -91,52 +91,52 @@ TEST(SetupScript, PictureSizesMustFitBlock4) {
         {{0, 0, 101, 0}, 0},
     };
     for (auto &c : cases) {
-        for (int i = 0; i < 4; ++i) spec.set32(4 * i, c.sizes[i]);
+        for (int i = 0; i < 4; ++i) draft.set32(4 * i, c.sizes[i]);
         int ok;
-        parsed(spec, &ok);
+        parsed(draft, &ok);
         EXPECT_EQ(ok, c.ok) << c.sizes[0] << " " << c.sizes[3];
     }
 }
 
 TEST(SetupScript, PageTextsMustFitBlock5) {
-    SetupScriptSpec spec;
-    spec.set32(1032 + 4 * 1, 1);  // text page, from block 5
-    spec.set32(1032 + 4 * 2, 1);  // second text page, from the templates
-    spec.set32(1060 + 4 * 2, 1);
-    spec.set32(1032 + 4 * 6, 1);  // finish page, from block 5
-    spec.pageTexts = {"{\\rtf1 first}", "last"};
+    SetupScriptDraft draft;
+    draft.set32(1032 + 4 * 1, 1);  // text page, from block 5
+    draft.set32(1032 + 4 * 2, 1);  // second text page, from the templates
+    draft.set32(1060 + 4 * 2, 1);
+    draft.set32(1032 + 4 * 6, 1);  // finish page, from block 5
+    draft.pageTexts = {"{\\rtf1 first}", "last"};
     int ok;
-    SetupScript s = parsed(spec, &ok);
+    SetupScript s = parsed(draft, &ok);
     ASSERT_EQ(ok, 1);
     EXPECT_EQ(s.pageTextIndex[1], 0);
     EXPECT_EQ(s.pageTextIndex[2], -1);
     EXPECT_EQ(s.pageTexts.at(s.pageTextIndex[6]), "last");
 
     // One item too few, and an item longer than the block.
-    spec.pageTexts = {"only one"};
-    parsed(spec, &ok);
+    draft.pageTexts = {"only one"};
+    parsed(draft, &ok);
     EXPECT_EQ(ok, 0);
-    spec.pageTexts.clear();
-    spec.block[4] = {4, 0, 0, 0, 'a', 'b', 'c', 'd', 9, 0, 0, 0, 'x'};
-    parsed(spec, &ok);
+    draft.pageTexts.clear();
+    draft.block[4] = {4, 0, 0, 0, 'a', 'b', 'c', 'd', 9, 0, 0, 0, 'x'};
+    parsed(draft, &ok);
     EXPECT_EQ(ok, 0);
 
     // Without block 5 every page takes the templates.
-    spec.block[4].clear();
-    s = parsed(spec, &ok);
+    draft.block[4].clear();
+    s = parsed(draft, &ok);
     ASSERT_EQ(ok, 1);
     for (int32_t index : s.pageTextIndex) EXPECT_EQ(index, -1);
     EXPECT_TRUE(s.pageTexts.empty());
 }
 
 TEST(SetupScript, TextFieldsWithoutNulAreCutAtTheirWidth) {
-    SetupScriptSpec spec;
-    memset(spec.record + 1252, 'A', 260);  // default folder, full width
-    memset(spec.record + 536, 'B', 96);    // title font, runs into the next field
-    memset(spec.record + 3184, 'C', 32);   // page font face, runs into 3216
-    spec.set32(3216, 0x44444444);
+    SetupScriptDraft draft;
+    memset(draft.record + 1252, 'A', 260);  // default folder, full width
+    memset(draft.record + 536, 'B', 96);    // title font, runs into the next field
+    memset(draft.record + 3184, 'C', 32);   // page font face, runs into 3216
+    draft.set32(3216, 0x44444444);
     int ok;
-    SetupScript s = parsed(spec, &ok);
+    SetupScript s = parsed(draft, &ok);
     ASSERT_EQ(ok, 1);
     EXPECT_EQ(strlen(s.settings.defaultFolder), 260u);
     EXPECT_EQ(strlen(s.settings.titleFont1), 96u);
@@ -144,8 +144,8 @@ TEST(SetupScript, TextFieldsWithoutNulAreCutAtTheirWidth) {
 }
 
 TEST(SetupScript, BuilderScriptReadsBackAsDescribed) {
-    SetupScriptSpec spec;
-    std::string error = SetupParseSpec(
+    SetupScriptDraft draft;
+    std::string error = SetupParseDraft(
         "# a description\n"
         "u32 1512 4\nu32 1516 1\nu32 2600 3\nu32 2616 2\nu32 3236 1\nu32 3172 700\n"
         "text 1252 <ProgramFiles>\\Kelzamar\ntext 3184 Arial\n"
@@ -155,10 +155,10 @@ TEST(SetupScript, BuilderScriptReadsBackAsDescribed) {
         "pool programsfolder Kelzamar\n"
         "cabinet data1.cab\ncabinet data2.cab\n"
         "block 6 HKEY_CURRENT_USER\\Software\\K;V;1;DWORD|\n",
-        &spec);
+        &draft);
     ASSERT_EQ(error, "");
     int ok;
-    SetupScript s = parsed(spec, &ok);
+    SetupScript s = parsed(draft, &ok);
     ASSERT_EQ(ok, 1);
     const SetupSettings &r = s.settings;
     EXPECT_EQ(r.overwriteMode, 4u);
@@ -182,21 +182,21 @@ TEST(SetupScript, BuilderScriptReadsBackAsDescribed) {
     EXPECT_STREQ(s.strings.cabinets[1], "data2.cab");
     EXPECT_EQ(std::string(s.block[5].begin(), s.block[5].end()), "HKEY_CURRENT_USER\\Software\\K;V;1;DWORD|");
 
-    EXPECT_NE(SetupParseSpec("u32 5000 1\n", &spec), "");
-    EXPECT_NE(SetupParseSpec("colour red\n", &spec), "");
+    EXPECT_NE(SetupParseDraft("u32 5000 1\n", &draft), "");
+    EXPECT_NE(SetupParseDraft("colour red\n", &draft), "");
 }
 
 TEST(SetupPending, RoundTripChangesOnlyTheDefaultFolder) {
-    SetupScriptSpec spec;
-    for (size_t i = 0; i < sizeof spec.record; ++i) spec.record[i] = static_cast<uint8_t>(i * 7 + 1);
-    memset(spec.record, 0, 16);            // no pictures
-    memset(spec.record + 1032, 0, 28);     // no pages
-    spec.setText(1252, "<ProgramFiles>\\Old");
-    spec.block[1] = {9, 8, 7};
-    spec.block[5] = {'r', 'e', 'g', '|'};
-    spec.cabinets = {"a.cab"};
-    spec.shortcuts[1] = {";t;;n;"};
-    std::vector<uint8_t> script = SetupBuildScript(spec);
+    SetupScriptDraft draft;
+    for (size_t i = 0; i < sizeof draft.record; ++i) draft.record[i] = static_cast<uint8_t>(i * 7 + 1);
+    memset(draft.record, 0, 16);            // no pictures
+    memset(draft.record + 1032, 0, 28);     // no pages
+    draft.setText(1252, "<ProgramFiles>\\Old");
+    draft.block[1] = {9, 8, 7};
+    draft.block[5] = {'r', 'e', 'g', '|'};
+    draft.cabinets = {"a.cab"};
+    draft.shortcuts[1] = {";t;;n;"};
+    std::vector<uint8_t> script = SetupBuildScript(draft);
     SetupScript s;
     ASSERT_EQ(SetupScriptParse(script.data(), script.size(), &s), 1);
     std::vector<uint8_t> file = SetupPendingBuild(s, "C:\\t\\~qx30\\a.dll;C:\\P\\a.dll|", "C:\\P\\a.dll|", "",
@@ -224,8 +224,8 @@ TEST(SetupPending, RoundTripChangesOnlyTheDefaultFolder) {
 }
 
 TEST(SetupPending, TruncatedFileIsRefused) {
-    SetupScriptSpec spec;
-    std::vector<uint8_t> script = SetupBuildScript(spec);
+    SetupScriptDraft draft;
+    std::vector<uint8_t> script = SetupBuildScript(draft);
     SetupScript s;
     ASSERT_EQ(SetupScriptParse(script.data(), script.size(), &s), 1);
     std::vector<uint8_t> file = SetupPendingBuild(s, "a;b|", "", "launch", "prog", "dir", "C:\\K");

@@ -169,7 +169,7 @@ TEST_F(DirectSoundTest, TheToolsSoundPlaysOnTwoVoicesAndIsReapedWhenDone) {
 
 TEST_F(DirectSoundTest, WavTableLoadsAsItsRowsSay) {
     for (const adiotest::WavCase &row : adiotest::WavTable()) {
-        Write("case.wav", adiotest::WavBytes(row.spec));
+        Write("case.wav", adiotest::WavBytes(row.layout));
         RwInt32 result = 0;
         const std::string said = printed([&] { result = ADIOSndLoad(20, "case.wav", nullptr); });
         EXPECT_EQ(row.loadResult, result) << row.name;

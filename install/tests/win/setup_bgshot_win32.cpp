@@ -112,11 +112,11 @@ const COLORREF kBack = RGB(30, 90, 40), kRed = RGB(220, 20, 20), kGreen = RGB(20
                kBlue = RGB(20, 40, 210), kYellow = RGB(230, 220, 30), kTitle = RGB(250, 250, 250),
                kShadow = RGB(0, 0, 0);
 
-void blocks(SetupScriptSpec *spec, const std::vector<uint8_t> &background, const std::vector<uint8_t> &picture) {
-    spec->block[3] = background;
-    spec->block[3].insert(spec->block[3].end(), picture.begin(), picture.end());
-    spec->set32(0, static_cast<uint32_t>(background.size()));
-    spec->set32(8, static_cast<uint32_t>(picture.size()));
+void blocks(SetupScriptDraft *draft, const std::vector<uint8_t> &background, const std::vector<uint8_t> &picture) {
+    draft->block[3] = background;
+    draft->block[3].insert(draft->block[3].end(), picture.begin(), picture.end());
+    draft->set32(0, static_cast<uint32_t>(background.size()));
+    draft->set32(8, static_cast<uint32_t>(picture.size()));
 }
 
 // A pixel of the title colour whose neighbour one right and one down has
@@ -142,50 +142,50 @@ bool titleEdge(HWND wnd, COLORREF beside, POINT *at) {
 int main(int argc, char **argv) {
     if (argc < 2) return 2;
     std::string c = argv[1];
-    SetupScriptSpec spec;
-    spec.set32(768, 1);  // full-screen popup
-    spec.set32(756, kBack);
+    SetupScriptDraft draft;
+    draft.set32(768, 1);  // full-screen popup
+    draft.set32(756, kBack);
     if (c == "gradient256" || c == "palette") gSetupPaletteDisplay = 1;
     if (c == "truecolour") gSetupPaletteDisplay = 0;
     if (c == "gradient" || c == "gradient256") {
-        spec.set32(744, 1);
+        draft.set32(744, 1);
     } else if (c == "palette" || c == "truecolour") {
         // BMP 1 (red) for palette displays, BMP 2 (green) for the others.
-        spec.set32(744, 2);
-        spec.set32(748, 1);
+        draft.set32(744, 2);
+        draft.set32(748, 1);
         std::vector<uint8_t> one = bmp(1, 1, {kRed}), two = bmp(1, 1, {kGreen});
-        blocks(&spec, one, {});
-        spec.block[3].insert(spec.block[3].end(), two.begin(), two.end());
-        spec.set32(4, static_cast<uint32_t>(two.size()));
-        spec.set32(8, 0);
+        blocks(&draft, one, {});
+        draft.block[3].insert(draft.block[3].end(), two.begin(), two.end());
+        draft.set32(4, static_cast<uint32_t>(two.size()));
+        draft.set32(8, 0);
     } else if (c == "stretch" || c == "tile") {
-        spec.set32(744, 2);
-        spec.set32(748, c == "stretch" ? 1 : 0);
+        draft.set32(744, 2);
+        draft.set32(748, c == "stretch" ? 1 : 0);
         if (c == "stretch")
-            blocks(&spec, bmp(2, 2, {kRed, kGreen, kBlue, kYellow}), {});
+            blocks(&draft, bmp(2, 2, {kRed, kGreen, kBlue, kYellow}), {});
         else
-            blocks(&spec, bmp(2, 1, {kRed, kGreen}), {});
+            blocks(&draft, bmp(2, 1, {kRed, kGreen}), {});
     } else if (c == "picture12" || c == "picture9") {
-        spec.set32(752, c == "picture12" ? 12 : 9);
-        blocks(&spec, {}, bmp(20, 10, std::vector<COLORREF>(200, kYellow)));
+        draft.set32(752, c == "picture12" ? 12 : 9);
+        blocks(&draft, {}, bmp(20, 10, std::vector<COLORREF>(200, kYellow)));
     } else if (c == "gif" || c == "gifanim") {
         // Frame 1 red all over, frame 2 blue on the right half; frame 3's
         // table has another depth, so the animation stops on frame 2. The
         // still picture is frame 1 alone.
         const COLORREF table[4] = {kRed, kBlue, kYellow, kGreen};
-        spec.set32(752, 12);
-        spec.set32(3228, 1);
-        blocks(&spec, {}, gif(20, 10, table, {{0, 0, 20, 10, 0, 5, false}, {10, 0, 10, 10, 1, 5, false},
+        draft.set32(752, 12);
+        draft.set32(3228, 1);
+        blocks(&draft, {}, gif(20, 10, table, {{0, 0, 20, 10, 0, 5, false}, {10, 0, 10, 10, 1, 5, false},
                                               {0, 0, 20, 10, 2, 5, true}}, c == "gifanim"));
     } else if (c == "shadow" || c == "plain") {
-        spec.setText(16, "KELZAMAR");
-        spec.setText(536, "-64,0,900,0,0,0,Arial", 96);
-        spec.set32(728, 6);
-        spec.set32(736, c == "shadow" ? 1 : 0);
-        spec.set32(760, kTitle);
-        spec.set32(764, kShadow);
+        draft.setText(16, "KELZAMAR");
+        draft.setText(536, "-64,0,900,0,0,0,Arial", 96);
+        draft.set32(728, 6);
+        draft.set32(736, c == "shadow" ? 1 : 0);
+        draft.set32(760, kTitle);
+        draft.set32(764, kShadow);
     }
-    std::vector<uint8_t> bytes = SetupBuildScript(spec);
+    std::vector<uint8_t> bytes = SetupBuildScript(draft);
     if (!SetupScriptParse(bytes.data(), bytes.size(), &gSetup.script)) {
         printf("script refused\n");
         return 1;
