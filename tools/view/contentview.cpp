@@ -52,6 +52,34 @@ void placeFrame(RwFrame *frame, const RwV3d &position, const RwV3d &at) {
     RwFrameUpdateObjects(frame);
 }
 
+// The scene's camera with its frame buffer and depth buffer, `viewWidth`
+// wide in its view window, fog from 10 units before the far plane, at
+// `position` looking along `gaze` (unit), placed in the scene's world.
+// Answers false when a part cannot be made; what was made stays in the
+// scene for its destruction.
+bool makeCamera(KzViewScene *scene, RwInt32 width, RwInt32 height, RwReal viewWidth, RwReal nearPlane,
+                RwReal farPlane, const RwV3d &position, const RwV3d &gaze) {
+    scene->frameBuffer = RwRasterCreate(width, height, 0, rwRASTERTYPECAMERA);
+    scene->zBuffer = RwRasterCreate(width, height, 0, rwRASTERTYPEZBUFFER);
+    scene->camera = RwCameraCreate();
+    RwFrame *eye = RwFrameCreate();
+    if (scene->frameBuffer == nullptr || scene->zBuffer == nullptr || scene->camera == nullptr || eye == nullptr) {
+        if (eye != nullptr) RwFrameDestroy(eye);
+        return false;
+    }
+    RwCameraSetFrame(scene->camera, eye);
+    RwCameraSetRaster(scene->camera, scene->frameBuffer);
+    RwCameraSetZRaster(scene->camera, scene->zBuffer);
+    const RwV2d window = {viewWidth, viewWidth * (RwReal)height / (RwReal)width};
+    RwCameraSetViewWindow(scene->camera, &window);
+    RwCameraSetNearClipPlane(scene->camera, nearPlane);
+    RwCameraSetFarClipPlane(scene->camera, farPlane);
+    RwCameraSetFogDistance(scene->camera, farPlane - 10.0f);
+    placeFrame(eye, position, gaze);
+    RpWorldAddCamera(scene->world, scene->camera);
+    return true;
+}
+
 template <typename T, typename Read>
 T *readFile(const std::string &path, RwUInt32 chunk, Read read) {
     RwStream *stream = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, path.c_str());
@@ -187,27 +215,10 @@ KzViewScene *kzViewSceneCreate(const RwChar *folder, RwBool lit, RwInt32 width, 
     RpWorldAddClump(scene->world, scene->player);
 
     // The camera with its frame buffer and depth buffer.
-    scene->frameBuffer = RwRasterCreate(width, height, 0, rwRASTERTYPECAMERA);
-    scene->zBuffer = RwRasterCreate(width, height, 0, rwRASTERTYPEZBUFFER);
-    scene->camera = RwCameraCreate();
-    RwFrame *eye = RwFrameCreate();
-    if (scene->frameBuffer == nullptr || scene->zBuffer == nullptr || scene->camera == nullptr ||
-        eye == nullptr) {
-        if (eye != nullptr) RwFrameDestroy(eye);
-        return fail(scene, "the camera cannot be made");
-    }
-    RwCameraSetFrame(scene->camera, eye);
-    RwCameraSetRaster(scene->camera, scene->frameBuffer);
-    RwCameraSetZRaster(scene->camera, scene->zBuffer);
-    const RwV2d window = {0.6f, 0.6f * (RwReal)height / (RwReal)width};
-    RwCameraSetViewWindow(scene->camera, &window);
-    RwCameraSetNearClipPlane(scene->camera, 0.1f);
-    RwCameraSetFarClipPlane(scene->camera, 100.0f);
-    RwCameraSetFogDistance(scene->camera, 90.0f);
     const RwV3d eyeAt = add(cameraAt, origin);
     const RwV3d gaze = unit({lookAt.x - cameraAt.x, lookAt.y - cameraAt.y, lookAt.z - cameraAt.z});
-    placeFrame(eye, eyeAt, gaze);
-    RpWorldAddCamera(scene->world, scene->camera);
+    if (!makeCamera(scene, width, height, 0.6f, 0.1f, 100.0f, eyeAt, gaze))
+        return fail(scene, "the camera cannot be made");
 
     if (lit) {
         scene->ambient = RpLightCreate(rpLIGHTAMBIENT);
@@ -422,25 +433,9 @@ KzViewScene *kzViewMatchSceneCreate(const RwChar *folder, RwInt32 court, const R
         if (!posePlayer(scene->extras[(size_t)p], pose, poseTime)) return fail(scene, std::string("the players cannot take the pose ") + (pose != nullptr ? pose : ""));
     }
 
-    scene->frameBuffer = RwRasterCreate(width, height, 0, rwRASTERTYPECAMERA);
-    scene->zBuffer = RwRasterCreate(width, height, 0, rwRASTERTYPEZBUFFER);
-    scene->camera = RwCameraCreate();
-    RwFrame *eye = RwFrameCreate();
-    if (scene->frameBuffer == nullptr || scene->zBuffer == nullptr || scene->camera == nullptr || eye == nullptr) {
-        if (eye != nullptr) RwFrameDestroy(eye);
-        return fail(scene, "the camera cannot be made");
-    }
-    RwCameraSetFrame(scene->camera, eye);
-    RwCameraSetRaster(scene->camera, scene->frameBuffer);
-    RwCameraSetZRaster(scene->camera, scene->zBuffer);
-    const RwV2d window = {0.5f, 0.5f * (RwReal)height / (RwReal)width};
-    RwCameraSetViewWindow(scene->camera, &window);
-    RwCameraSetNearClipPlane(scene->camera, 1.0f);
-    RwCameraSetFarClipPlane(scene->camera, 200.0f);
-    RwCameraSetFogDistance(scene->camera, 190.0f);
     const RwReal tilt = matchTilt * 3.14159265f / 180.0f;
-    placeFrame(eye, add(matchCamera, origin), unit({0.0f, -std::sin(tilt), -std::cos(tilt)}));
-    RpWorldAddCamera(scene->world, scene->camera);
+    if (!makeCamera(scene, width, height, 0.5f, 1.0f, 200.0f, add(matchCamera, origin), unit({0.0f, -std::sin(tilt), -std::cos(tilt)})))
+        return fail(scene, "the camera cannot be made");
     scene->ambient = RpLightCreate(rpLIGHTAMBIENT);
     if (scene->ambient == nullptr) return fail(scene, "the light cannot be made");
     RpLightSetColor(scene->ambient, &matchAmbient);
@@ -508,24 +503,8 @@ KzViewScene *kzViewFrontSceneCreate(const RwChar *folder, RwInt32 screen, RwInt3
         placeClump(clump, piece.at, 0.0f, piece.tilt, origin);
         RpWorldAddClump(scene->world, clump);
     }
-    scene->frameBuffer = RwRasterCreate(width, height, 0, rwRASTERTYPECAMERA);
-    scene->zBuffer = RwRasterCreate(width, height, 0, rwRASTERTYPEZBUFFER);
-    scene->camera = RwCameraCreate();
-    RwFrame *eye = RwFrameCreate();
-    if (scene->frameBuffer == nullptr || scene->zBuffer == nullptr || scene->camera == nullptr || eye == nullptr) {
-        if (eye != nullptr) RwFrameDestroy(eye);
+    if (!makeCamera(scene, width, height, 0.4f, 1.0f, 200.0f, add({0.0f, 0.0f, 80.0f}, origin), {0.0f, 0.0f, -1.0f}))
         return fail(scene, "the camera cannot be made");
-    }
-    RwCameraSetFrame(scene->camera, eye);
-    RwCameraSetRaster(scene->camera, scene->frameBuffer);
-    RwCameraSetZRaster(scene->camera, scene->zBuffer);
-    const RwV2d window = {0.4f, 0.4f * (RwReal)height / (RwReal)width};
-    RwCameraSetViewWindow(scene->camera, &window);
-    RwCameraSetNearClipPlane(scene->camera, 1.0f);
-    RwCameraSetFarClipPlane(scene->camera, 200.0f);
-    RwCameraSetFogDistance(scene->camera, 190.0f);
-    placeFrame(eye, add({0.0f, 0.0f, 80.0f}, origin), {0.0f, 0.0f, -1.0f});
-    RpWorldAddCamera(scene->world, scene->camera);
     rwFrameSyncDirty();
     return scene;
 }
@@ -565,24 +544,8 @@ KzViewScene *kzViewModelsSceneCreate(const RwChar *folder, RwInt32 width, RwInt3
         placeClump(clump, at, 0.0f, flat ? -90.0f : standing ? 0.0f : -45.0f, origin);
         RpWorldAddClump(scene->world, clump);
     }
-    scene->frameBuffer = RwRasterCreate(width, height, 0, rwRASTERTYPECAMERA);
-    scene->zBuffer = RwRasterCreate(width, height, 0, rwRASTERTYPEZBUFFER);
-    scene->camera = RwCameraCreate();
-    RwFrame *eye = RwFrameCreate();
-    if (scene->frameBuffer == nullptr || scene->zBuffer == nullptr || scene->camera == nullptr || eye == nullptr) {
-        if (eye != nullptr) RwFrameDestroy(eye);
+    if (!makeCamera(scene, width, height, 0.5f, 1.0f, 200.0f, add({0.0f, 55.0f, 62.0f}, origin), unit({0.0f, -0.8f, -0.6f})))
         return fail(scene, "the camera cannot be made");
-    }
-    RwCameraSetFrame(scene->camera, eye);
-    RwCameraSetRaster(scene->camera, scene->frameBuffer);
-    RwCameraSetZRaster(scene->camera, scene->zBuffer);
-    const RwV2d window = {0.5f, 0.5f * (RwReal)height / (RwReal)width};
-    RwCameraSetViewWindow(scene->camera, &window);
-    RwCameraSetNearClipPlane(scene->camera, 1.0f);
-    RwCameraSetFarClipPlane(scene->camera, 200.0f);
-    RwCameraSetFogDistance(scene->camera, 190.0f);
-    placeFrame(eye, add({0.0f, 55.0f, 62.0f}, origin), unit({0.0f, -0.8f, -0.6f}));
-    RpWorldAddCamera(scene->world, scene->camera);
     scene->ambient = RpLightCreate(rpLIGHTAMBIENT);
     if (scene->ambient == nullptr) return fail(scene, "the light cannot be made");
     RpLightSetColor(scene->ambient, &matchAmbient);
