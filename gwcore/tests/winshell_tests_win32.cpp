@@ -233,22 +233,21 @@ TEST_F(ShellTest, WithOnlyWindowedModesTheFirstEntryIsPreselected) {
     EXPECT_EQ(PSGLOBAL(fullScreen), 0);
 }
 
-TEST_F(ShellTest, ReturnTypedOnTheDisplayPassesTheDialog) {
+TEST_F(ShellTest, ReturnInTheDialogPassesIt) {
     std::atomic<bool> passed{false}, judged{false};
     DialogDriver driver([&](HWND dialog) {
-        // The display has no window manager: the dialog may not hold the
-        // keyboard focus yet when the key is typed, and the key is then lost.
-        // Focus it, wait until it is the foreground window, and type again
-        // when the first key did not arrive.
-        for (int attempt = 0; attempt < 3 && IsWindow(dialog); attempt++) {
-            for (int wait = 0; wait < 50 && GetForegroundWindow() != dialog; wait++) {
-                SetForegroundWindow(dialog);
-                Sleep(20);
-            }
-            Sleep(200);
-            runOnDisplay("/usr/bin/xdotool key Return");
-            for (int wait = 0; wait < 100 && IsWindow(dialog); wait++) Sleep(20);
-        }
+        // The key goes to the control that holds the dialog's focus, through
+        // the dialog's own message loop, as a typed key would. Typing it on
+        // the display instead depends on which window the X server gives the
+        // focus to, and there is no window manager to settle that.
+        GUITHREADINFO info = {};
+        info.cbSize = sizeof info;
+        HWND target = dialog;
+        if (GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info) && info.hwndFocus != nullptr)
+            target = info.hwndFocus;
+        PostMessageA(target, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+        PostMessageA(target, WM_KEYUP, VK_RETURN, 0xC01C0001);
+        for (int wait = 0; wait < 250 && IsWindow(dialog); wait++) Sleep(20);
         passed = !IsWindow(dialog);
         // Not passed: end it so that the test fails instead of hanging.
         if (!passed) DialogDriver::PressOk(dialog);
