@@ -93,6 +93,8 @@ bool SetupCopyFile(const char *source, const char *target) {
     return CopyFileA(source, target, FALSE) != 0;
 }
 
+SetupEntryHook gSetupEntryHook = nullptr;
+
 void SetupPumpMessages() {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -207,6 +209,7 @@ void advance(const std::string &shown) {
     if (gSetup.progressBar != nullptr) SendMessageA(gSetup.progressBar, PBM_SETPOS, gSetup.progress, 0);
     if (gSetup.progressText != nullptr) SetWindowTextA(gSetup.progressText, shown.c_str());
     SetupPumpMessages();
+    if (gSetupEntryHook != nullptr) gSetupEntryHook();
 }
 
 // Copies one disk's group ("name;" each) from root into the temp folder.

@@ -66,6 +66,10 @@ void SetupSystemFolders(SetupFolders *f);
 
 // Installs the file list: answers 1, or 0 on failure or cancel.
 int SetupInstall();
+// Tests hold the install between entries: called after each entry is done
+// and the messages are pumped, before the cancel flag is looked at.
+typedef void (*SetupEntryHook)();
+extern SetupEntryHook gSetupEntryHook;
 // Removes the temporary sources after the exit confirmation.
 void SetupUndoCopy();
 

@@ -95,11 +95,24 @@ bool loggedReboot() {
     return true;
 }
 
+// Tests hold the install between entries: with KZSETUP_HOLD_FILE set, each
+// entry waits, its window messages pumped, while that file exists.
+void heldEntry() {
+    char path[MAX_PATH];
+    const DWORD n = GetEnvironmentVariableA("KZSETUP_HOLD_FILE", path, sizeof path);
+    if (n == 0 || n >= sizeof path) return;
+    while (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) {
+        SetupPumpMessages();
+        Sleep(20);
+    }
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {
     gSetup.osKind = SetupOsKind();
     if (GetEnvironmentVariableA("KZSETUP_REBOOT_LOG", nullptr, 0) != 0) gSetupRebootHook = loggedReboot;
+    if (GetEnvironmentVariableA("KZSETUP_HOLD_FILE", nullptr, 0) != 0) gSetupEntryHook = heldEntry;
     SetupDeleteRunOnce();
     SetupCommandLine cl = SetupSplitCommandLine(arguments);
     if (cl.stage == kSetupSecondStage) {
