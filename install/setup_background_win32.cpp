@@ -229,6 +229,18 @@ LRESULT CALLBACK backgroundProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProcA(wnd, msg, wp, lp);
 }
 
+// The window icon from the script's icon image; NULL when there is none
+// or it is not a valid image. Block 3 is not needed afterwards.
+HICON scriptIcon() {
+    std::vector<uint8_t> &b = gSetup.script.block[2];
+    HICON icon = nullptr;
+    SetupIconLayout l;
+    if (SetupIconCheck(b.data(), b.size(), &l))
+        icon = CreateIconFromResourceEx(b.data(), l.size, TRUE, 0x00030000, 0, 0, LR_DEFAULTCOLOR);
+    std::vector<uint8_t>().swap(b);
+    return icon;
+}
+
 }  // namespace
 
 HWND SetupCreateBackground(HINSTANCE instance) {
@@ -237,7 +249,8 @@ HWND SetupCreateBackground(HINSTANCE instance) {
     wc.style = CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = backgroundProc;
     wc.hInstance = instance;
-    wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(102));
+    if (gSetup.scriptIcon == nullptr) gSetup.scriptIcon = scriptIcon();
+    wc.hIcon = gSetup.scriptIcon != nullptr ? gSetup.scriptIcon : LoadIconA(instance, MAKEINTRESOURCEA(102));
     wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     wc.hbrBackground = GetSysColorBrush(static_cast<int>(s.backgroundColour & 0xff));
     wc.lpszClassName = kClassName;

@@ -89,6 +89,7 @@ INT_PTR CALLBACK dialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
             SetDlgItemTextA(dlg, IDC_MSG_RADIO_LATER, gSetup.script.strings.restartLater);
             CheckRadioButton(dlg, IDC_MSG_RADIO_NOW, IDC_MSG_RADIO_LATER, IDC_MSG_RADIO_NOW);
         }
+        if (gSetup.messageFont != nullptr) SetupApplyFont(dlg, gSetup.messageFont);
         centre(dlg);
         return TRUE;
     }

@@ -192,6 +192,27 @@ bool SetupBmpCheck(const uint8_t *data, size_t size, SetupBmpLayout *out) {
     return true;
 }
 
+bool SetupIconCheck(const uint8_t *data, size_t size, SetupIconLayout *out) {
+    if (size < 40) return false;
+    const uint32_t header = le32(data);
+    const int32_t width = static_cast<int32_t>(le32(data + 4)), stored = static_cast<int32_t>(le32(data + 8));
+    const uint32_t planes = data[12] | data[13] << 8, bits = data[14] | data[15] << 8;
+    const uint32_t compression = le32(data + 16), colours = le32(data + 32);
+    if (header < 40 || header > size || planes != 1 || compression != 0) return false;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
+    // The stored height holds the colour rows and then the mask rows.
+    if (width < 1 || width > 256 || stored < 2 || stored > 512 || stored % 2 != 0) return false;
+    const uint32_t height = static_cast<uint32_t>(stored) / 2;
+    if (bits <= 8 ? colours > (1u << bits) : colours > 256) return false;
+    const uint32_t table = 4 * (colours != 0 || bits > 8 ? colours : 1u << bits);
+    const uint32_t colourStride = (static_cast<uint32_t>(width) * bits + 31) / 32 * 4;
+    const uint32_t maskStride = (static_cast<uint32_t>(width) + 31) / 32 * 4;
+    const uint64_t used = static_cast<uint64_t>(header) + table + (colourStride + maskStride) * height;
+    if (used > size) return false;
+    *out = SetupIconLayout{width, static_cast<int32_t>(height), static_cast<int32_t>(bits), static_cast<uint32_t>(used)};
+    return true;
+}
+
 SetupPicturePick SetupPickPictures(const SetupSettings &s, bool paletteDisplay, bool haveBlock4) {
     SetupPicturePick p{-1, -1};
     if (!haveBlock4) return p;

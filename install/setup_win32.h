@@ -28,6 +28,8 @@ struct SetupRun {
     std::string cabTarget;       // the member being written, for messages
     bool cabMessageShown = false;
     std::string controlFile;     // the control INI file of the first stage
+    HICON scriptIcon = nullptr;  // the window icon made from the script's block 3
+    HFONT messageFont = nullptr; // given to the message dialog (NULL: its own)
 };
 
 extern SetupRun gSetup;
@@ -127,7 +129,9 @@ bool SetupAskRestart();
 // (tests reach the palette branches on any display).
 extern int gSetupPaletteDisplay;
 
-// The background window.
+// The background window, its class given the script's icon (made from
+// block 3, which is then released; gSetup.scriptIcon, destroyed by the
+// caller after the window) or else icon resource 102.
 HWND SetupCreateBackground(HINSTANCE instance);
 
 // Gives wnd and each of its children font: the window's width scaled by

@@ -1,6 +1,7 @@
 // Reads any bytes as a setup script; a script that is accepted has every
 // pool text inside the pool, goes through the file-list, shortcut and
-// registry-line parsers, and survives the pending-work file unchanged.
+// registry-line parsers and the icon check, and survives the pending-work
+// file unchanged.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -46,6 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (SetupParseRegLine(line, &r) == 1 && r.type == kRegMultiString)
             check(r.data.size() >= 2 && r.data[r.data.size() - 1] == 0 && r.data[r.data.size() - 2] == 0);
     }
+    SetupIconLayout icon;
+    if (SetupIconCheck(s.block[2].data(), s.block[2].size(), &icon))
+        check(icon.size <= s.block[2].size() && icon.width >= 1 && icon.height >= 1);
     for (int m = 0; m < kSetupMessageCount; ++m)
         check(SetupFormatMessage(t.text[m], "C:\\arg").size() <= kSetupMessageTextMax);
 

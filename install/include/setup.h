@@ -336,6 +336,20 @@ struct SetupBmpLayout {
 };
 bool SetupBmpCheck(const uint8_t *data, size_t size, SetupBmpLayout *out);
 
+// The script's icon (block 3): one icon image as an icon resource holds it,
+// a BITMAPINFOHEADER whose height counts the colour rows and the mask rows,
+// its colour table, the colour rows and the 1-bit mask rows. Checked against
+// its size before the window icon is made from it: a header of at least 40
+// bytes, 1, 4, 8, 16, 24 or 32 bits uncompressed, no more colours than the
+// bit count allows, a width and icon height of 1 to 256, and the table and
+// both sets of rows within the data. Answers false for anything else.
+struct SetupIconLayout {
+    int32_t width, height;  // of the icon, not of its stored bitmap
+    int32_t bits;
+    uint32_t size;          // bytes that the image uses from its start
+};
+bool SetupIconCheck(const uint8_t *data, size_t size, SetupIconLayout *out);
+
 // Which pictures of block 4 the background and its picture area draw
 // (0 background BMP 1, 1 BMP 2, 2 picture 1, 3 picture 2; -1 none): BMP 1
 // and picture 1 on palette displays, else BMP 2 and picture 2 when present.

@@ -54,6 +54,9 @@ int firstStage(HINSTANCE instance, const SetupCommandLine &cl) {
         }
         if (s.sourceMode == 3 && s.diskCount == 0) gSetup.folders.temp = gSetup.folders.exe;
         gSetup.folders.install = SetupDefaultFolder(s.defaultFolder, gSetup.script.strings.product, gSetup.folders);
+        // The message dialog takes the page font, as the sheet does, or
+        // else the program's dialog font.
+        gSetup.messageFont = pageFont != nullptr ? pageFont : dialogFont;
         HWND wnd = SetupCreateBackground(instance);
         if (wnd == nullptr && s.windowMode <= 1) {
             exitCode = 0;
@@ -74,6 +77,8 @@ int firstStage(HINSTANCE instance, const SetupCommandLine &cl) {
         }
         if (gSetup.background != nullptr) DestroyWindow(gSetup.background);
         SetupPictureFree();
+        if (gSetup.scriptIcon != nullptr) DestroyIcon(gSetup.scriptIcon);
+        gSetup.messageFont = nullptr;
     }
     if (pageFont != nullptr) DeleteObject(pageFont);
     if (dialogFont != nullptr) DeleteObject(dialogFont);

@@ -150,6 +150,19 @@ TEST(SetupFont, ScalesKeepTheCentreAndEdges) {
 
 namespace {
 
+// A header field set to a value that the check must refuse.
+struct BadField {
+    const char *what;
+    size_t at;
+    uint32_t value;
+    int bytes;
+};
+
+std::vector<uint8_t> withField(std::vector<uint8_t> b, const BadField &f) {
+    for (int i = 0; i < f.bytes; ++i) b[f.at + i] = static_cast<uint8_t>(f.value >> (8 * i));
+    return b;
+}
+
 std::vector<uint8_t> bmp(int32_t w, int32_t h, uint16_t bits, uint32_t colours = 0) {
     uint32_t table = bits <= 8 ? 4 * (colours != 0 ? colours : 1u << bits) : 0;
     uint32_t stride = (static_cast<uint32_t>(w) * bits + 31) / 32 * 4;
@@ -182,12 +195,7 @@ TEST(SetupBackground, PictureHeadersAreChecked) {
     EXPECT_TRUE(SetupBmpCheck(topDown.data(), topDown.size(), &l));
     EXPECT_EQ(l.height, -5);
 
-    struct Bad {
-        const char *what;
-        size_t at;
-        uint32_t value;
-        int bytes;
-    } bad[] = {
+    const BadField bad[] = {
         {"header size", 14, 12, 4},       {"header past the file", 14, 100000, 4},
         {"bit count", 28, 7, 2},          {"compression", 30, 1, 4},
         {"colour count", 46, 300, 4},     {"pixel offset inside the table", 10, 60, 4},
@@ -195,9 +203,8 @@ TEST(SetupBackground, PictureHeadersAreChecked) {
         {"no width", 18, 0, 4},           {"no height", 22, 0, 4},
         {"planes", 26, 2, 2},
     };
-    for (const Bad &c : bad) {
-        std::vector<uint8_t> b = bmp(13, 7, 8);
-        for (int i = 0; i < c.bytes; ++i) b[c.at + i] = static_cast<uint8_t>(c.value >> (8 * i));
+    for (const BadField &c : bad) {
+        std::vector<uint8_t> b = withField(bmp(13, 7, 8), c);
         EXPECT_FALSE(SetupBmpCheck(b.data(), b.size(), &l)) << c.what;
     }
     std::vector<uint8_t> b = bmp(13, 7, 24);
@@ -228,6 +235,75 @@ TEST(SetupBackground, PicturesForTheDisplay) {
         EXPECT_EQ(p.background, c.background) << c.style << " " << c.palette;
         EXPECT_EQ(p.picture, c.picture) << c.style << " " << c.palette;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// An icon image as an icon resource stores it: header, colour table,
+// colour rows and mask rows of a w x h icon.
+std::vector<uint8_t> iconImage(int32_t w, int32_t h, uint16_t bits, uint32_t colours = 0) {
+    const uint32_t table = 4 * (colours != 0 || bits > 8 ? colours : 1u << bits);
+    const uint32_t rows = (static_cast<uint32_t>(w) * bits + 31) / 32 * 4 + (static_cast<uint32_t>(w) + 31) / 32 * 4;
+    std::vector<uint8_t> b(40 + table + rows * static_cast<uint32_t>(h), 0);
+    auto put = [&](size_t at, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    put(0, 40, 4);
+    put(4, static_cast<uint32_t>(w), 4);
+    put(8, static_cast<uint32_t>(2 * h), 4);
+    put(12, 1, 2);
+    put(14, bits, 2);
+    put(32, colours, 4);
+    return b;
+}
+
+TEST(SetupBackground, IconImagesAreChecked) {
+    struct Good {
+        int32_t w, h;
+        uint16_t bits;
+        uint32_t colours;
+    } good[] = {{32, 32, 4, 0}, {16, 16, 8, 0}, {48, 48, 32, 0}, {13, 7, 1, 0}, {33, 5, 24, 0},
+                {16, 16, 8, 16}, {256, 256, 32, 0}, {1, 1, 16, 2}};
+    SetupIconLayout l;
+    for (const Good &c : good) {
+        std::vector<uint8_t> b = iconImage(c.w, c.h, c.bits, c.colours);
+        ASSERT_TRUE(SetupIconCheck(b.data(), b.size(), &l)) << c.w << "x" << c.h << "x" << c.bits;
+        EXPECT_EQ(l.width, c.w);
+        EXPECT_EQ(l.height, c.h);
+        EXPECT_EQ(l.bits, c.bits);
+        EXPECT_EQ(l.size, b.size());
+        // One byte short of the mask's last row is refused.
+        EXPECT_FALSE(SetupIconCheck(b.data(), b.size() - 1, &l)) << c.w << "x" << c.h << "x" << c.bits;
+    }
+    // Bytes after the image (another image, padding) are not its own.
+    std::vector<uint8_t> longer = iconImage(16, 16, 4);
+    longer.resize(longer.size() + 10);
+    ASSERT_TRUE(SetupIconCheck(longer.data(), longer.size(), &l));
+    EXPECT_EQ(l.size, longer.size() - 10);
+
+    const BadField bad[] = {
+        {"header size", 0, 12, 4},        {"header past the data", 0, 100000, 4},
+        {"bit count", 14, 7, 2},          {"compression", 16, 1, 4},
+        {"colour count", 32, 17, 4},      {"no width", 4, 0, 4},
+        {"width too large", 4, 257, 4},   {"negative width", 4, 0xfffffff0u, 4},
+        {"rows past the data", 8, 34, 4}, {"odd stored height", 8, 33, 4},
+        {"no height", 8, 0, 4},           {"top-down", 8, 0xffffffc0u, 4},
+        {"planes", 12, 2, 2},
+    };
+    for (const BadField &c : bad) {
+        std::vector<uint8_t> b = withField(iconImage(16, 16, 4), c);
+        EXPECT_FALSE(SetupIconCheck(b.data(), b.size(), &l)) << c.what;
+    }
+    // Far more colours than a true-colour table may hold.
+    std::vector<uint8_t> table = iconImage(16, 16, 24, 300);
+    EXPECT_FALSE(SetupIconCheck(table.data(), table.size(), &l));
+    std::vector<uint8_t> tiny = iconImage(16, 16, 4);
+    EXPECT_FALSE(SetupIconCheck(tiny.data(), 39, &l));
+    // A PNG image is not an icon image of this program's kind.
+    const uint8_t png[48] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    EXPECT_FALSE(SetupIconCheck(png, sizeof png, &l));
 }
 
 }  // namespace

@@ -412,6 +412,34 @@ class Disks(SetupCase):
         self.assertEqual((self.work / "tmp" / "a.txt").read_bytes(), b"first")
 
 
+def icon_image(size, rgb):
+    """A size x size 4-bit icon image as an icon resource holds it, every
+    pixel colour 1 of its table and opaque."""
+    header = struct.pack("<IiiHHIIiiII", 40, size, 2 * size, 1, 4, 0, 0, 0, 0, 0, 0)
+    table = bytes(4) + bytes((rgb[2], rgb[1], rgb[0], 0)) + bytes(4 * 14)
+    colour_rows = b"\x11" * ((size * 4 + 31) // 32 * 4) * size
+    mask_rows = bytes((size + 31) // 32 * 4) * size
+    return header + table + colour_rows + mask_rows
+
+
+class Background(SetupCase):
+    def test_window_icon_from_the_script(self):
+        # The class icon is the script's icon image, else icon 102 (a blue
+        # 32 x 32 icon): with no icon block and with one that is cut short.
+        image = icon_image(16, (0x20, 0xC0, 0x40))
+        for name, block, size, colour in [("script's", image, "16x16", "20c040"), ("none", b"", "32x32", "2050e0"),
+                                          ("cut short", image[:-1], "32x32", "2050e0")]:
+            with self.subTest(name):
+                lines = ["u32 768 2"]
+                if block:
+                    (self.work / "icon.bin").write_bytes(block)
+                    lines.append("blockfile 3 C:\\kzsetup\\icon.bin")
+                out, _ = self.probe(self.script(lines), extra=["--icon"])
+                self.assertEqual((out["icon"], out["iconcolour"]), (size, colour))
+                # The icon block is released once the icon is made.
+                self.assertEqual(out["block3"], "0")
+
+
 class SilentRun(SetupCase):
     def test_restart_and_exit_questions_in_turn(self):
         self.source("a.txt", b"new")

@@ -16,6 +16,9 @@
 // --silent runs the silent run in place of the installation and prints
 // "silent=R", "restart=R" and "done=D"; --close checks the background
 // window's close box before and after the install.
+// --icon makes the background window and prints its class icon's size and
+// most frequent colour ("icon=WxH", "iconcolour=RRGGBB") and what is left
+// of the script's icon block ("block3=N").
 #include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
@@ -27,6 +30,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "setup_win32.h"
 
@@ -114,6 +118,36 @@ bool faceEnumerates(const char *face) {
     return found;
 }
 
+// The icon's size and its colour image's most frequent colour as RRGGBB.
+void printIcon(HICON icon) {
+    ICONINFO ii{};
+    BITMAP bm{};
+    if (icon == nullptr || !GetIconInfo(icon, &ii) || ii.hbmColor == nullptr ||
+        GetObjectA(ii.hbmColor, sizeof bm, &bm) == 0) {
+        printf("icon=none\n");
+        return;
+    }
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = bm.bmWidth;
+    bi.bmiHeader.biHeight = -bm.bmHeight;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    std::vector<uint32_t> pixels(static_cast<size_t>(bm.bmWidth) * bm.bmHeight);
+    HDC dc = GetDC(nullptr);
+    GetDIBits(dc, ii.hbmColor, 0, static_cast<UINT>(bm.bmHeight), pixels.data(), &bi, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, dc);
+    std::map<uint32_t, int> counts;
+    for (uint32_t p : pixels) ++counts[p & 0xffffff];
+    uint32_t most = 0;
+    int best = -1;
+    for (const auto &c : counts)
+        if (c.second > best) most = c.first, best = c.second;
+    printf("icon=%ldx%ld\niconcolour=%06x\n", static_cast<long>(bm.bmWidth), static_cast<long>(bm.bmHeight), most);
+    DeleteObject(ii.hbmColor);
+    if (ii.hbmMask != nullptr) DeleteObject(ii.hbmMask);
+}
+
 int readLink(const char *path) {
     if (FAILED(CoInitialize(nullptr))) return 1;
     IShellLinkA *link = nullptr;
@@ -162,7 +196,7 @@ int main(int argc, char **argv) {
     bool post = false, real = false;
     const char *face = nullptr;
     const char *ask = nullptr;
-    bool silent = false, closeTest = false;
+    bool silent = false, closeTest = false, iconTest = false;
     gSetup.osKind = kSetupOsNt;
     for (int i = 2; i < argc; ++i) {
         std::string a = argv[i];
@@ -178,6 +212,7 @@ int main(int argc, char **argv) {
         else if (a == "--ask") ask = next, ++i;
         else if (a == "--silent") silent = true;
         else if (a == "--close") closeTest = true;
+        else if (a == "--icon") iconTest = true;
         else if (a == "--interactive") gInteractive = next, ++i;
     }
     if (!SetupReadScript(argv[1], &gSetup.script)) {
@@ -198,6 +233,12 @@ int main(int argc, char **argv) {
     const SetupSettings &s = gSetup.script.settings;
     gSetup.folders.install = SetupDefaultFolder(s.defaultFolder, gSetup.script.strings.product, gSetup.folders);
     gSetup.backupFolder = SetupExpandLeading(s.backupFolder, kSetupColumnFolder, gSetup.folders);
+    if (iconTest) {
+        HWND wnd = SetupCreateBackground(GetModuleHandleA(nullptr));
+        printIcon(reinterpret_cast<HICON>(GetClassLongPtrA(wnd, GCLP_HICON)));
+        printf("block3=%u\n", static_cast<unsigned>(gSetup.script.block[2].size()));
+        return 0;
+    }
     if (closeTest) {
         // Before the install the close box asks message 0 (answered from
         // --answers); afterwards it closes at once.

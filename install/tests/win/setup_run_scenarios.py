@@ -3,7 +3,8 @@ file and a script, the program the script names at the end, files in use
 with "restart later", and the second stage that Wine's restart runs; the
 wizard: a progress page alone installs and finishes by itself, pages
 walked with the sheet's buttons and the finish page's launch box,
-cancelling before the install, the script's page font scaling the sheet."""
+cancelling before the install, the script's page font scaling the sheet;
+the message dialog given the program's dialog font or the page font."""
 import shutil
 import subprocess
 import tempfile
@@ -193,6 +194,50 @@ class SetupRun(kzwine.ScenarioCase):
         self.assertTrue(windows_temp.is_dir())
         kzwine.wait_for(lambda: not self.prefix.drive_c("qxremov.bat").exists(), 60, "the removal batch to go")
         self.assertIsNone(self.prefix.reg_query(RUNONCE, "Quilmont"))
+
+    def test_message_dialog_takes_the_dialog_font_or_the_page_font(self):
+        # Message 1 of a silent install over an existing target, answered No:
+        # in the dialog's own font (the probe shows it so), with the
+        # program's dialog font, and with a large page font.
+        def overwrite_dialog(extra, probe=False):
+            held = self.prefix.drive_c("Program Files/Kelzamar/a.txt")
+            held.parent.mkdir(parents=True, exist_ok=True)
+            held.write_bytes(b"old")
+            self.cabinet({"a.txt": b"new"})
+            self.script(self.common_lines("a.txt;<InstallFolder>\\a.txt|")
+                        + ["u32 1512 3", "pool caption1 KzOverwrite"] + extra)
+            log = self.prefix.drive_c("kzharness/dialogs.log")
+            if log.exists():
+                log.unlink()
+            helper = kzwine.DialogHelper(self.prefix, ["--press", "KzOverwrite=1012"])
+            if probe:
+                r = self.prefix.run([kzwine.program("probe"), r"C:\kzsetup\setup.scr", "--temp", r"C:\kzsetup\tmp",
+                                     "--real"], timeout=180)
+                self.assertIn("install=1", r.stdout)
+            else:
+                self.assertEqual(self.run_setup().returncode, 1)
+            helper.process.kill()
+            kzwine.wait_for(lambda: helper.process.poll() is not None, 30, "the helper to end")
+            self.assertEqual(held.read_bytes(), b"old")
+            found = [d for d in helper.dialogs() if d.caption == "KzOverwrite"]
+            self.assertEqual(len(found), 1, extra)
+            return found[0]
+
+        own = overwrite_dialog([], probe=True)
+        dialog_font = overwrite_dialog([])
+        # A 24-pixel Arial: wider characters than either.
+        page_font = overwrite_dialog(["u32 3152 1", "u32 3156 24", "u32 3172 400", "text 3184 Arial"])
+        self.assertGreater(dialog_font.rect[2], own.rect[2] * 1.1, (own.rect, dialog_font.rect))
+        self.assertGreater(page_font.rect[2], dialog_font.rect[2] * 1.3, (dialog_font.rect, page_font.rect))
+        self.assertGreater(page_font.rect[3], dialog_font.rect[3], (dialog_font.rect, page_font.rect))
+        # The buttons and the field grow with the dialog, and it stays
+        # placed on a multiple of 8 pixels.
+        for d in (dialog_font, page_font):
+            ratio = d.rect[2] / own.rect[2]
+            for control in (1002, 1010, 1013):
+                grown = d.control_rects[control][2] / own.control_rects[control][2]
+                self.assertAlmostEqual(grown, ratio, delta=0.15 * ratio, msg=(control, own.rect, d.rect))
+            self.assertEqual(d.rect[0] % 8, 0, d.rect)
 
     # ---- the wizard ------------------------------------------------------------
 
