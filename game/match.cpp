@@ -6,6 +6,7 @@
 #include "matchlater.h"
 
 MatchState Match;
+void (*MatchFrameHook)(void) = nullptr;
 uint32_t MatchFlags;
 uint8_t GridPaused;
 
@@ -593,6 +594,8 @@ uint8_t MatchRun(void)
             SnowUpdate();
         EffectUpdateAll();
         TextClearDirty();
+        if (MatchFrameHook != nullptr)
+            MatchFrameHook();
     }
     matchTearDown();
     SaveRecord.totalPlayTime += ClockGetTotalTime();

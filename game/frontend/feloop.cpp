@@ -67,6 +67,7 @@ void FeProgramReset(void) {
     for (RwInt32 &text : FeTexts) text = -1;
     FeScreenTimer = 0.0f;
     FePassCount = 0;
+    MatchFrameHook = FeTracePass;
     FeWipe = FeWipeState{-1, {-1, -1, -1, -1}, 1.0f, 0};
     FeWipeDone = 0;
     FeSelector = FeSelectorState{{-1, -1}, 0.0f, 1};
@@ -299,7 +300,8 @@ void FeTracePass(void) {
     if (traceFile == nullptr) return;
     std::fprintf(traceFile, "pass %u state %u sub %u", (unsigned)FePassCount, (unsigned)FeState,
                  (unsigned)FeSubState);
-    if (FeState == 6) std::fprintf(traceFile, " item %u", (unsigned)FeMenuItem);
+    if (FeState == 6) std::fprintf(traceFile, " item %u players %u", (unsigned)FeMenuItem, FeTwoPlayers == 1 ? 2u : 1u);
+    if (FeState == 12) std::fprintf(traceFile, " choosing %u", (unsigned)(FeChoosingPlayer & 1));
     if (Match.runFlag == 1) {
         std::fprintf(traceFile, " phase %u %u", (unsigned)Match.now.phase, (unsigned)Match.now.subPhase);
         for (int p = 0; p < 2; p++) {
@@ -307,6 +309,7 @@ void FeTracePass(void) {
             std::fprintf(traceFile, " p%d %.2f %.2f %.2f energy %d won %u", p, (double)player.pos[0],
                          (double)player.pos[1], (double)player.pos[2], (int)Hud.energy[p], (unsigned)Hud.won[p]);
         }
+        if (Match.paused != 0) std::fprintf(traceFile, " choice %u", (unsigned)Match.menuChoice);
     }
     std::fputc('\n', traceFile);
     std::fflush(traceFile);

@@ -75,6 +75,9 @@ typedef struct MatchState {
 } MatchState;
 
 extern MatchState Match;
+// Called at the end of every frame of the match's loop when set (the
+// front end's trace counts and records the match's frames through it).
+extern void (*MatchFrameHook)(void);
 // Seventeen permission bits of players and effects (0x1FFFF while playing).
 extern uint32_t MatchFlags;
 // The pickup grid's pause flag: 1 while the intro counts down.

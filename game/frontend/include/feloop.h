@@ -65,11 +65,13 @@ extern RwUInt8 FeTwoPlayers;
 extern RwUInt32 FePassCount;
 
 // The test hook of KZ_TRACE: when it names a file, every pass appends a
-// line to it: "pass N state S sub U", in the main menu its highlighted
-// item (" item I"), and while a match runs its phase and
-// sub-phase and each player's position, energy and games won. Each call
-// counts a pass; the match's own loop calls it for its passes. KZ_TRACE is
-// read once at start-up.
+// line to it: "pass N state S sub U"; in the main menu the highlighted item
+// and the number of people playing (" item I players N"); in the character
+// selection the player choosing (" choosing P"); while a match runs its
+// phase and sub-phase and each player's position, energy and games won,
+// and in the pause menu the highlighted choice (" choice C"). Each call
+// counts a pass; the match's own loop calls it for each of its frames
+// (MatchFrameHook). KZ_TRACE is read once at start-up.
 void FeTraceOpen(void);
 void FeTracePass(void);
 void FeTraceClose(void);

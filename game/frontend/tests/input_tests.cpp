@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "feloop.h"
+#include "femenu.h"
+#include "fescreens.h"
 #include "fetables.h"
 #include "match.h"
 
@@ -220,6 +222,15 @@ TEST(Trace, OneLineAPassWithTheMatchWhileItRuns) {
     FeState = 5;
     FeSubState = 1;
     FeTracePass();
+    FeState = 6;
+    FeMenuItem = 3;
+    FeTwoPlayers = 0;
+    FeTracePass();
+    FeTwoPlayers = 1;
+    FeState = 12;
+    FeChoosingPlayer = 1;
+    FeTracePass();
+    FeChoosingPlayer = 0;
     Match.runFlag = 1;
     Match.now.phase = 1;
     Match.now.subPhase = 2;
@@ -231,22 +242,32 @@ TEST(Trace, OneLineAPassWithTheMatchWhileItRuns) {
     FeState = 20;
     FeSubState = 0;
     FeTracePass();
+    Match.paused = 1;
+    Match.menuChoice = 1;
+    Match.now.phase = 2;
+    FeTracePass();
+    Match.paused = 0;
+    Match.menuChoice = 0;
     Match.runFlag = 0;
     FeTraceClose();
     FeTracePass();  // closed: nothing more
     FILE *file = std::fopen(name.c_str(), "r");
     ASSERT_NE(file, nullptr);
-    char line[2][256] = {};
-    ASSERT_NE(std::fgets(line[0], sizeof line[0], file), nullptr);
-    ASSERT_NE(std::fgets(line[1], sizeof line[1], file), nullptr);
+    char line[5][256] = {};
+    for (auto &text : line) ASSERT_NE(std::fgets(text, sizeof text, file), nullptr);
     EXPECT_EQ(std::fgetc(file), EOF);
     std::fclose(file);
     std::remove(name.c_str());
     EXPECT_STREQ(line[0], "pass 1 state 5 sub 1\n");
-    EXPECT_STREQ(line[1],
-                 "pass 2 state 20 sub 0 phase 1 2 p0 1.50 0.00 0.00 energy 200 won 0 "
+    EXPECT_STREQ(line[1], "pass 2 state 6 sub 1 item 3 players 1\n");
+    EXPECT_STREQ(line[2], "pass 3 state 12 sub 1 choosing 1\n");
+    EXPECT_STREQ(line[3],
+                 "pass 4 state 20 sub 0 phase 1 2 p0 1.50 0.00 0.00 energy 200 won 0 "
                  "p1 0.00 0.00 -40.00 energy 17 won 3\n");
-    EXPECT_EQ(FePassCount, 3u);
+    EXPECT_STREQ(line[4],
+                 "pass 5 state 20 sub 0 phase 2 2 p0 1.50 0.00 0.00 energy 200 won 0 "
+                 "p1 0.00 0.00 -40.00 energy 17 won 3 choice 1\n");
+    EXPECT_EQ(FePassCount, 6u);
     FeState = 0;
     FeSubState = 0;
 }

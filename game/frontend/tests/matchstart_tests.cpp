@@ -160,10 +160,45 @@ TEST_F(MatchStart, PresentationVersusAndAComputerMatchLeadBackToTheMenu) {
     ASSERT_EQ(FeState, 20);
     EXPECT_EQ(FeMatchStart.pictures[0], -1);
     EXPECT_EQ(FeMatchStart.names[1], -1);
-    // The whole match in the next pass.
+    // The whole match in the next pass; the trace has a line for each of
+    // its frames, with the phase.
+    std::string traceName = testing::TempDir() + "kzfrontend-match-trace.txt";
+    std::remove(traceName.c_str());
+    setenv("KZ_TRACE", traceName.c_str(), 1);
+    FeTraceOpen();
+    unsetenv("KZ_TRACE");
+    RwUInt32 passesBefore = FePassCount;
     RwReal playedBefore = SaveRecord.totalPlayTime;
     FeLoopPass();
+    FeTraceClose();
     EXPECT_GT(SaveRecord.totalPlayTime, playedBefore);
+    std::vector<int> phases;  // each phase as it begins
+    int lines = 0, matchFrames = 0;
+    if (std::FILE *trace = std::fopen(traceName.c_str(), "r")) {
+        char line[512];
+        while (std::fgets(line, sizeof line, trace) != nullptr) {
+            lines++;
+            const char *at = std::strstr(line, " phase ");
+            if (at == nullptr) continue;
+            EXPECT_NE(std::strstr(line, " state 20 "), nullptr) << line;
+            EXPECT_NE(std::strstr(line, " p0 "), nullptr) << line;
+            matchFrames++;
+            int phase = std::atoi(at + 7);
+            if (phases.empty() || phases.back() != phase) phases.push_back(phase);
+        }
+        std::fclose(trace);
+    }
+    std::remove(traceName.c_str());
+    EXPECT_GT(matchFrames, 100);
+    // The match's frames, its last frame (the run flag down) and the front
+    // end's own pass.
+    EXPECT_EQ(lines, matchFrames + 2);
+    EXPECT_EQ(FePassCount - passesBefore, (RwUInt32)lines);
+    ASSERT_GE(phases.size(), 3u);
+    EXPECT_EQ(phases.front(), 0);
+    EXPECT_EQ(phases[1], 1);
+    EXPECT_EQ(phases.back(), 6);
+    for (int phase : phases) EXPECT_TRUE(phase == 0 || phase == 1 || phase == 4 || phase == 5 || phase == 6) << phase;
     EXPECT_EQ(FeState, 6);
     EXPECT_EQ(FeSubState, 0);
     EXPECT_EQ(FeInputMode, 1);

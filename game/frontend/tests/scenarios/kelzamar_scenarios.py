@@ -6,28 +6,15 @@ launcher in the stub game's place. The trace file (KZ_TRACE) tells the
 scenario which state the game is in."""
 import re
 import shutil
-import sys
 import time
-from pathlib import Path
 
+import gamerun
 import kzwine
+from gamerun import BACKSPACE, DEVICE_DIALOG, DOWN, MENU, RETURN, ROOT, TITLE, screenshot
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[4] / "scripts" / "wine"))
-import screenshot  # noqa: E402
-
-ROOT = Path(__file__).resolve().parents[4]
 PROGRESS = ROOT / "game" / "progress" / "tests" / "data" / "VXLData.tad"
-# The native build's game folder; the Windows build of the content tool,
-# which makes one where it is missing, draws no font.
-NATIVE_FOLDER = ROOT / "build" / "native" / "gamefolder"
 LAUNCHER_KEY = r"HKCU\Software\Gandrovia\Kelzamar"
-DEVICE_DIALOG = "by the Kelzamar team"
 
-BACKSPACE = "0x0E"
-RETURN = "0x1C"
-DOWN = "0xE050"
-TITLE = "state 5 sub 1"
-MENU = "state 6 sub 1"
 # Entry 0 of the text colours runs from yellow-green (210, 255, 0) at the
 # top of a glyph to orange (255, 99, 0) at its foot.
 TEXT_TOP = (210, 255, 0)
@@ -54,25 +41,7 @@ def text_coloured(pixel):
     return abs(r - expected_red) <= 30
 
 
-class Game(kzwine.ScenarioCase):
-
-    def trace(self):
-        return self.trace_file.read_text(errors="replace") if self.trace_file.exists() else ""
-
-    def game_folder(self):
-        """C:\\Game with the generated content and the trace file named."""
-        game = self.prefix.drive_c("Game")
-        if (NATIVE_FOLDER / "textures" / "fnt001.png").exists():
-            shutil.copytree(NATIVE_FOLDER, game)
-        else:
-            self.prefix.run([kzwine.program("content"), self.prefix.c_path("Game")], timeout=600, check=True)
-        self.trace_file = game / "trace.txt"
-        self.prefix.env["KZ_TRACE"] = self.prefix.c_path("Game/trace.txt")
-        self.sendkey = self.prefix.install(kzwine.program("sendkey"), "kzharness/kzsendkey.exe")
-        # The prefix's first program starts its services: let a small one
-        # wait for that, not the dialog helper's start.
-        self.prefix.run([self.sendkey, "--rect"], timeout=300)
-        return game
+class Game(gamerun.GameCase):
 
     def leave_with_backspace(self):
         """Backspace on the title until the closing splash shows."""
@@ -81,21 +50,6 @@ class Game(kzwine.ScenarioCase):
             self.assertEqual(sent.returncode, 0, sent.stdout + sent.stderr)
             try:
                 kzwine.wait_for(lambda: "state 23" in self.trace(), 10, "the closing splash")
-                return
-            except AssertionError:
-                if attempt == 1:
-                    raise
-
-    def press(self, key, seen, what):
-        """Sends a key (held for several polls) until the trace shows
-        `seen` (a test on the trace's lines after the press); a second try
-        when the first did not arrive."""
-        for attempt in range(2):
-            before = len(self.trace().splitlines())
-            sent = self.prefix.run([self.sendkey, key, "300"], timeout=60)
-            self.assertEqual(sent.returncode, 0, sent.stdout + sent.stderr)
-            try:
-                kzwine.wait_for(lambda: seen(self.trace().splitlines()[before:]), 10, what)
                 return
             except AssertionError:
                 if attempt == 1:

@@ -1,0 +1,179 @@
+"""What the game's scenarios share: a fresh prefix with a copy of the
+generated game folder, the game started with its device dialog answered
+(windowed 640 x 480), keys sent to its window with each step waiting on the
+trace (KZ_TRACE), the match's lines of the trace, and screenshots of the
+game's client area."""
+import re
+import shutil
+import sys
+import time
+from pathlib import Path
+
+import kzwine
+
+ROOT = Path(__file__).resolve().parents[4]
+sys.path.insert(0, str(ROOT / "scripts" / "wine"))
+import screenshot  # noqa: E402
+
+# The native build's game folder; the Windows build of the content tool,
+# which makes one where it is missing, draws no font.
+NATIVE_FOLDER = ROOT / "build" / "native" / "gamefolder"
+DEVICE_DIALOG = "by the Kelzamar team"
+
+BACKSPACE = "0x0E"
+RETURN = "0x1C"
+ESCAPE = "0x01"
+UP = "0xE048"
+DOWN = "0xE050"
+LEFT = "0xE04B"
+RIGHT = "0xE04D"
+TITLE = "state 5 sub 1"
+MENU = "state 6 sub 1"
+
+MATCH_LINE = re.compile(r"^pass (\d+) state 20 sub \d+ phase (\d+) (\d+) "
+                        r"p0 (-?[\d.]+) (-?[\d.]+) (-?[\d.]+) energy (-?\d+) won (\d+) "
+                        r"p1 (-?[\d.]+) (-?[\d.]+) (-?[\d.]+) energy (-?\d+) won (\d+)")
+
+
+class MatchFrame:
+    """One frame of a match as the trace has it."""
+
+    def __init__(self, found):
+        g = found.groups()
+        self.pass_number = int(g[0])
+        self.phase, self.sub = int(g[1]), int(g[2])
+        self.pos = [tuple(float(v) for v in g[3:6]), tuple(float(v) for v in g[8:11])]
+        self.energy = [int(g[6]), int(g[11])]
+        self.won = [int(g[7]), int(g[12])]
+
+
+def match_frames(lines):
+    """The match's frames among trace lines."""
+    frames = []
+    for line in lines:
+        found = MATCH_LINE.match(line)
+        if found:
+            frames.append(MatchFrame(found))
+    return frames
+
+
+def states(lines):
+    """The front end's states in the order the trace shows them, each once
+    per visit."""
+    seen = []
+    for line in lines:
+        found = re.match(r"^pass \d+ state (\d+) ", line)
+        if found and (not seen or seen[-1] != int(found.group(1))):
+            seen.append(int(found.group(1)))
+    return seen
+
+
+def court_coloured(pixel):
+    """The court surface of any of the three looks: grass with its mown
+    stripes, clay, ice (a margin for the grain and the lighting)."""
+    looks = ((70, 160, 60), (85, 180, 72), (200, 100, 55), (192, 95, 52), (175, 215, 245), (165, 205, 240))
+    return any(all(abs(c - l) <= 30 for c, l in zip(pixel, look)) for look in looks)
+
+
+def line_white(pixel):
+    return min(pixel) >= 225
+
+
+class Shot:
+    """A screenshot's pixels inside the game's client area, every second
+    pixel each way."""
+
+    def __init__(self, path, rect):
+        self.path = path
+        picture = screenshot.capture(str(path))
+        left, top, width, height = rect
+        self.pixels = []
+        for y in range(top, top + height, 2):
+            for x in range(left, left + width, 2):
+                pixel = picture.pixel(x, y)
+                if pixel is not None:
+                    self.pixels.append(pixel)
+
+    def colours(self):
+        return len(set(self.pixels))
+
+    def share(self, test):
+        """The part of the pixels for which test(pixel) holds."""
+        return sum(1 for p in self.pixels if test(p)) / max(1, len(self.pixels))
+
+    def count(self, test):
+        return sum(1 for p in self.pixels if test(p))
+
+
+class GameCase(kzwine.ScenarioCase):
+    """A scenario on the real game in C:\\Game of a fresh prefix."""
+
+    def trace(self):
+        return self.trace_file.read_text(errors="replace") if self.trace_file.exists() else ""
+
+    def lines(self):
+        return self.trace().splitlines()
+
+    def game_folder(self):
+        """C:\\Game with the generated content and the trace file named."""
+        game = self.prefix.drive_c("Game")
+        if (NATIVE_FOLDER / "textures" / "fnt001.png").exists():
+            shutil.copytree(NATIVE_FOLDER, game)
+        else:
+            self.prefix.run([kzwine.program("content"), self.prefix.c_path("Game")], timeout=600, check=True)
+        self.trace_file = game / "trace.txt"
+        self.prefix.env["KZ_TRACE"] = self.prefix.c_path("Game/trace.txt")
+        self.sendkey = self.prefix.install(kzwine.program("sendkey"), "kzharness/kzsendkey.exe")
+        # The prefix's first program starts its services: let a small one
+        # wait for that, not the dialog helper's start.
+        self.prefix.run([self.sendkey, "--rect"], timeout=300)
+        return game
+
+    def start_game(self, game, name="Kelzamar.exe", rules=()):
+        """The game (or the program that starts it) with the device dialog
+        answered: windowed, 640 x 480. Returns the process and the dialog
+        helper."""
+        helper = kzwine.DialogHelper(self.prefix, ["--choose", DEVICE_DIALOG + "=1001:(Window)",
+                                                   "--press", DEVICE_DIALOG + "=1"] + list(rules))
+        process = self.prefix.start([self.prefix.c_path("Game/" + name)], cwd=game)
+        return process, helper
+
+    def wait_title(self, process):
+        kzwine.wait_for(lambda: TITLE in self.trace() or process.poll() is not None, 600, "the title screen")
+        self.assertIn(TITLE, self.trace(), "the program ended before its title screen")
+
+    def send(self, key, hold_ms=300):
+        sent = self.prefix.run([self.sendkey, key, str(hold_ms)], timeout=60)
+        self.assertEqual(sent.returncode, 0, sent.stdout + sent.stderr)
+
+    def press(self, key, seen, what, hold_ms=300, seconds=10):
+        """Sends a key (held for several polls) until the trace shows
+        `seen` (a test on the trace's lines after the press); a second try
+        when the first did not arrive."""
+        for attempt in range(2):
+            before = len(self.lines())
+            self.send(key, hold_ms)
+            try:
+                kzwine.wait_for(lambda: seen(self.lines()[before:]), seconds, what)
+                return
+            except AssertionError:
+                if attempt == 1:
+                    raise
+
+    def press_to(self, key, text, what, seconds=10):
+        """press() until a line holding `text` follows."""
+        self.press(key, lambda lines: any(text in line for line in lines), what, seconds=seconds)
+
+    def client_rect(self):
+        rect = self.prefix.run([self.sendkey, "--rect"], timeout=60)
+        found = re.search(r"client-rect: (-?\d+) (-?\d+) (\d+) (\d+)", rect.stdout)
+        self.assertIsNotNone(found, rect.stdout + rect.stderr)
+        return tuple(int(v) for v in found.groups())
+
+    def shot(self, name):
+        """A screenshot of the display kept in the output folder, cut to
+        the game's client area."""
+        return Shot(kzwine.output_dir() / name, self.client_rect())
+
+    def assert_not_blank(self, shot, what):
+        self.assertGreater(shot.colours(), 16, f"{what} is blank or one colour ({shot.path})")

@@ -1,0 +1,105 @@
+"""A whole match end to end: the real game in a fresh prefix on a copy of
+the generated game folder, with a settings file of a 30-second clock and
+one game to win written by the game's own settings code, and both players
+driven by the computer (KZ_TEST_CPU0). Keys walk the front end into a free
+match; the match plays to its end, the menu's exit ends the program; the
+screenshots, the trace and the files left behind are checked."""
+import struct
+import time
+
+import gamerun
+import kzwine
+from gamerun import LEFT, MENU, RETURN, UP
+
+# The opening (0 to 4), title, menu, the free match's mode, court and
+# character selection, presentation, versus screen, match, menu, closing
+# splash.
+STATES = [0, 1, 2, 3, 4, 5, 6, 10, 13, 12, 22, 19, 20, 6, 23]
+LAST_ITEM = 6
+CHECKSUM_KEY = 0xC0C0C0C4
+
+
+class Match(gamerun.GameCase):
+
+    def test_two_computer_players_play_a_whole_match_and_the_program_ends(self):
+        game = self.game_folder()
+        data = game / "data"
+        for name in ("FEDATA.TAD", "STATUS.TAD", "VXLData.tad", "ERRORLOG.LOG"):
+            (data / name).unlink(missing_ok=True)
+        (game / "ERRORLOG.LOG").unlink(missing_ok=True)
+        self.prefix.install(kzwine.program("game"), "Game/Kelzamar.exe")
+        settings = self.prefix.install(kzwine.program("settings"), "kzharness/kzsettings.exe")
+        made = self.prefix.run([settings, "30", "1"], cwd=game, timeout=120)
+        self.assertEqual(made.returncode, 0, made.stdout + made.stderr)
+        short = (data / "FEDATA.TAD").read_bytes()
+        self.assertEqual(len(short), 58)
+        self.assertEqual((struct.unpack_from("<H", short, 6)[0], short[8]), (0, 0))
+
+        self.prefix.env["KZ_TEST_CPU0"] = "1"
+        process, _ = self.start_game(game)
+        self.wait_title(process)
+        self.press_to(RETURN, MENU, "the main menu")
+        # The wipe has opened.
+        time.sleep(2.0)
+        self.assert_not_blank(self.shot("match-main-menu.png"), "the main menu")
+
+        # One player against the computer, the free match, the court, then
+        # a character for each player.
+        self.press_to(LEFT, "players 1", "one player")
+        self.press_to(RETURN, "state 13 sub 1", "the court selection")
+        self.press_to(RETURN, "state 12 sub 1", "the character selection")
+        self.press_to(RETURN, "choosing 1", "the second player's character")
+        self.press_to(RETURN, "state 22", "the court's presentation")
+        # The presentation, the versus screen and the match run by
+        # themselves.
+        kzwine.wait_for(lambda: any(f.phase == 1 for f in gamerun.match_frames(self.lines()))
+                        or process.poll() is not None, 180, "the match in play")
+        self.assertIsNone(process.poll(), "the game ended before the match")
+        time.sleep(3.0)
+        in_play = self.shot("match-in-play.png")
+        self.assert_not_blank(in_play, "the match")
+        self.assertGreater(in_play.share(gamerun.court_coloured), 0.25, "the court's colour covers little of the match")
+        self.assertGreater(in_play.count(gamerun.line_white), 30, "no white line pixels in the match")
+
+        # The winner's celebration: confetti, the camera on the winner.
+        def celebrating():
+            frames = gamerun.match_frames(self.lines()[-50:])
+            return (frames and frames[-1].phase == 6 and frames[-1].sub == 5) or process.poll() is not None
+        kzwine.wait_for(celebrating, 600, "the winner's celebration")
+        time.sleep(1.0)
+        self.assert_not_blank(self.shot("match-result.png"), "the result")
+
+        kzwine.wait_for(lambda: self.lines() and MENU in self.lines()[-1] or process.poll() is not None, 120,
+                        "the main menu after the match")
+        self.assertIsNone(process.poll(), "the game ended after the match")
+        self.press_to(UP, f"item {LAST_ITEM}", "the menu's exit")
+        self.press_to(RETURN, "state 23", "the closing splash")
+        kzwine.wait_for(lambda: process.poll() is not None, 120, "the program's end")
+        self.assertEqual(process.returncode, 0)
+
+        lines = self.lines()
+        self.assertEqual(gamerun.states(lines), STATES)
+        frames = gamerun.match_frames(lines)
+        phases = [f.phase for i, f in enumerate(frames) if i == 0 or frames[i - 1].phase != f.phase]
+        self.assertEqual(phases[:2], [0, 1])
+        self.assertIn(phases[2], (4, 5))
+        self.assertEqual(phases[3:], [6])
+        self.assertEqual(max(frames[-1].won), 1)
+        # The match's end: state 20 without the match, then the menu.
+        after = lines[lines.index(next(l for l in lines if l.startswith(f"pass {frames[-1].pass_number} "))) + 1:]
+        self.assertRegex(after[0], r"^pass \d+ state 20 sub \d+$")
+        self.assertIn("state 6 ", after[1] + " ")
+        self.assertRegex(lines[-1], r"state 23")
+
+        saved = (data / "VXLData.tad").read_bytes()
+        self.assertEqual(len(saved), 1220)
+        checksum = (sum(saved[:1216]) & 0xFFFFFFFF) ^ CHECKSUM_KEY
+        self.assertEqual(struct.unpack_from("<I", saved, 1216)[0], checksum)
+        self.assertGreater(struct.unpack_from("<f", saved, 0)[0], 0.0)
+        kept = (data / "FEDATA.TAD").read_bytes()
+        self.assertEqual((struct.unpack_from("<H", kept, 6)[0], kept[8]), (0, 0))
+        self.assertEqual([p.name for p in data.iterdir() if p.suffix.upper() == ".TMP"], [])
+        log = game / "ERRORLOG.LOG"
+        errors = log.read_text(errors="replace").lower() if log.exists() else ""
+        for word in ("sfx", "music", ".wav", ".mid"):
+            self.assertNotIn(word, errors, errors)

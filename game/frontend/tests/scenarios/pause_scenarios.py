@@ -1,0 +1,64 @@
+"""A person's match against the computer: the real game in a fresh prefix
+on a copy of the generated game folder, keys sent to its window. The front
+end leads into the match, the arrow keys move player 0, the match is on the
+display, and the pause menu leaves it for the main menu."""
+import math
+import time
+
+import gamerun
+import kzwine
+from gamerun import DOWN, ESCAPE, LEFT, MENU, RETURN, RIGHT
+
+
+class Pause(gamerun.GameCase):
+
+    def last_frame(self):
+        frames = gamerun.match_frames(self.lines()[-20:])
+        self.assertTrue(frames, "no frame of the match in the trace")
+        return frames[-1]
+
+    def moved_by(self, key):
+        """Holds an arrow key; player 0's position before and after."""
+        before = self.last_frame()
+        self.send(key, 1200)
+        time.sleep(0.3)
+        after = self.last_frame()
+        self.assertEqual(after.phase, 1, "the match left its play while the key was held")
+        return before.pos[0], after.pos[0]
+
+    def test_the_arrows_move_player_0_and_the_pause_menu_leaves_the_match(self):
+        game = self.game_folder()
+        self.prefix.install(kzwine.program("game"), "Game/Kelzamar.exe")
+        process, _ = self.start_game(game)
+        self.wait_title(process)
+        self.press_to(RETURN, MENU, "the main menu")
+        self.press_to(LEFT, "players 1", "one player against the computer")
+        self.press_to(RETURN, "state 13 sub 1", "the court selection")
+        self.press_to(RETURN, "state 12 sub 1", "the character selection")
+        self.press_to(RETURN, "choosing 1", "the computer's character")
+        self.press_to(RETURN, "state 22", "the court's presentation")
+        kzwine.wait_for(lambda: any(f.phase == 1 for f in gamerun.match_frames(self.lines()[-20:]))
+                        or process.poll() is not None, 180, "the match in play")
+        self.assertIsNone(process.poll(), "the game ended before the match")
+
+        # Left and right move player 0 across the court, each its own way.
+        start, went_left = self.moved_by(LEFT)
+        _, went_right = self.moved_by(RIGHT)
+        shift_left = [b - a for a, b in zip(start, went_left)]
+        shift_right = [b - a for a, b in zip(went_left, went_right)]
+        self.assertGreater(math.hypot(*shift_left), 1.0, f"left moved player 0 from {start} to {went_left}")
+        self.assertGreater(math.hypot(*shift_right), 1.0, f"right moved player 0 from {went_left} to {went_right}")
+        self.assertLess(shift_left[0] * shift_right[0], 0, "left and right moved player 0 the same way across")
+
+        in_play = self.shot("pause-match.png")
+        self.assert_not_blank(in_play, "the match")
+        self.assertGreater(in_play.share(gamerun.court_coloured), 0.25, "the court's colour covers little of the match")
+
+        # Escape opens the pause menu; down chooses to leave, Return leaves.
+        self.press(ESCAPE, lambda lines: any(f.phase == 2 for f in gamerun.match_frames(lines)),
+                   "the pause menu")
+        self.assertIn(" choice 0", self.lines()[-1])
+        self.press_to(DOWN, " choice 1", "the pause menu's leave")
+        self.press_to(RETURN, "state 6 ", "the main menu after the match", seconds=30)
+        self.assertIsNone(process.poll(), "the game ended after the match")
+        kzwine.wait_for(lambda: MENU in self.lines()[-1], 30, "the main menu's input")
