@@ -98,13 +98,16 @@ class SetupWizard(kzwine.ScenarioCase):
         if cabinet:
             subprocess.run(["gcab", "-c", "-z", str(self.work / "tmp" / "data1.cab")] + list(files), cwd=self.src,
                            check=True)
+        else:
+            # Disks without a disk list: the sources lie in the exe folder.
+            for name, data in files.items():
+                (self.work / name).write_bytes(data)
         lines = ["u32 768 2", "text 1252 <ProgramFiles>\\Kelzamar",
                  "pool files a.txt;<InstallFolder>\\a.txt|b.txt;<InstallFolder>\\b.txt|"
                  "prog.exe;<InstallFolder>\\prog.exe|",
                  "block 6 " + KEY + ";Done;1;DWORD|", "pool product KzProduct", "pool caption0 KzLeave",
                  "pool text0 Leave %s?"] + [f"u32 {PAGES[p]} 1" for p in pages] + list(extra)
-        if cabinet:
-            lines.append("cabinet data1.cab")
+        lines.append("cabinet data1.cab" if cabinet else "u32 2600 3")
         (self.work / "desc.txt").write_text("\n".join(lines) + "\n")
         self.prefix.run([kzwine.program("make"), r"C:\kzsetup\desc.txt", r"C:\kzsetup\setup.scr"], check=True)
 
@@ -189,6 +192,76 @@ class SetupWizard(kzwine.ScenarioCase):
         self.assertIn("ExitCode=1", (self.work / "ctl.ini").read_text())
         kzwine.wait_for(lambda: (typed / "prog.exe.log").exists(), 60, "the launch command")
         self.assertTrue((typed / "prog.exe.log").read_text().strip().endswith(" launched"))
+
+    def test_cancel_on_a_middle_page_after_the_install(self):
+        # No keeps the wizard on its page; Yes ends it without ExitCode.
+        # The installed files stay, and so do the cabinet's extracted
+        # sources (only disk sources are ever removed).
+        self.script(["welcome", "progress", "after", "finish"])
+        walk = Walk(self.prefix, ["page", "press:next", "page", "press:cancel", "answer:KzLeave:%d" % IDNO, "reread",
+                                  "press:cancel", "answer:KzLeave:%d" % IDYES, "gone"])
+        setup = self.start_setup()
+        self.assertIsNone(walk.finished(), walk.lines())
+        self.assertEqual(setup.wait(timeout=120), 1)
+        self.assertEqual([p.index for p in walk.pages()], [0, 5, 5])
+        self.assertEqual([f[0] for f in walk.fields("box")], ["KzLeave", "KzLeave"])
+        self.assertIn("Leave KzProduct?", walk.fields("box")[0])
+        self.assertEqual((self.target / "a.txt").read_bytes(), b"alpha")
+        self.assertEqual(self.prefix.reg_dword(KEY, "Done"), 1)
+        self.assertTrue((self.work / "tmp" / "~qx30" / "a.txt").exists())
+        self.assertFalse(self.exit_code_written())
+
+    def test_cancel_before_the_install_removes_disk_sources_only_when_asked(self):
+        for delete in (0, 1):
+            with self.subTest(delete_sources=delete):
+                self.script(["welcome", "progress"], ["u32 2596 %d" % delete], cabinet=False)
+                log = self.prefix.drive_c("kzharness/walk.log")
+                if log.exists():
+                    log.unlink()
+                walk = Walk(self.prefix, ["page", "press:cancel", "answer:KzLeave:%d" % IDYES, "gone"])
+                setup = self.start_setup()
+                self.assertIsNone(walk.finished(), walk.lines())
+                self.assertEqual(setup.wait(timeout=120), 1)
+                self.assertFalse(self.target.exists())
+                left = sorted(n for n in ("a.txt", "b.txt", "prog.exe") if (self.work / n).exists())
+                self.assertEqual(left, [] if delete else ["a.txt", "b.txt", "prog.exe"])
+                self.assertTrue((self.work / "install.exe").exists())
+                self.assertFalse(self.exit_code_written())
+
+    def test_cancel_on_the_finish_page_asks_nothing(self):
+        self.script(["progress", "finish"])
+        walk = Walk(self.prefix, ["page", "press:cancel", "gone"])
+        setup = self.start_setup()
+        self.assertIsNone(walk.finished(), walk.lines())
+        # A question would hold the program: it ends at once.
+        self.assertEqual(setup.wait(timeout=60), 1)
+        self.assertEqual([p.index for p in walk.pages()], [6])
+        self.assertEqual(walk.fields("box"), [])
+        self.assertEqual((self.target / "prog.exe").read_bytes(), (self.src / "prog.exe").read_bytes())
+        self.assertFalse(self.exit_code_written())
+
+    def test_cancel_during_the_install_stops_after_the_entry_and_undoes(self):
+        # Disk sources removed after use: the first entry's source goes with
+        # its copy, the others with the undo after the install stopped.
+        self.script(["welcome", "progress", "finish"], ["u32 2596 1"], cabinet=False)
+        hold = self.hold_install()
+        walk = Walk(self.prefix, ["page", "press:next", "page", "press:cancel", "answer:KzLeave:%d" % IDYES,
+                                  "pause:asked", "gone"])
+        setup = self.start_setup()
+        walk.pause("asked")
+        # The sheet waits for the install, which still holds after a.txt.
+        self.assertEqual(setup.poll(), None)
+        hold.unlink()
+        walk.go("asked")
+        self.assertIsNone(walk.finished(), walk.lines())
+        self.assertEqual(setup.wait(timeout=120), 1)
+        self.assertEqual([p.index for p in walk.pages()], [0, 4])
+        self.assertEqual((self.target / "a.txt").read_bytes(), b"alpha")
+        self.assertFalse((self.target / "b.txt").exists())
+        self.assertFalse((self.target / "prog.exe").exists())
+        self.assertEqual([n for n in ("a.txt", "b.txt", "prog.exe") if (self.work / n).exists()], [])
+        self.assertIsNone(self.prefix.reg_query(KEY, "Done"))
+        self.assertFalse(self.exit_code_written())
 
     def check_welcome_on_screen(self, walk):
         """The welcome page's text on the screen, and the caption strip's
