@@ -5,24 +5,17 @@
 // the frame pump.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <cstring>
 
-#include "gwheadless.h"
-#include "match.h"
-#include "matchlater.h"
+#include "matchtest.h"
 
 namespace {
 
-void quietHandler(RwDebugType, const RwChar *) {}
-
-// The program started headless once, a court's defaults, two players at
-// their ends and a grid with pickups on both halves.
-void ensureMatch() {
-    static bool ready = false;
-    if (ready) return;
-    if (!GWHeadlessStart(nullptr, nullptr)) std::abort();
-    RwDebugSetHandler(quietHandler);
+// The program started headless, a court's defaults, two players at their
+// ends and a grid with pickups on both halves; set again at every start of
+// a benchmark, since the others of the program change them.
+void setUpPlay() {
+    matchtest::StartMatchProgram();
     DataCourtDefaults();
     std::memset(PlayerRecord, 0, sizeof PlayerRecord);
     for (int p = 0; p < 2; p++) {
@@ -52,11 +45,10 @@ void ensureMatch() {
     for (int c = 0; c < GRIDCOLUMNS; c += 2)
         for (int r = 1; r < GRIDROWS; r += 3) GridCells[c][r].kind = static_cast<uint8_t>(1 + (c + r) % 4);
     CpuControlled[0] = CpuControlled[1] = 1;
-    ready = true;
 }
 
 void BM_CpuChooseTarget_ours(benchmark::State &state) {
-    ensureMatch();
+    setUpPlay();
     for (auto _ : state) {
         CpuChooseTarget(0);
         CpuChooseTarget(1);
@@ -67,7 +59,7 @@ void BM_CpuChooseTarget_ours(benchmark::State &state) {
 BENCHMARK(BM_CpuChooseTarget_ours)->Name("CpuFrame/choice/ours");
 
 void BM_MatchFrame_reference(benchmark::State &state) {
-    ensureMatch();
+    setUpPlay();
     for (auto _ : state) {
         PlayerControl(1);
         CpuHeatDiffuse();

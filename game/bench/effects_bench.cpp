@@ -3,42 +3,13 @@
 // clone and destroy of the same model fifty times.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-
-#include "gametest.h"
-#include "gwheadless.h"
-#include "match.h"
-#include "matchlater.h"
+#include "matchtest.h"
 
 namespace {
 
-void quietHandler(RwDebugType, const RwChar *) {}
-
-// The program started headless once in a scratch folder with a blank world
-// and the sample clump as every frame of the flash flipbook.
-GWModelId ensureWorld()
-{
-    static GWModelId model = -1;
-    if (model >= 0)
-        return model;
-    if (!GWHeadlessStart(nullptr, nullptr))
-        std::abort();
-    RwDebugSetHandler(quietHandler);
-    static gametest::ScratchFolder folder;
-    folder.Write("models/blank.bsp", gametest::WorldFileBytes());
-    folder.Write("models/sample.dff", gametest::ClumpFileBytes());
-    DataCourtDefaults();
-    AssetFreeCourt();
-    model = GWModelLoad("models\\sample.dff");
-    if (model < 0)
-        std::abort();
-    MdlFlashB[0] = MdlFlashB[1] = model;
-    return model;
-}
-
 void BM_Flipbooks_ours(benchmark::State &state)
 {
-    ensureWorld();
+    matchtest::StartMatchProgram();
     EffectInit();
     // 1 / 30 s a step passes the 0.03 s interval: a new frame every step.
     FrameRate = 30;
@@ -49,13 +20,18 @@ void BM_Flipbooks_ours(benchmark::State &state)
         EffectUpdateAll();
     }
     EffectFreeAll();
+    state.SetItemsProcessed(50 * static_cast<int64_t>(state.iterations()));
 }
 BENCHMARK(BM_Flipbooks_ours)->Name("Flipbook/fifty/ours");
 
 void BM_CloneDestroy_reference(benchmark::State &state)
 {
-    GWModelId model = ensureWorld();
-    RpClump *clump = GWModelTable[model].clump;
+    matchtest::StartMatchProgram();
+    RpClump *clump = GWModelGetClump(MdlFlashB[0]);
+    if (clump == nullptr) {
+        state.SkipWithError("the flash model did not load");
+        return;
+    }
     for (auto _ : state) {
         for (int i = 0; i < 50; i++) {
             RpClump *clone = RpClumpClone(clump);
@@ -63,6 +39,7 @@ void BM_CloneDestroy_reference(benchmark::State &state)
             RpClumpDestroy(clone);
         }
     }
+    state.SetItemsProcessed(50 * static_cast<int64_t>(state.iterations()));
 }
 BENCHMARK(BM_CloneDestroy_reference)->Name("Flipbook/fifty/reference");
 

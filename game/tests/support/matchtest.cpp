@@ -1,5 +1,7 @@
 #include "matchtest.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace matchtest {
@@ -20,8 +22,6 @@ void mirrorBox(const float *box, float *mirror)
     mirror[4] = -box[5];
     mirror[5] = -box[4];
 }
-
-MatchHarness *currentHarness;
 
 }  // namespace
 
@@ -48,6 +48,37 @@ void MatchPartTest::TearDown()
 {
     EffectFreeAll();
     HeadlessGameTest::TearDown();
+}
+
+static void quietDebug(RwDebugType type, const RwChar *message)
+{
+    (void)type;
+    (void)message;
+}
+
+void StartMatchProgram()
+{
+    static gametest::ScratchFolder *folder = nullptr;
+    if (folder != nullptr)
+        return;
+    folder = new gametest::ScratchFolder();
+    folder->WriteData(gametest::FixtureDescription());
+    if (!GWHeadlessStart(nullptr, nullptr))
+        std::abort();
+    RwDebugSetHandler(quietDebug);
+    GWFileInit();
+    GW2DInit();
+    TextInit();
+    TextSetFont("fnt001");
+    folder->Write("models/blank.bsp", gametest::WorldFileBytes());
+    for (RwInt32 i = 0; i < AssetMatchModelCount(); i++) {
+        std::string name = AssetMatchModelName(i);
+        std::replace(name.begin(), name.end(), '\\', '/');
+        folder->Write(name, gametest::ClumpFileBytes());
+    }
+    AssetFreeCourt();
+    AssetLoadMatchModels();
+    ItemLoadTextures();
 }
 
 void ResetMatchState()
@@ -164,14 +195,106 @@ std::vector<StandinCall> Calls(const std::string &name)
     return out;
 }
 
-static void GWCDECL harnessCallback(RwUInt8 *keyState, RwUInt8 *keyEdge)
+// The frame hook of the match being played.
+const std::function<void()> *playing;
+
+static void GWCDECL frameCallback(RwUInt8 *keyState, RwUInt8 *keyEdge)
 {
     (void)keyState;
     (void)keyEdge;
-    MatchHarness *h = currentHarness;
-    if (h == nullptr || Match.runFlag != 1)
-        return;
-    h->Record();
+    if (playing != nullptr && *playing && Match.runFlag == 1)
+        (*playing)();
+}
+
+void PrepareMatches()
+{
+    ResetMatchState();
+    GameMode = 1;
+    FeClockOption = 2;
+    FeGamesOption = 1;
+    FePaceOption = 1;
+    FeHandicapOption = 1;
+    CpuControlled[0] = CpuControlled[1] = 0;
+    std::memset(MenuInput, 0, sizeof MenuInput);
+    FeLoopAlive = 1;
+    SaveRecord = ProgressRecord{};
+    // Longer frames keep the fake clock's matches short: about 32 ms a frame.
+    GWHeadlessSetFrameWork(31);
+}
+
+uint8_t PlayMatch(int court, const std::function<void()> &frame)
+{
+    FeCourtList[0].number = (RwUInt16)court;
+    FeCourtIndex = 0;
+    DataLoadCourt();
+    PlayerRecord[0].charId = 1;
+    PlayerRecord[1].charId = 2;
+    Match.runFlag = 0;
+    // Every run starts from the same frame clock and released keys.
+    FrameTime = 0.01f;
+    for (float &sample : FrameTimeSamples)
+        sample = 10.0f;
+    std::memset(MenuInput, 0, sizeof MenuInput);
+    for (PlayerRecordType &r : PlayerRecord) {
+        std::memset(r.input, 0, sizeof r.input);
+        std::memset(r.prevInput, 0, sizeof r.prevInput);
+    }
+    const std::function<void()> *outer = playing;
+    playing = &frame;
+    GWUSRISetCallback(frameCallback);
+    uint8_t result = MatchRun();
+    GWUSRISetCallback(nullptr);
+    playing = outer;
+    return result;
+}
+
+int PrepareComputerMatch(int index)
+{
+    CpuControlled[0] = CpuControlled[1] = 1;
+    // The shortest clock and the fewest games keep each match short.
+    FeClockOption = 0;
+    FeGamesOption = 0;
+    // A different start for each: the generator's seed and the frames' work.
+    UtilSrand((RwUInt32)(index * 7919 + 1));
+    GWHeadlessSetFrameWork((RwUInt32)(25 + index % 7));
+    return 1 + index % 3;
+}
+
+void LeaveWonMatch()
+{
+    if (Match.now.phase == 6 && Match.now.subPhase == 5)
+        PlayerRecord[0].input[4] = 1;
+}
+
+std::ostream &operator<<(std::ostream &out, const PoolCounts &c)
+{
+    return out << "effects " << c.effects << " texts " << c.texts << " confetti " << c.confetti << " snow "
+               << c.snow << " flyers " << c.flyers << " sprites " << c.sprites << " models " << c.models
+               << " objects " << c.objects << " lights " << c.lights << " clumps " << c.clumps;
+}
+
+PoolCounts TakePoolCounts()
+{
+    PoolCounts c{};
+    c.effects = EffectLiveCount();
+    for (RwInt32 t = 0; t < TEXTMAXOBJECTS; t++)
+        c.texts += TextGet(t) != nullptr ? 1 : 0;
+    for (int32_t i = ConfettiLiveHead; i >= 0 && c.confetti <= CONFETTISLOTS; i = Confetti[i].next)
+        c.confetti++;
+    for (int32_t i = SnowLiveHead; i >= 0 && c.snow <= SNOWSLOTS; i = SnowParticles[i].next)
+        c.snow++;
+    for (const ItemFlyer &f : ItemFlyers)
+        c.flyers += f.inUse ? 1 : 0;
+    for (GWSprId s = 0; s < GWSPRMAX; s++)
+        c.sprites += GWSprGet(s) != nullptr ? 1 : 0;
+    for (const GWModel &m : GWModelTable)
+        c.models += m.clump != nullptr ? 1 : 0;
+    for (const GWObject &o : GWObjectTable)
+        c.objects += o.clump != nullptr ? 1 : 0;
+    for (const GWLight &l : GWLightTable)
+        c.lights += l.light != nullptr ? 1 : 0;
+    c.clumps = gametest::LiveClumps();
+    return c;
 }
 
 void MatchHarness::Record()
@@ -189,49 +312,14 @@ void MatchHarness::Record()
 void MatchHarness::SetUp()
 {
     gametest::HeadlessGameTest::SetUp();
-    ResetMatchState();
-    GameMode = 1;
-    FeClockOption = 2;
-    FeGamesOption = 1;
-    FePaceOption = 1;
-    FeHandicapOption = 1;
-    CpuControlled[0] = CpuControlled[1] = 0;
-    std::memset(MenuInput, 0, sizeof MenuInput);
-    FeLoopAlive = 1;
-    SaveRecord = ProgressRecord{};
-    // Longer frames keep the fake clock's matches short: about 32 ms a frame.
-    GWHeadlessSetFrameWork(31);
-    currentHarness = this;
-    GWUSRISetCallback(harnessCallback);
-}
-
-void MatchHarness::TearDown()
-{
-    GWUSRISetCallback(nullptr);
-    currentHarness = nullptr;
-    gametest::HeadlessGameTest::TearDown();
+    PrepareMatches();
 }
 
 uint8_t MatchHarness::Run(int court)
 {
-    FeCourtList[0].number = (RwUInt16)court;
-    FeCourtIndex = 0;
-    DataLoadCourt();
-    PlayerRecord[0].charId = 1;
-    PlayerRecord[1].charId = 2;
     trace.clear();
     frames = 0;
-    Match.runFlag = 0;
-    // Every run starts from the same frame clock and released keys.
-    FrameTime = 0.01f;
-    for (float &sample : FrameTimeSamples)
-        sample = 10.0f;
-    std::memset(MenuInput, 0, sizeof MenuInput);
-    for (PlayerRecordType &r : PlayerRecord) {
-        std::memset(r.input, 0, sizeof r.input);
-        std::memset(r.prevInput, 0, sizeof r.prevInput);
-    }
-    return MatchRun();
+    return PlayMatch(court, [this] { Record(); });
 }
 
 std::vector<TraceEntry> MatchHarness::PhaseChanges() const

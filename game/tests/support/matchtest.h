@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,14 @@ namespace matchtest {
 // ball in play at rest at (0, 3, 10), court defaults, energies 200, the
 // frame clock at 100 frames a second, the stand-in log empty.
 void ResetMatchState();
+
+// The program started headless for the rest of the process, outside any
+// test (benchmarks, the soak): a scratch folder with the fixture's data, a
+// blank world and the sample clump under every match model's name, the
+// overlay and sprite text up, the match models and the item textures
+// loaded, the engine's debug messages dropped. Calls after the first do
+// nothing.
+void StartMatchProgram();
 
 // A 2 x 2 24-bit BMP file of one colour.
 std::vector<uint8_t> SolidBmp(uint8_t red, uint8_t green, uint8_t blue);
@@ -41,6 +50,41 @@ bool Cued(int cue);
 
 // Calls of `name` in the stand-in log, in order.
 std::vector<StandinCall> Calls(const std::string &name);
+
+// The state every harness match starts from: the match state reset, a
+// free game, clock option 2, games option 1, pace and handicap 1, both
+// players human, keys released, the loop alive, an empty saved progress
+// and about 32 ms of work a frame.
+void PrepareMatches();
+
+// Loads court `court` of the fixture, gives the players characters 1 and 2
+// and plays a match from the same frame clock and released keys: its
+// result. `frame` runs in every frame of the match loop, after the input
+// poll and before the frame's phase step.
+uint8_t PlayMatch(int court, const std::function<void()> &frame);
+
+// Match `index` of a series between two computer players: both players
+// the computer's, the shortest clock and the fewest games, the generator's
+// seed and the frames' work taken from `index`. The court to play.
+int PrepareComputerMatch(int index);
+
+// A frame of a computer match: player 0 leaves the won match's last screen.
+void LeaveWonMatch();
+
+// What a match takes from the pools and tables and must give back.
+struct PoolCounts {
+    int effects, texts, confetti, snow, flyers, sprites, models, objects, lights, clumps;
+    bool operator==(const PoolCounts &o) const
+    {
+        return effects == o.effects && texts == o.texts && confetti == o.confetti && snow == o.snow &&
+               flyers == o.flyers && sprites == o.sprites && models == o.models && objects == o.objects &&
+               lights == o.lights && clumps == o.clumps;
+    }
+};
+std::ostream &operator<<(std::ostream &out, const PoolCounts &c);
+// Live effects, texts, confetti, snow and flyers; sprites, models, objects
+// and lights in the library's tables; clumps in the engine.
+PoolCounts TakePoolCounts();
 
 // One frame of the trace: the phase the frame loop found.
 struct TraceEntry {
@@ -64,7 +108,6 @@ public:
 
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     // Loads court `court` of the fixture and plays a match; its result.
     uint8_t Run(int court = 1);
