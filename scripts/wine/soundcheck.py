@@ -2,9 +2,11 @@
 """Listens to what a Windows program plays under Wine.
 
 Runs the sound probe (gwcore/tests/sound/soundprobe_win32.cpp) once per
-case while parec records the monitor of the PulseAudio null sink "kz" that
-scripts/with-wine provides, and measures the loudest 50 ms of each
-recording (RMS of 16-bit samples, 0 to 32767):
+case while parec records the monitor of a PulseAudio null sink "kz", and
+measures the loudest 50 ms of each recording (RMS of 16-bit samples, 0 to
+32767). The sink belongs to a PulseAudio server of the check's own: the
+server scripts/with-wine provides is shared by every test of the run, and
+a game started by another test at the same time would be heard here.
 
   silence  the layer started, nothing played: the recording stays silent
   sound    the content tool's racket hit looped: well above silence
@@ -47,16 +49,39 @@ def loudest_window(path):
     return loudest
 
 
-def record_while(command, folder, name):
+def start_server(folder):
+    """Starts a private PulseAudio server with only the null sink "kz";
+    answers the environment that reaches it."""
+    runtime = os.path.join(folder, "pulse")
+    os.makedirs(runtime)
+    socket = os.path.join(runtime, "native")
+    env = dict(os.environ, PULSE_RUNTIME_PATH=runtime, PULSE_SERVER="unix:" + socket)
+    subprocess.run(["pulseaudio", "--daemonize=yes", "--exit-idle-time=-1", "--system=false",
+                    "--disallow-exit", "-n", "--load=module-null-sink sink_name=kz",
+                    "--load=module-native-protocol-unix socket=%s auth-anonymous=1" % socket],
+                   env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    for _ in range(50):
+        if os.path.exists(socket):
+            break
+        time.sleep(0.1)
+    return env
+
+
+def stop_server(env):
+    subprocess.run(["pulseaudio", "--kill"], env=env,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def record_while(command, folder, name, env):
     """Runs `command` while recording the sink; (exit code, output, level)."""
     raw = os.path.join(folder, name + ".raw")
     with open(raw, "wb") as out:
         recorder = subprocess.Popen(
             ["parec", "--device=kz.monitor", "--format=s16le", "--rate=%d" % RATE,
-             "--channels=2", "--raw", "--latency-msec=20"], stdout=out)
+             "--channels=2", "--raw", "--latency-msec=20"], stdout=out, env=env)
         time.sleep(0.3)
         run = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                             timeout=120)
+                             timeout=120, env=env)
         time.sleep(0.3)
         recorder.terminate()
         recorder.wait(timeout=10)
@@ -73,28 +98,39 @@ def main():
 
     cases = []
     with tempfile.TemporaryDirectory() as folder:
-        for mode, milliseconds in (("silence", 1500), ("sound", 1500), ("tune", 3000)):
-            code, output, level = record_while([args.runner, args.probe, mode, str(milliseconds)],
-                                               folder, mode)
-            print("%s: probe exit %d, loudest 50 ms RMS %.1f" % (mode, code, level))
-            failure = None
-            if code != 0:
-                failure = "the probe's calls failed (exit %d):\n%s" % (code, output)
-            elif mode == "silence" and level >= SILENT_BELOW:
-                failure = "a recording without a play reached RMS %.1f" % level
-            elif mode == "sound" and level <= HEARD_ABOVE:
-                failure = "the played sound reached only RMS %.1f" % level
-            elif mode == "tune":
-                print("tune: %s" % ("audible" if level > HEARD_ABOVE else
-                                    "heard faintly" if level >= SILENT_BELOW else "silent"))
-            if failure:
-                print(failure)
-            cases.append((mode, failure))
+        env = start_server(folder)
+        try:
+            cases = check_cases(args, folder, env)
+        finally:
+            stop_server(env)
     if args.xml:
         write_xml(args.xml, args.name, cases)
     failed = [case for case, failure in cases if failure]
     print("%d passed, %d failed" % (len(cases) - len(failed), len(failed)))
     return 1 if failed else 0
+
+
+def check_cases(args, folder, env):
+    """Plays each case into the private sink; (case, failure or None) each."""
+    cases = []
+    for mode, milliseconds in (("silence", 1500), ("sound", 1500), ("tune", 3000)):
+        code, output, level = record_while([args.runner, args.probe, mode, str(milliseconds)],
+                                           folder, mode, env)
+        print("%s: probe exit %d, loudest 50 ms RMS %.1f" % (mode, code, level))
+        failure = None
+        if code != 0:
+            failure = "the probe's calls failed (exit %d):\n%s" % (code, output)
+        elif mode == "silence" and level >= SILENT_BELOW:
+            failure = "a recording without a play reached RMS %.1f" % level
+        elif mode == "sound" and level <= HEARD_ABOVE:
+            failure = "the played sound reached only RMS %.1f" % level
+        elif mode == "tune":
+            print("tune: %s" % ("audible" if level > HEARD_ABOVE else
+                                "heard faintly" if level >= SILENT_BELOW else "silent"))
+        if failure:
+            print(failure)
+        cases.append((mode, failure))
+    return cases
 
 
 if __name__ == "__main__":
