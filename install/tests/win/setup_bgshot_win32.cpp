@@ -2,7 +2,8 @@
 // script made here (full-screen popup) and hands the screenshot check the
 // pixels it expects. Cases: solid, gradient, stretch, tile, picture12,
 // picture9, shadow, plain, gif (a still GIF), gifanim (an animation that
-// stops on its second frame); gradient256 and palette take the branches of a
+// stops on its second frame), gifticks (an animation shown after each of
+// its ticks, sent by hand); gradient256 and palette take the branches of a
 // display with a palette (through the seam), truecolour the others.
 #include <windows.h>
 
@@ -46,15 +47,18 @@ std::vector<uint8_t> bmp(int w, int h, const std::vector<COLORREF> &topFirst) {
     return b;
 }
 
-// GIF bytes of a w x h picture with a global table of four colours, and
-// one image per frame: its rectangle, the colour index it is filled with,
-// and for frames of an animation their delay (hundredths). Codes are 3
-// bits wide, each pixel after a clear code, so no table is ever built.
+// GIF bytes of a w x h picture with a global table of four colours and a
+// background index, and one image per frame: its rectangle, the colour
+// index it is filled with, and for frames of an animation their delay
+// (hundredths) and disposal. Codes are 3 bits wide, each pixel after a
+// clear code, so no table is ever built.
 struct GifFrame {
     int left, top, w, h, index, delay;
     bool twoColourTable;  // a local table of another depth
+    int disposal = 0;
 };
-std::vector<uint8_t> gif(int w, int h, const COLORREF table[4], const std::vector<GifFrame> &frames, bool animated) {
+std::vector<uint8_t> gif(int w, int h, const COLORREF table[4], const std::vector<GifFrame> &frames, bool animated,
+                         uint8_t background = 0) {
     std::vector<uint8_t> g = {'G', 'I', 'F', '8', '9', 'a'};
     auto put16 = [&](int v) {
         g.push_back(static_cast<uint8_t>(v));
@@ -62,13 +66,13 @@ std::vector<uint8_t> gif(int w, int h, const COLORREF table[4], const std::vecto
     };
     put16(w);
     put16(h);
-    g.insert(g.end(), {0x81, 0, 0});  // global table of 4 entries
+    g.insert(g.end(), {0x81, background, 0});  // global table of 4 entries
     for (int i = 0; i < 4; ++i) g.insert(g.end(), {GetRValue(table[i]), GetGValue(table[i]), GetBValue(table[i])});
     if (animated) {
         g.insert(g.end(), {0x21, 0xff, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 0, 0, 0});
     }
     for (const GifFrame &f : frames) {
-        g.insert(g.end(), {0x21, 0xf9, 4, 0});
+        g.insert(g.end(), {0x21, 0xf9, 4, static_cast<uint8_t>(f.disposal << 2)});
         put16(f.delay);
         g.insert(g.end(), {0, 0});
         g.push_back(0x2c);
@@ -177,6 +181,16 @@ int main(int argc, char **argv) {
         draft.set32(3228, 1);
         blocks(&draft, {}, gif(20, 10, table, {{0, 0, 20, 10, 0, 5, false}, {10, 0, 10, 10, 1, 5, false},
                                               {0, 0, 20, 10, 2, 5, true}}, c == "gifanim"));
+    } else if (c == "gifticks") {
+        // Frame 1 red all over; frame 2 blue on the right half, disposed
+        // of with the background colour (index 3, green); frame 3 yellow in
+        // the top-left corner. Delays of a minute: only the ticks sent here
+        // move the animation on.
+        const COLORREF table[4] = {kRed, kBlue, kYellow, kGreen};
+        draft.set32(752, 12);
+        draft.set32(3228, 1);
+        blocks(&draft, {}, gif(20, 10, table, {{0, 0, 20, 10, 0, 6000, false}, {10, 0, 10, 10, 1, 6000, false, 2},
+                                              {0, 0, 5, 5, 2, 6000, false}}, true, 3));
     } else if (c == "shadow" || c == "plain") {
         draft.setText(16, "KELZAMAR");
         draft.setText(536, "-64,0,900,0,0,0,Arial", 96);
@@ -243,16 +257,42 @@ int main(int argc, char **argv) {
         probes = {{"title", p.x, p.y, kTitle, 4},
                   {"beside", p.x + 1, p.y + 1, c == "shadow" ? kShadow : kBack, 4}};
     }
+    std::vector<std::vector<Probe>> rounds = {probes};
+    if (c == "gifticks") {
+        // The picture after the start and after each tick: frame 2 over
+        // frame 1; frame 3 after frame 2's rectangle went back to the
+        // background colour; frame 1 again after the trailer.
+        const int x = (W - 20) / 2, y = (H - 10) / 2;
+        const COLORREF outside = kBack;
+        rounds = {{{"left", x + 2, y + 2, kRed, 4}, {"right", x + 15, y + 5, kRed, 4}},
+                  {{"left", x + 2, y + 2, kRed, 4}, {"right", x + 15, y + 5, kBlue, 4}},
+                  {{"corner", x + 2, y + 2, kYellow, 4}, {"below-corner", x + 2, y + 8, kRed, 4},
+                   {"disposed", x + 15, y + 5, kGreen, 4}},
+                  {{"left", x + 2, y + 2, kRed, 4}, {"right", x + 15, y + 5, kRed, 4}}};
+        for (auto &round : rounds) {
+            round.push_back({"left-of", x - 1, y + 5, outside, 4});
+            round.push_back({"right-of", x + 20, y + 5, outside, 4});
+        }
+    }
     POINT origin = {0, 0};
     ClientToScreen(wnd, &origin);
-    printf("client-rect: %ld %ld %d %d\n", static_cast<long>(origin.x), static_cast<long>(origin.y), W, H);
-    for (const Probe &p : probes)
-        printf("probe: %s %d %d %d %d %d %d\n", p.name.c_str(), p.x, p.y, GetRValue(p.c), GetGValue(p.c), GetBValue(p.c),
-               p.tolerance);
-    printf("ready\n");
-    fflush(stdout);
-    char line[64];
-    fgets(line, sizeof line, stdin);
+    for (size_t r = 0; r < rounds.size(); ++r) {
+        if (r > 0) {
+            SendMessageA(wnd, WM_TIMER, 1, 0);
+            for (int i = 0; i < 4; ++i) {
+                SetupPumpMessages();
+                Sleep(50);
+            }
+        }
+        printf("client-rect: %ld %ld %d %d\n", static_cast<long>(origin.x), static_cast<long>(origin.y), W, H);
+        for (const Probe &p : rounds[r])
+            printf("probe: %s %d %d %d %d %d %d\n", p.name.c_str(), p.x, p.y, GetRValue(p.c), GetGValue(p.c),
+                   GetBValue(p.c), p.tolerance);
+        printf("ready\n");
+        fflush(stdout);
+        char line[64];
+        fgets(line, sizeof line, stdin);
+    }
     DestroyWindow(wnd);
     return 0;
 }
