@@ -67,7 +67,7 @@ class Play(kzwine.ScenarioCase):
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
         return r
 
-    def start(self, display):
+    def start(self, display, demo=False):
         """scripts/play in the background, with the template as its prefix
         (a fresh one would take a wineboot of its own)."""
         self.cache.mkdir(parents=True, exist_ok=True)
@@ -76,7 +76,7 @@ class Play(kzwine.ScenarioCase):
         self.log = self.work / "play.log"
         out = open(self.log, "w")
         self.addCleanup(out.close)
-        process = subprocess.Popen([str(PLAY)], env=self.play(display=display), stdout=out,
+        process = subprocess.Popen([str(PLAY)] + (["--demo"] if demo else []), env=self.play(display=display), stdout=out,
                                    stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
 
         def stop():
@@ -164,6 +164,21 @@ class Play(kzwine.ScenarioCase):
         kzwine.wait_for(title_shown, 60, "a screenshot of the title")
         self.interrupt(process)
         self.assertFalse(Path(f"/tmp/.X{display}-lock").exists(), "the virtual display was left running")
+
+    def test_the_demo_plays_a_short_match_to_the_games_end_and_puts_the_settings_back(self):
+        self.prepare()
+        settings = self.game / "data" / "FEDATA.TAD"
+        settings.write_bytes(SAVED["FEDATA.TAD"])
+        process = self.start(display=False, demo=True)
+        process.wait(800)
+        self.assertEqual(process.returncode, 0, self.output())
+        trace = self.trace()
+        for seen in ("players 1", "choosing 1", "phase 1 ", "phase 6 ", "state 23"):
+            self.assertIn(seen, trace, self.output())
+        self.assertIn("state 23", trace.strip().splitlines()[-1])
+        self.assertIn("demo: the closing splash", self.output())
+        self.assertEqual(settings.read_bytes(), SAVED["FEDATA.TAD"])
+        self.assertEqual(len((self.game / "data" / "VXLData.tad").read_bytes()), 1220)
 
     def test_with_a_display_the_device_dialog_opens_there(self):
         if not self.env.get("DISPLAY"):
