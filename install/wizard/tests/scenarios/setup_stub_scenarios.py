@@ -2,8 +2,9 @@
 new temporary folder, writes the control INI file, starts install.exe with
 "<ini> <script>", passes on its exit code and leaves its copy in the
 system temporary folder; bad payloads start nothing. The delivery end to
-end: the stub with the real install.exe installs the game folder through
-the wizard."""
+end: the packager's package carries the stub with the real install.exe,
+installs the game folder through the wizard and records the user, whose
+launcher then runs the game and submits the user's results."""
 import shutil
 import struct
 import subprocess
@@ -86,9 +87,12 @@ class StubInstaller(kzwine.ScenarioCase):
 
 class Delivery(kzwine.ScenarioCase):
     """The whole delivery: the stub carries install.exe, a script and a
-    cabinet of the game folder; the wizard's welcome, folder, progress and
-    finish pages are walked with the sheet's buttons; the installed launcher
-    then starts the game (the stub) and shows its results."""
+    cabinet of the game folder; the packager, in tool mode, builds the
+    package around it. The package, run beside its companion archive,
+    starts the stub, whose wizard is walked with the sheet's buttons, and
+    records the user's values; the installed launcher then starts the game
+    (the stub) and shows its results in the user's language, and submits
+    the address for the user."""
 
     def game_cabinet(self, work):
         # The launcher's pictures from the sample-content tool; the stub
@@ -117,7 +121,7 @@ class Delivery(kzwine.ScenarioCase):
         helper.process.kill()
         kzwine.wait_for(lambda: helper.process.poll() is not None, 30, "the helper to end")
 
-    def test_stub_installs_the_game_and_the_launcher_runs_it(self):
+    def test_the_package_installs_the_game_and_the_launcher_runs_it(self):
         work = Path(tempfile.mkdtemp(prefix="kz-delivery."))
         self.addCleanup(shutil.rmtree, work, True)
         names = self.game_cabinet(work)
@@ -134,30 +138,68 @@ class Delivery(kzwine.ScenarioCase):
         payload = [("install.exe", Path(kzwine.program("install")).read_bytes()),
                    ("setup.scr", self.prefix.drive_c("kzdesc/setup.scr").read_bytes()),
                    ("game.cab", (work / "game.cab").read_bytes())]
-        target = self.prefix.drive_c("Dist/ssetup1.exe")
-        target.parent.mkdir(parents=True)
-        target.write_bytes(stub_installer(stub, payload))
-        process = self.prefix.start([self.prefix.c_path("Dist/ssetup1.exe")], cwd=target.parent)
+        dl = self.prefix.drive_c("Dl")
+        dl.mkdir()
+        (dl / "setup.exe").write_bytes(stub_installer(stub, payload))
+        self.prefix.install(kzwine.program("packager"), "Dl/packager.exe")
+        r = self.prefix.run([self.prefix.c_path("Dl/packager.exe"), "-input", "setup.exe", "-gamename", "Kelzamar",
+                             "-output", "Kelzamar.exe"], cwd=dl)
+        self.assertEqual(r.returncode, 0, r.stderr[-2000:])
+        # The companion: "user.dat" with user 4711 and language 2.
+        (work / "user.dat").write_bytes(b"firstname=Jo\r\nlastname=Ann\r\nuserid=4711\r\npage_id=34\r\nlang=2\r\n")
+        subprocess.run(["zip", "-q", "-X", str(dl / "Kelzamar.dat"), "user.dat"], cwd=work, check=True)
+        before = sorted(p.name for p in dl.iterdir())
+
+        process = self.prefix.start([self.prefix.c_path("Dl/Kelzamar.exe")], cwd=dl)
         folder = self.prefix.drive_c("Program Files/Gandrovia/Kelzamar")
         logged = self.prefix.drive_c("kzharness/dialogs.log")
         # Welcome, then the folder page (its own helper: each sees the sheet
         # once), whose Next starts the install; the finish page ends it.
-        self.press("next", lambda: "answer" in logged.read_text(), "Next on the welcome page")
+        self.press("next", lambda: logged.exists() and "answer" in logged.read_text(), "Next on the welcome page")
         self.press("next", lambda: (folder / "Launcher.exe").exists(), "the install")
-        self.press("finish", lambda: process.poll() is not None, "setup to end")
-        self.assertEqual(process.returncode, 1)
+        self.press("finish", lambda: process.poll() is not None, "the package to end")
+        self.assertEqual(process.returncode, 0)
         for n in names:
             self.assertEqual((folder / n).read_bytes(), (work / "game" / n).read_bytes(), n)
         self.assertEqual(self.prefix.reg_query(r"HKLM\Software\Gandrovia\Kelzamar", "InstallPath"),
                          ("REG_SZ", r"C:\Program Files\Gandrovia\Kelzamar"))
+        user = r"HKCU\Software\Gandrovia\Kelzamar"
+        self.assertEqual((self.prefix.reg_dword(user, "userid"), self.prefix.reg_dword(user, "lang")), (4711, 2))
+        # The installer written beside the package and its copy are gone.
+        self.assertEqual(sorted(p.name for p in dl.iterdir()), before)
         links = [p.name for p in self.prefix.drive_c().rglob("Kelzamar.lnk")]
         self.assertEqual(links, ["Kelzamar.lnk"])
-        # The installed launcher starts the game and shows its results.
+
+        # The installed launcher starts the game and shows its results in
+        # German; "Besuchen Sie Gandrovia" submits the user's address.
         if logged.exists():
             logged.unlink()
-        helper = kzwine.DialogHelper(self.prefix, ["--press", "id:1003=1001"])
+        recorder = kzwine.UrlRecorder(self.prefix)
+        helper = kzwine.DialogHelper(self.prefix, ["--press", "id:1003=1000"])
         r = self.prefix.run([self.prefix.c_path("Program Files/Gandrovia/Kelzamar/Launcher.exe")], cwd=folder,
                             timeout=150)
         self.assertEqual(r.returncode, 0)
         self.assertEqual(kzwine.stub_log(folder)["cmdline"], "Kelzamar")
-        self.assertEqual(len([d for d in helper.dialogs() if d.has(1003)]), 1)
+        self.assertFalse((folder / "Kelzamar.exe").exists())
+        dialogs = [d for d in helper.dialogs() if d.has(1003)]
+        self.assertEqual(len(dialogs), 1)
+        dialog = dialogs[0]
+        expected = self.expected(userid=4711, lang=2)
+        self.assertEqual(dialog.rows[1003], expected["[1003]"])
+        self.assertEqual(dialog.rows[1005], expected["[1005]"])
+        self.assertEqual((dialog.text(1000), dialog.text(1001)), ("Besuchen Sie Gandrovia", "Beenden"))
+        kzwine.wait_for(lambda: recorder.addresses(), 30, "the address recorder")
+        self.assertEqual(recorder.addresses(), expected["[address]"])
+
+    def expected(self, userid, lang):
+        """What the launcher's portable core shows and sends for the fixture."""
+        r = self.prefix.run([kzwine.program("expect"), self.prefix.c_path("kzfixture/VXLData.tad"), "--userid",
+                             userid, "--lang", lang], check=True)
+        sections, current = {}, None
+        for line in r.stdout.replace("\r\n", "\n").splitlines():
+            if line.startswith("["):
+                current = line
+                sections[current] = []
+            elif current is not None:
+                sections[current].append(line)
+        return sections
