@@ -54,12 +54,15 @@ class SetupRun(kzwine.ScenarioCase):
         self.cabinet({"a.txt": b"alpha", "prog.exe": stub})
         self.script(self.common_lines("a.txt;<InstallFolder>\\a.txt|prog.exe;<InstallFolder>\\prog.exe|") + [
             "pool program <InstallFolder>\\prog.exe", "text 2884 -x <InstallFolder>", "u32 3224 1",
-            "pool launch <InstallFolder>\\prog.exe launched", "u32 1144 1"])
+            "pool launch <InstallFolder>\\prog.exe launched", "u32 1144 1",
+            "shortcut 2 ;<InstallFolder>\\prog.exe;;Kz Silent;;;;;;"])
         r = self.run_setup()
         self.assertEqual(r.returncode, 1, r.stderr)
         target = self.prefix.drive_c("Program Files/Kelzamar")
         self.assertEqual((target / "a.txt").read_bytes(), b"alpha")
         self.assertEqual(self.prefix.reg_dword(KEY, "Done"), 1)
+        links = [p.parent.name for p in self.prefix.drive_c("users").rglob("Kz Silent.lnk")]
+        self.assertEqual(links, ["Desktop"])
         self.assertIn("ExitCode=1", (self.work / "ctl.ini").read_text())
         # The program ran (waited for) with the argument and program texts;
         # the launch command did not, in a silent run.
@@ -86,9 +89,11 @@ class SetupRun(kzwine.ScenarioCase):
 
     def test_second_stage_with_missing_file_and_quilmont_removed(self):
         self.prefix.reg_add(RUNONCE, "Quilmont", "REG_SZ", "x")
+        helper = kzwine.DialogHelper(self.prefix)
         r = self.prefix.run([self.exe, "-s", r"C:\kzsetup\missing.tmp"])
         self.assertEqual(r.returncode, 1)
         self.assertIsNone(self.prefix.reg_query(RUNONCE, "Quilmont"))
+        self.assertEqual(helper.dialogs(), [])
 
     def test_disk_mode_without_disks_installs_from_the_exe_folder(self):
         (self.work / "a.txt").write_bytes(b"from ExePath")
@@ -162,6 +167,11 @@ class SetupRun(kzwine.ScenarioCase):
         copies = list(temp.rglob("install.exe"))
         self.assertEqual(len(copies), 1, copies)
         self.assertTrue(copies[0].parent.name.upper().startswith("QXS"), copies[0])
+        # Short paths: no blank in either, the copy named by its own folder
+        # and the pending-work file an "sfx" temporary file.
+        self.assertNotIn(" ", copy + pending, value)
+        self.assertTrue(copy.upper().endswith("\\" + copies[0].parent.name.upper() + "\\INSTALL.EXE"), value)
+        self.assertTrue(pending.upper().rpartition("\\")[2].startswith("SFX"), value)
         windows_temp = copies[0].parent.parent
         self.assertTrue(any(p.name.upper().startswith("SFX") for p in windows_temp.iterdir()))
         renames = self.prefix.reg_query(r"HKLM\System\CurrentControlSet\Control\Session Manager",
@@ -287,6 +297,8 @@ class SetupRun(kzwine.ScenarioCase):
 
     def test_wizard_cancel_before_the_install_leaves_nothing(self):
         self.wizard_script([WELCOME, PROGRESS])
+        # A RunOnce value left from an earlier run goes at the start.
+        self.prefix.reg_add(RUNONCE, "Quilmont", "REG_SZ", "x")
         helper = kzwine.DialogHelper(self.prefix, ["--sheet", SHEET + "=cancel", "--press", "KzLeave=6"])
         r = self.run_setup()
         self.assertEqual(r.returncode, 1, r.stderr)
@@ -294,6 +306,7 @@ class SetupRun(kzwine.ScenarioCase):
         self.assertFalse(self.prefix.drive_c("Program Files/Kelzamar/a.txt").exists())
         self.assertIsNone(self.prefix.reg_query(KEY, "Done"))
         self.assertNotIn("ExitCode", (self.work / "ctl.ini").read_text())
+        self.assertIsNone(self.prefix.reg_query(RUNONCE, "Quilmont"))
 
     def test_wizard_page_font_scales_the_sheet(self):
         def sheet_width(extra):
