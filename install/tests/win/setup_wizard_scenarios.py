@@ -141,25 +141,29 @@ class SetupWizard(kzwine.ScenarioCase):
         hold = self.hold_install()
         walk = Walk(self.prefix, ["page", "pause:welcome", "press:next", "page", "press:next", "page", "press:back",
                                   "page", "press:next", "page", "press:next", "page", r"edit:1008:C:\Typed\Kz",
-                                  "press:next", "page", "pause:progress", "page", "press:next", "page",
-                                  "press:finish", "gone"])
+                                  "press:next", "page", "pause:progress", "reread", "pause:release", "page",
+                                  "press:next", "page", "press:finish", "gone"])
         setup = self.start_setup()
         self.check_welcome_on_screen(walk)
         walk.pause("progress")
         typed = self.prefix.drive_c("Typed/Kz")
-        # Held after the first entry: that one is in the typed folder.
+        # Held after the first entry: that one is in the typed folder. The
+        # walker reads the page again while it holds.
+        kzwine.wait_for(lambda: (typed / "a.txt").exists(), 60, "the first entry")
+        walk.go("progress")
+        walk.pause("release")
         self.assertEqual((typed / "a.txt").read_bytes(), b"alpha")
         self.assertFalse((typed / "b.txt").exists())
         hold.unlink()
-        walk.go("progress")
+        walk.go("release")
         self.assertIsNone(walk.finished(), walk.lines())
         self.assertEqual(setup.wait(timeout=120), 1)
 
         pages = walk.pages()
-        self.assertEqual([p.index for p in pages], [0, 1, 2, 1, 2, 3, 4, 5, 6])
+        self.assertEqual([p.index for p in pages], [0, 1, 2, 1, 2, 3, 4, 4, 5, 6])
         self.assertEqual([p.title for p in pages], [f"KzTitle{p.index + 1}" for p in pages])
-        self.assertEqual([p.offered() for p in pages], ["N", "BN", "BN", "BN", "BN", "BN", "", "N", "BF"])
-        welcome, licence, text, _, _, folder, progress, after, finish = pages
+        self.assertEqual([p.offered() for p in pages], ["N", "BN", "BN", "BN", "BN", "BN", "", "", "N", "BF"])
+        welcome, licence, text, _, _, folder, _, progress, after, finish = pages
         self.assertEqual(welcome.text(1002).split(), "KzProduct KzEdition by KzPublisher KzFullTitle KzWeb "
                                                      "KzNotice".split())
         # The licence page answers with the pool's texts; the other pages,
@@ -181,7 +185,6 @@ class SetupWizard(kzwine.ScenarioCase):
             self.assertRegex(free, r"^\d{1,3}(,\d{3})*KB$")
         # The progress page while the install holds: no way back or on,
         # the first entry's target in the status text.
-        self.assertEqual(progress.offered(), "")
         self.assertTrue(progress.text(104).lower().endswith("a.txt"), progress.text(104))
         self.assertEqual(finish.controls[1004][2:4], (True, True))
         # The typed folder received everything, without the test file; the
