@@ -45,11 +45,19 @@ RwBool _rwMemRasterFill(RwRaster *raster, const RwRect *rect, RwUInt32 value) {
         // Palette rasters of 4 bits are not filled.
         return FALSE;
     }
-    for (RwInt64 y = y0; y < y1; y++) {
-        RwUInt8 *row = data->pixels + (size_t)(y + raster->offsetY) * (size_t)top->stride;
-        for (RwInt64 x = x0; x < x1; x++) {
-            storePixel(row + (size_t)(x + raster->offsetX) * (size_t)bytes, value, bytes);
-        }
+    if (x0 >= x1 || y0 >= y1) {
+        return TRUE;
+    }
+    // The first row pixel by pixel, the others copied from it: a camera
+    // clears its whole frame and depth buffer every frame.
+    const size_t span = (size_t)(x1 - x0) * (size_t)bytes;
+    const size_t left = (size_t)(x0 + raster->offsetX) * (size_t)bytes;
+    RwUInt8 *first = data->pixels + (size_t)(y0 + raster->offsetY) * (size_t)top->stride + left;
+    for (size_t at = 0; at < span; at += (size_t)bytes) {
+        storePixel(first + at, value, bytes);
+    }
+    for (RwInt64 y = y0 + 1; y < y1; y++) {
+        std::memcpy(data->pixels + (size_t)(y + raster->offsetY) * (size_t)top->stride + left, first, span);
     }
     return TRUE;
 }

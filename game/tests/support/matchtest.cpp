@@ -222,13 +222,13 @@ void PrepareMatches()
     GWHeadlessSetFrameWork(31);
 }
 
-uint8_t PlayMatch(int court, const std::function<void()> &frame)
+uint8_t PlayMatch(int court, const std::function<void()> &frame, RwUInt16 first, RwUInt16 second)
 {
     FeCourtList[0].number = (RwUInt16)court;
     FeCourtIndex = 0;
     DataLoadCourt();
-    PlayerRecord[0].charId = 1;
-    PlayerRecord[1].charId = 2;
+    PlayerRecord[0].charId = first;
+    PlayerRecord[1].charId = second;
     Match.runFlag = 0;
     // Every run starts from the same frame clock and released keys.
     FrameTime = 0.01f;
@@ -315,11 +315,11 @@ void MatchHarness::SetUp()
     PrepareMatches();
 }
 
-uint8_t MatchHarness::Run(int court)
+uint8_t MatchHarness::Run(int court, RwUInt16 first, RwUInt16 second)
 {
     trace.clear();
     frames = 0;
-    return PlayMatch(court, [this] { Record(); });
+    return PlayMatch(court, [this] { Record(); }, first, second);
 }
 
 std::vector<TraceEntry> MatchHarness::PhaseChanges() const

@@ -57,11 +57,11 @@ std::vector<StandinCall> Calls(const std::string &name);
 // and about 32 ms of work a frame.
 void PrepareMatches();
 
-// Loads court `court` of the fixture, gives the players characters 1 and 2
-// and plays a match from the same frame clock and released keys: its
-// result. `frame` runs in every frame of the match loop, after the input
-// poll and before the frame's phase step.
-uint8_t PlayMatch(int court, const std::function<void()> &frame);
+// Loads court `court` of the data folder, gives the players characters
+// `first` and `second` and plays a match from the same frame clock and
+// released keys: its result. `frame` runs in every frame of the match
+// loop, after the input poll and before the frame's phase step.
+uint8_t PlayMatch(int court, const std::function<void()> &frame, RwUInt16 first = 1, RwUInt16 second = 2);
 
 // Match `index` of a series between two computer players: both players
 // the computer's, the shortest clock and the fewest games, the generator's
@@ -109,8 +109,9 @@ public:
 protected:
     void SetUp() override;
 
-    // Loads court `court` of the fixture and plays a match; its result.
-    uint8_t Run(int court = 1);
+    // Loads court `court` of the data folder and plays a match between
+    // characters `first` and `second`; its result.
+    uint8_t Run(int court = 1, RwUInt16 first = 1, RwUInt16 second = 2);
 
     // Called each frame with the frame number; may set flags and state.
     std::function<void(int frame)> script;

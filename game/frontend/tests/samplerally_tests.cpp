@@ -1,0 +1,131 @@
+// Matches between two computer players on the build's game folder, each
+// court with its own models and the sample characters: every match ends
+// and the players rally, hitting the ball back and forth.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "assets.h"
+#include "gamedata.h"
+#include "items.h"
+#include "matchtest.h"
+
+#ifdef KZ_GAME_FOLDER
+
+namespace {
+
+// KZ_SAMPLE_RALLIES sets the number of matches on each court (20 when unset).
+int MatchesPerCourt() {
+    const char *n = std::getenv("KZ_SAMPLE_RALLIES");
+    return n != nullptr ? std::atoi(n) : 20;
+}
+
+class SampleRally : public matchtest::MatchHarness {
+protected:
+    struct Tally {
+        int matches = 0;
+        int games = 0;
+        int hits = 0;
+        int hitsTowardFarEnd = 0;  // sent toward negative z
+    };
+
+    void SetUp() override {
+        MatchHarness::SetUp();
+        if (HasFatalFailure()) return;
+        namespace fs = std::filesystem;
+        const fs::path content = KZ_GAME_FOLDER;
+        ASSERT_TRUE(fs::exists(content / "data")) << content;
+        // The sample data in place of the fixture's, the rest shared.
+        fs::remove_all("data");
+        fs::copy(content / "data", "data");
+        for (const char *sub : {"models", "textures", "sfx", "music"}) fs::create_directory_symlink(content / sub, sub);
+        AssetLoadTextures();
+        AssetLoadMatchModels();
+        ItemLoadTextures();
+        CpuControlled[0] = CpuControlled[1] = 1;
+        FeLanguage = 0;
+        // The shortest clock and a single game keep each match short.
+        FeClockOption = 0;
+        FeGamesOption = 0;
+        frameLimit = 60000;
+    }
+
+    void TearDown() override {
+        ItemFreeTextures();
+        AssetFreeMatchModels();
+        MatchHarness::TearDown();
+    }
+
+    // Loads `court` as the versus screen does and plays one match from
+    // the fake clock's `start` between characters `first` and `second`.
+    void Play(int court, RwUInt32 start, RwUInt16 first, RwUInt16 second, Tally *tally) {
+        matchtest::ResetMatchState();
+        FeCourtList[0].number = (RwUInt16)court;
+        FeCourtIndex = 0;
+        DataLoadCourt();
+        ASSERT_EQ(CourtParams.courtNumber, court);
+        while (AssetLoadCourt() > 0.0f) {
+        }
+        int lastPhase = -1;
+        uint8_t lastEvent = 0;
+        float lastTimeToLand = 0.0f;
+        int games = 0, hits = 0, towardFar = 0;
+        script = [&](int) {
+            const int phase = Match.now.phase;
+            // A racket hit sets the ball's flight time afresh, which
+            // otherwise only runs down.
+            bool newFlight = Ball.timeToLand > lastTimeToLand;
+            if (phase == 1 && Ball.lastEvent == 1 && (lastEvent != 1 || newFlight)) {
+                hits++;
+                towardFar += Ball.landZ < 0.0f ? 1 : 0;
+            }
+            // A game ends by energy (4) or by the clock (5).
+            if ((phase == 4 || phase == 5) && phase != lastPhase) games++;
+            lastPhase = phase;
+            lastEvent = Ball.lastEvent;
+            lastTimeToLand = Ball.timeToLand;
+            matchtest::LeaveWonMatch();
+        };
+        GWHeadlessSetClock(start);
+        GWUSRI.currentStamp = start;
+        GWUSRI.frameCounter = 0;
+        UtilSrand(start);
+        uint8_t result = Run(court, first, second);
+        SCOPED_TRACE(testing::Message() << "court " << court << " start " << start);
+        ASSERT_FALSE(trace.empty());
+        EXPECT_EQ(trace.back().phase, 6) << "the match did not end won";
+        EXPECT_EQ(result, HudGetWon(0) > HudGetWon(1) ? 1 : 0);
+        EXPECT_GE(games, 1);
+        tally->matches++;
+        tally->games += games;
+        tally->hits += hits;
+        tally->hitsTowardFarEnd += towardFar;
+        AssetFreeCourt();
+    }
+};
+
+TEST_F(SampleRally, MatchesOnEachCourtEndAndAverageTwoHitsAGame) {
+    for (int court = 1; court <= 3; court++) {
+        Tally tally;
+        for (int run = 0; run < MatchesPerCourt(); run++) {
+            RwUInt32 start = 1000000u + (RwUInt32)run * 7777000u + (RwUInt32)court * 333u;
+            // Every character plays, against a different one each time.
+            Play(court, start, (RwUInt16)(run % 8 + 1), (RwUInt16)((run + 3) % 8 + 1), &tally);
+            if (HasFatalFailure()) return;
+        }
+        double perGame = tally.games > 0 ? (double)tally.hits / tally.games : 0.0;
+        std::printf("court %d: %d matches, %d games, %d racket hits (%d toward the far end), %.2f a game\n", court,
+                    tally.matches, tally.games, tally.hits, tally.hitsTowardFarEnd, perGame);
+        EXPECT_GE(perGame, 2.0) << "court " << court;
+        // Both players return the ball: neither end takes nearly all hits.
+        EXPECT_GE(tally.hitsTowardFarEnd * 4, tally.hits) << "court " << court;
+        EXPECT_GE((tally.hits - tally.hitsTowardFarEnd) * 4, tally.hits) << "court " << court;
+    }
+}
+
+}  // namespace
+
+#endif  // KZ_GAME_FOLDER
