@@ -141,6 +141,10 @@ RwBool FeStartUp(void *instance, void *prevInstance, RwChar *commandLine, RwInt3
     note("ShowCursor");
     FeHost.showCursor(FALSE);
     note("SaveRead");
+    // The saved progress is read through the file layer, which the text
+    // table of the opening screens would make ready only later: without
+    // this the record would start empty and the exit would write it so.
+    GWFileInit();
     SaveRead();
     return TRUE;
 }

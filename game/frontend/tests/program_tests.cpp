@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
@@ -20,6 +21,7 @@
 #include "gamefiles.h"
 #include "gametest.h"
 #include "match.h"
+#include "progress.h"
 #include "soundcues.h"
 #include "spritetext.h"
 
@@ -38,13 +40,16 @@ struct HostRecord {
     RwInt32 destroyAnswer = 0;
     RwInt32 destroyed = 0;
     RwUInt32 frameWorkMs = 100;
+    // The test host makes the file layer ready, as the tests' own hosts
+    // do; the program's own host does not.
+    bool fileLayer = true;
 } host;
 
 RwInt32 hostStart(void *, void *, RwChar *commandLine, RwInt32) {
     GWHeadlessConfig config = GWHeadlessDefaultConfig();
     config.frameWorkMs = host.frameWorkMs;
     GWHeadlessStart(&config, commandLine);
-    GWFileInit();
+    if (host.fileLayer) GWFileInit();
     return 0;
 }
 
@@ -133,6 +138,31 @@ TEST_F(Program, StartUpRunsItsStepsInOrder) {
     EXPECT_EQ(FeCourtIndex, 2);
     EXPECT_EQ(FeKeyNames[1].name[4], '\0');  // padded
     EXPECT_EQ(FeState, 0);
+}
+
+TEST_F(Program, StartUpReadsTheSavedProgressWithoutAFileLayerMadeReadyBefore) {
+    // The file layer is first made ready by the opening's text table, long
+    // after the start-up has read the saved progress.
+    ProgressRecord saved = {};
+    saved.totalPlayTime = 4500.0f;
+    saved.longestRun = 3000.0f;
+    saved.entryCount = 1;
+    saved.entries[0].characterId = 3;
+    saved.entries[0].bestTime = 2800.0f;
+    uint8_t bytes[kProgressFileSize];
+    ProgressEncode(&saved, bytes);
+    std::FILE *file = std::fopen("data/VXLData.tad", "wb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fwrite(bytes, 1, sizeof bytes, file), sizeof bytes);
+    std::fclose(file);
+    _gwFileReset();
+    host.fileLayer = false;
+    ASSERT_EQ(start(), 0);
+    EXPECT_EQ(SaveRecord.totalPlayTime, 4500.0f);
+    EXPECT_EQ(SaveRecord.runPlayTime, 4500.0f);
+    EXPECT_EQ(SaveRecord.longestRun, 3000.0f);
+    EXPECT_EQ(SaveRecord.entryCount, 1u);
+    EXPECT_EQ(SaveRecord.entries[0].characterId, 3);
 }
 
 TEST_F(Program, OpeningScreensRunInOrderOneStepAPass) {

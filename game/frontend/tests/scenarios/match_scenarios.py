@@ -17,6 +17,8 @@ from gamerun import LEFT, MENU, RETURN, UP
 STATES = [0, 1, 2, 3, 4, 5, 6, 10, 13, 12, 22, 19, 20, 6, 23]
 LAST_ITEM = 6
 CHECKSUM_KEY = 0xC0C0C0C4
+# Centiseconds of play in the saved progress the scenario starts from.
+EARLIER_PLAY_TIME = 100000.0
 
 
 class Match(gamerun.GameCase):
@@ -24,8 +26,13 @@ class Match(gamerun.GameCase):
     def test_two_computer_players_play_a_whole_match_and_the_program_ends(self):
         game = self.game_folder()
         data = game / "data"
-        for name in ("FEDATA.TAD", "STATUS.TAD", "VXLData.tad", "ERRORLOG.LOG"):
+        for name in ("FEDATA.TAD", "STATUS.TAD", "ERRORLOG.LOG"):
             (data / name).unlink(missing_ok=True)
+        # Saved progress of earlier runs: the match's time is added to it.
+        earlier = bytearray(1216)
+        struct.pack_into("<f", earlier, 0, EARLIER_PLAY_TIME)
+        earlier += struct.pack("<I", (sum(earlier) & 0xFFFFFFFF) ^ CHECKSUM_KEY)
+        (data / "VXLData.tad").write_bytes(bytes(earlier))
         (game / "ERRORLOG.LOG").unlink(missing_ok=True)
         self.prefix.install(kzwine.program("game"), "Game/Kelzamar.exe")
         settings = self.prefix.install(kzwine.program("settings"), "kzharness/kzsettings.exe")
@@ -95,7 +102,7 @@ class Match(gamerun.GameCase):
         self.assertEqual(len(saved), 1220)
         checksum = (sum(saved[:1216]) & 0xFFFFFFFF) ^ CHECKSUM_KEY
         self.assertEqual(struct.unpack_from("<I", saved, 1216)[0], checksum)
-        self.assertGreater(struct.unpack_from("<f", saved, 0)[0], 0.0)
+        self.assertGreater(struct.unpack_from("<f", saved, 0)[0], EARLIER_PLAY_TIME)
         kept = (data / "FEDATA.TAD").read_bytes()
         self.assertEqual((struct.unpack_from("<H", kept, 6)[0], kept[8]), (0, 0))
         self.assertEqual([p.name for p in data.iterdir() if p.suffix.upper() == ".TMP"], [])
