@@ -2,7 +2,8 @@
 // file of the content tables, or the ones named) into FOLDER, creating it:
 // the engine samples at its top and the game folder (data, models,
 // textures, sfx, music).
-// kzcontent-make --check FOLDER: names every file the game can open that
+// kzcontent-make --check FOLDER: lists every file the game can open from
+// FOLDER, one name a line, and names on the error stream each one that
 // FOLDER lacks.
 // kzcontent-make --data DESCRIPTION FOLDER: writes the game's data files
 // that the description holds into FOLDER (kzdatafile.h gives the format;
@@ -45,12 +46,12 @@ int makeRow(const char *folder, const char *fileName, bool made) {
 }
 
 int check(const char *folder) {
+    for (const std::string &name : kzGameFileNames(folder)) std::printf("%s\n", name.c_str());
     int missing = 0;
     for (const std::string &name : kzGameContentMissing(folder)) {
         std::fprintf(stderr, "kzcontent-make: missing %s/%s\n", folder, name.c_str());
         ++missing;
     }
-    if (missing == 0) std::printf("%s: every file the game opens is there\n", folder);
     return missing == 0 ? 0 : 1;
 }
 

@@ -3,12 +3,15 @@
 // bookkeeping after a win, on a generated game folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,14 +36,38 @@ namespace {
 // The build's game folder.
 std::string gameFolder() { return KZ_GAME_FOLDER; }
 
+// The files the program opened through the file layer and the engine's
+// file interface from its start to its end, and those it wrote.
+struct OpenedFiles {
+    std::vector<std::string> opened, written, failed;
+};
+OpenedFiles programFiles;
+gametest::FileOpenLog *fileLayerLog = nullptr;
+gametest::EngineFileLog *engineFileLog = nullptr;
+
 RwInt32 startHeadless(void *, void *, RwChar *commandLine, RwInt32) {
     GWHeadlessConfig config = GWHeadlessDefaultConfig();
     config.frameWorkMs = 100;
     GWHeadlessStart(&config, commandLine);
     GWFileInit();
+    programFiles = OpenedFiles{};
+    fileLayerLog = new gametest::FileOpenLog();
+    engineFileLog = new gametest::EngineFileLog();
     return 0;
 }
 RwInt32 stopHeadless(void) {
+    if (fileLayerLog != nullptr) {
+        programFiles.opened = fileLayerLog->Names();
+        programFiles.written = fileLayerLog->Written();
+        programFiles.failed = fileLayerLog->Failed();
+        for (const std::string &name : engineFileLog->Opened()) programFiles.opened.push_back(name);
+        for (const std::string &name : engineFileLog->Written()) programFiles.written.push_back(name);
+        for (const std::string &name : engineFileLog->Failed()) programFiles.failed.push_back(name);
+        delete engineFileLog;
+        delete fileLayerLog;
+        engineFileLog = nullptr;
+        fileLayerLog = nullptr;
+    }
     GWHeadlessStop();
     return 0;
 }
@@ -274,6 +301,48 @@ std::string characterFile(RwUInt16 index) {
     return name;
 }
 
+// A name the program opened (relative to the current folder, which stands
+// for the game folder), relative to the game folder with '/' between folders.
+std::string folderName(std::string name) {
+    std::replace(name.begin(), name.end(), '\\', '/');
+    const std::string here = std::filesystem::current_path().string() + "/";
+    if (name.compare(0, here.size(), here) == 0) name.erase(0, here.size());
+    return std::filesystem::path(name).lexically_normal().generic_string();
+}
+
+// Names compare as the game's file system does, in any case.
+std::string lowerCase(std::string name) {
+    for (char &c : name) c = (char)std::tolower((unsigned char)c);
+    return name;
+}
+
+// The name without its extension.
+std::string stem(const std::string &name) {
+    size_t dot = name.rfind('.');
+    return dot != std::string::npos && name.find('/', dot) == std::string::npos ? name.substr(0, dot) : name;
+}
+
+// The lower-case names `kzcontent-make --check` lists for the game folder
+// (textures by name alone, in whichever picture format they come); the
+// check's exit status in `status`.
+std::set<std::string> checkedNames(int *status) {
+    std::set<std::string> names;
+    const std::string command = std::string(KZ_CONTENT_MAKE) + " --check " + gameFolder() + " 2>/dev/null";
+    std::FILE *out = popen(command.c_str(), "r");
+    if (out == nullptr) {
+        *status = -1;
+        return names;
+    }
+    char line[512];
+    while (std::fgets(line, sizeof line, out) != nullptr) {
+        std::string name = line;
+        while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+        names.insert(lowerCase(name));
+    }
+    *status = pclose(out);
+    return names;
+}
+
 TEST_F(MatchStart, TheWholeFrontEndFromTheTitleToTheEnd) {
     setenv("KZ_TEST_CPU0", "1", 1);
     std::vector<uint8_t> saveBefore = dataFile("VXLData.tad");
@@ -338,6 +407,44 @@ TEST_F(MatchStart, TheWholeFrontEndFromTheTitleToTheEnd) {
     ASSERT_TRUE(ProgressDecode(saveAfter.data(), saveAfter.size(), &after));
     EXPECT_GT(matchTime, 0.0f);
     EXPECT_NEAR(after.totalPlayTime, before.totalPlayTime + matchTime, 1.0f);
+
+    // Every file the game opened is one the check lists and the game folder
+    // holds. The files it writes (settings, status and saved progress,
+    // through temporary files of the same names) are its own.
+    int status = 0;
+    const std::set<std::string> listed = checkedNames(&status);
+    EXPECT_EQ(status, 0);
+    ASSERT_GT(listed.size(), 500u);
+    std::set<std::string> own;
+    for (const std::string &name : programFiles.written) own.insert(lowerCase(stem(folderName(name))));
+    EXPECT_EQ(own, (std::set<std::string>{"data/fedata", "data/status", "data/vxldata"}));
+    // Opens that worked less failed ones, by name in any case, and a spelling.
+    std::map<std::string, std::pair<int, std::string>> opens;
+    for (const std::string &name : programFiles.opened) {
+        auto &entry = opens[lowerCase(folderName(name))];
+        entry.first++;
+        entry.second = folderName(name);
+    }
+    for (const std::string &name : programFiles.failed) opens[lowerCase(folderName(name))].first--;
+    std::set<std::string> foundStems;
+    int found = 0;
+    for (const auto &[file, opened] : opens) {
+        if (opened.first <= 0 || own.count(stem(file)) != 0) continue;
+        found++;
+        foundStems.insert(stem(file));
+        EXPECT_TRUE(listed.count(file) != 0 || listed.count(stem(file)) != 0)
+            << "the game opened " << opened.second << ", which the check does not list";
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(gameFolder()) / opened.second))
+            << opened.second << " is not in the game folder";
+    }
+    // A name that did not open is a picture tried under another extension
+    // first, or a missing file.
+    for (const auto &[file, opened] : opens) {
+        if (opened.first > 0 || own.count(stem(file)) != 0) continue;
+        EXPECT_EQ(foundStems.count(stem(file)), 1u) << "the game could not open " << file;
+    }
+    // The walk reaches the front end's, a court's and the characters' files.
+    EXPECT_GT(found, 100);
 }
 
 TEST_F(MatchStart, AStoryMatchNotWonRecordsNothing) {

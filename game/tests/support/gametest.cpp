@@ -1,5 +1,6 @@
 #include "gametest.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -84,18 +85,28 @@ namespace gametest {
 namespace {
 
 std::vector<std::string> openedNames;
+std::vector<std::string> writtenNames;
+std::vector<std::string> failedNames;
 const RsPlatformInterface *platformBefore = nullptr;
 RsPlatformInterface recordingPlatform;
 
+// Whether an fopen mode writes to the file.
+bool writes(const RwChar *mode) { return std::strpbrk(mode, "wa+") != nullptr; }
+
 FILE *recordingOpen(const RwChar *name, const RwChar *mode) {
     openedNames.push_back(name);
-    return platformBefore->fileOpen(name, mode);
+    if (writes(mode)) writtenNames.push_back(name);
+    FILE *file = platformBefore->fileOpen(name, mode);
+    if (file == nullptr) failedNames.push_back(name);
+    return file;
 }
 
 }  // namespace
 
 FileOpenLog::FileOpenLog() {
     openedNames.clear();
+    writtenNames.clear();
+    failedNames.clear();
     platformBefore = RsPlatform();
     recordingPlatform = *platformBefore;
     recordingPlatform.fileOpen = recordingOpen;
@@ -106,7 +117,15 @@ FileOpenLog::~FileOpenLog() { RsPlatformSet(platformBefore); }
 
 const std::vector<std::string> &FileOpenLog::Names() const { return openedNames; }
 
-void FileOpenLog::Clear() { openedNames.clear(); }
+std::vector<std::string> FileOpenLog::Written() const { return writtenNames; }
+
+std::vector<std::string> FileOpenLog::Failed() const { return failedNames; }
+
+void FileOpenLog::Clear() {
+    openedNames.clear();
+    writtenNames.clear();
+    failedNames.clear();
+}
 
 void DataTest::SetUp() {
     folder_ = new ScratchFolder();
@@ -143,11 +162,16 @@ namespace gametest {
 namespace {
 
 std::vector<std::string> engineNames;
+std::vector<std::string> engineWritten;
+std::vector<std::string> engineFailed;
 RwOsFileInterface engineFilesBefore;
 
 void *recordingFopen(const RwChar *name, const RwChar *mode) {
     engineNames.push_back(name);
-    return engineFilesBefore.rwfopen(name, mode);
+    if (writes(mode)) engineWritten.push_back(name);
+    void *file = engineFilesBefore.rwfopen(name, mode);
+    if (file == nullptr) engineFailed.push_back(name);
+    return file;
 }
 
 RwBool recordingExist(const RwChar *name) {
@@ -161,6 +185,8 @@ void countEntry(void *, void *data) { ++*(RwInt32 *)data; }
 
 EngineFileLog::EngineFileLog() {
     engineNames.clear();
+    engineWritten.clear();
+    engineFailed.clear();
     engineFilesBefore = RWSRCGLOBAL(fileInterface);
     RWSRCGLOBAL(fileInterface).rwfopen = recordingFopen;
     RWSRCGLOBAL(fileInterface).rwfexist = recordingExist;
@@ -178,7 +204,15 @@ std::vector<std::string> EngineFileLog::Opened() const {
     return opened;
 }
 
-void EngineFileLog::Clear() { engineNames.clear(); }
+std::vector<std::string> EngineFileLog::Written() const { return engineWritten; }
+
+std::vector<std::string> EngineFileLog::Failed() const { return engineFailed; }
+
+void EngineFileLog::Clear() {
+    engineNames.clear();
+    engineWritten.clear();
+    engineFailed.clear();
+}
 
 const std::string &ClumpFileBytes() {
     static const std::string bytes = [] {

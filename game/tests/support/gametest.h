@@ -53,6 +53,10 @@ public:
     FileOpenLog(const FileOpenLog &) = delete;
     FileOpenLog &operator=(const FileOpenLog &) = delete;
     const std::vector<std::string> &Names() const;
+    // The names opened to write (or append) at least once.
+    std::vector<std::string> Written() const;
+    // The names whose opening failed, in order.
+    std::vector<std::string> Failed() const;
     void Clear();
 };
 
@@ -90,6 +94,10 @@ public:
     const std::vector<std::string> &Names() const;
     // Only the opened names, in order.
     std::vector<std::string> Opened() const;
+    // The names opened to write (or append) at least once.
+    std::vector<std::string> Written() const;
+    // The names whose opening failed, in order.
+    std::vector<std::string> Failed() const;
     void Clear();
 };
 
