@@ -1,5 +1,7 @@
 // Replays a fuzz target's seed and regression corpus as an ordinary test, so
 // that every input that once found a fault keeps being run by the suites.
+// Compiled once for every replay program; each program names its corpus
+// folder in kzFuzzCorpus (a file cmake writes for it).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,6 +10,7 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+extern const char kzFuzzCorpus[];
 
 namespace {
 
@@ -23,7 +26,7 @@ std::vector<uint8_t> readWhole(const std::filesystem::path &p) {
 }
 
 TEST(FuzzCorpus, EveryInputRunsToCompletion) {
-    std::filesystem::path dir(KZ_FUZZ_CORPUS);
+    std::filesystem::path dir(kzFuzzCorpus);
     ASSERT_TRUE(std::filesystem::is_directory(dir)) << "no corpus at " << dir;
     int count = 0;
     for (const auto &entry : std::filesystem::recursive_directory_iterator(dir)) {

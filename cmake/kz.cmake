@@ -155,11 +155,16 @@ function(kz_library)
   file(GLOB fsrcs CONFIGURE_DEPENDS ${dir}/fuzz/*.cpp)
   foreach(f IN LISTS fsrcs)
     get_filename_component(t ${f} NAME_WE)
-    add_executable(${t}_replay ${f} ${KZ_ROOT}/cmake/fuzz_replay.cpp)
-    target_include_directories(${t}_replay PRIVATE ${dir} ${dir}/tests)
-    target_link_libraries(${t}_replay PRIVATE ${A_NAME} ${support} ${A_FUZZ_DEPS} GTest::gtest_main)
+    # The replay test itself is compiled once (kz_fuzz_replay); the program
+    # adds only the line that names its corpus folder.
     file(TO_CMAKE_PATH "${dir}/fuzz/corpus/${t}" corpus)
-    target_compile_definitions(${t}_replay PRIVATE KZ_FUZZ_CORPUS="${corpus}")
+    string(REPLACE "\"" "\\\"" corpus "${corpus}")
+    set(corpus_src ${CMAKE_CURRENT_BINARY_DIR}/${t}_corpus.cpp)
+    file(CONFIGURE OUTPUT ${corpus_src} CONTENT
+         "extern const char kzFuzzCorpus[];\nconst char kzFuzzCorpus[] = \"@corpus@\";\n" @ONLY)
+    add_executable(${t}_replay ${f} ${corpus_src})
+    target_include_directories(${t}_replay PRIVATE ${dir} ${dir}/tests)
+    target_link_libraries(${t}_replay PRIVATE ${A_NAME} ${support} ${A_FUZZ_DEPS} kz_fuzz_replay GTest::gtest_main)
     kz_test_target(${t}_replay)
     kz_engine_link(${t}_replay DRIVER ${A_TEST_DRIVER} PIPES ${A_TEST_PIPES})
     kz_add_gtest(${t}_replay)
@@ -184,9 +189,16 @@ function(kz_library)
   endif()
 endfunction()
 
-# A target built from test files takes the precompiled GoogleTest header
-# (KZ_TEST_PCH, set up beside GoogleTest in the top folder).
+# A target built from test files is compiled without optimisation: test
+# files only call the code under test, which keeps the build's level, and
+# optimising them took half of a clean build's compile time. Where the
+# benchmarks are built (they link the test support) the build's level stays.
+# With KZ_TEST_PCH (set up beside GoogleTest in the top folder) the target
+# takes the precompiled GoogleTest header.
 function(kz_test_target target)
+  if(NOT KZ_BUILD_BENCH)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
   if(TARGET kz_gtest_pch)
     target_precompile_headers(${target} REUSE_FROM kz_gtest_pch)
   endif()
