@@ -1,6 +1,7 @@
-// Matches between two computer players on the build's game folder, each
-// court with its own models and the sample characters: every match ends
-// and the players rally, hitting the ball back and forth.
+// The build's game folder as the game reads it: the catalogues find its
+// courts and characters, and matches between two computer players on each
+// court, with its own models and the sample characters, end after rallies
+// in which the ball goes back and forth.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -23,7 +24,7 @@ int MatchesPerCourt() {
     return n != nullptr ? std::atoi(n) : 20;
 }
 
-class SampleRally : public matchtest::MatchHarness {
+class SampleGame : public matchtest::MatchHarness {
 protected:
     struct Tally {
         int matches = 0;
@@ -107,7 +108,22 @@ protected:
     }
 };
 
-TEST_F(SampleRally, MatchesOnEachCourtEndAndAverageTwoHitsAGame) {
+TEST_F(SampleGame, CataloguesFindThreeCourtsAndEightCharactersFourAvailable) {
+    DataScanCourts();
+    ASSERT_EQ(CourtFileCount, 3);
+    for (RwUInt16 court = 1; court <= 3; court++) EXPECT_EQ(CourtCatalogue[court].number, court);
+    DataScanCharacters();
+    // Both counts are one above the characters.
+    EXPECT_EQ(CharacterFileCount, 9);
+    EXPECT_EQ(CharacterAvailableCount, 5);
+    for (RwUInt16 character = 1; character <= 8; character++) {
+        EXPECT_EQ(CharacterCatalogue[character].number, character);
+        EXPECT_EQ(CharacterCatalogue[character].locked, character <= 4 ? 0u : 1u) << character;
+        EXPECT_NE(CharacterCatalogue[character].displayName[0], 0) << character;
+    }
+}
+
+TEST_F(SampleGame, TwentyMatchesOnEachCourtEndAndAverageTwoHitsAGame) {
     for (int court = 1; court <= 3; court++) {
         Tally tally;
         for (int run = 0; run < MatchesPerCourt(); run++) {
