@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "courtdeco.h"
+#include "gameutil.h"
+
 namespace matchtest {
 
 namespace {
@@ -141,6 +144,42 @@ void ResetMatchState()
     FrameRate = 100.0f;
     StandinLogClear();
     ClearCues();
+}
+
+void ProgramStartState()
+{
+    UtilSrand(1);
+    // Creation leaves the ball's bounce count, net cooldown, timers and
+    // prediction, and the players' headings, swings, timed effects and
+    // poses, as the last match left them.
+    Ball = BallState{};
+    Ball.object = Ball.shadow = Ball.aimer = -1;
+    std::memset(PlayerRecord, 0, sizeof PlayerRecord);
+    PlayerHitRearm = 0;
+    GridResetPending = 1;
+    GridSpawnCount = 0;
+    GridSpawnTimer = GridSpawnInterval = 0.0f;
+    for (auto &column : GridCells) {
+        for (GridCell &cell : column) {
+            cell = GridCell{};
+            cell.icon = cell.shadow = cell.sparkle = -1;
+        }
+    }
+    CpuTarget[0] = CpuTarget[1] = CpuTargetType{0.0f, 0.0f, 0};
+    CpuShotDir = 0;
+    MatchCam.alternate = 1;
+    CourtDeco.frame = CourtDeco.animation = 0;
+    CourtNet.frame = 0;
+    CourtDeco.clock = CourtNet.clock = CourtCannon.frameClock = 0.0f;
+    FlybyClock = FlybyTilt = FxSpawnClock = 0.0f;
+    FlybyDraw = 0;
+    FlybyTiltUp = 1;
+    FxRandom = 0;
+    FxXIndex = 0;
+    for (SnowParticle &particle : SnowParticles) {
+        particle.swayPhase = 0.0f;
+        particle.rotation = 0.0f;
+    }
 }
 
 std::vector<uint8_t> SolidBmp(uint8_t red, uint8_t green, uint8_t blue)

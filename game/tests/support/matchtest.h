@@ -31,6 +31,17 @@ void ResetMatchState();
 // nothing.
 void StartMatchProgram();
 
+// Puts back what the match keeps for the whole program run, as the game
+// holds it when the program starts: the generator (seed 1), the ball and
+// the players (the character data is loaded again by the match), the grid's
+// pending reset, spawn count, spawn timer and cells, the computer players'
+// targets and shot direction, the camera's alternate close-up path, the
+// court object's and the net's frames and clocks, the cannon's frame
+// clock, the flyby's clock, draw and tilt, and the snow's generator, start
+// index, spawn clock and the sway and turn each particle slot keeps. Every
+// other value a match uses is set by the match's own set-up.
+void ProgramStartState();
+
 // A 2 x 2 24-bit BMP file of one colour.
 std::vector<uint8_t> SolidBmp(uint8_t red, uint8_t green, uint8_t blue);
 
