@@ -1,6 +1,8 @@
 // The players' animation roles and scripted moves, headless.
 #include <cmath>
+#include <functional>
 
+#include "kzcontent.h"
 #include "matchtest.h"
 
 namespace {
@@ -181,6 +183,110 @@ TEST_F(PlayerMoves, GameEndAndResumeSetTheFlagsAndTheGhost) {
     PlayerRecord[0].effectTime[4] = 0;
     PlayerHitReact(0);
     EXPECT_EQ(MatchFlags & 0x4, 0u);
+}
+
+// Both players made, as a match makes them, from the skinned player of the
+// sample content, whose named sequences stand in the order of the roles.
+class SkinnedPlayers : public PlayerMoves {
+protected:
+    void SetUp() override {
+        PlayerMoves::SetUp();
+        if (HasFatalFailure()) return;
+        GW2DInit();
+        Folder()->Write("models/shadow.dff", gametest::ClumpFileBytes());
+        ASSERT_TRUE(kzContentMake("models", "P001IG.dff"));
+        for (auto &set : MdlPlayerSet) {
+            set[0] = GWModelLoad("models\\P001IG.dff");
+            set[1] = GWModelLoad("models\\shadow.dff");
+            ASSERT_GE(set[0], 0);
+            ASSERT_GE(set[1], 0);
+        }
+        PlayerControl(0);
+        for (const PlayerRecordType &r : PlayerRecord) {
+            ASSERT_NE(r.animClump, nullptr);
+            GWAnimSetStep(r.animClump, 0.1f);
+        }
+    }
+    void TearDown() override {
+        PlayerControl(2);
+        for (auto &set : MdlPlayerSet) set[0] = set[1] = -1;
+        PlayerMoves::TearDown();
+    }
+
+    static int Playing(uint8_t p) { return GWAnimGetSequence(PlayerRecord[p].animClump); }
+
+    // Runs the animations until player p's sequence changes; the new one,
+    // or -1 when it plays on (a sequence with nothing queued loops).
+    static int Next(uint8_t p) {
+        const int was = Playing(p);
+        for (int i = 0; i < 100; i++) {
+            GWAnimUpdate();
+            if (Playing(p) != was) return Playing(p);
+        }
+        return -1;
+    }
+};
+
+TEST_F(SkinnedPlayers, TheSequencesPlayedFollowTheRoles) {
+    EXPECT_EQ(Playing(0), 5);  // created idle
+    EXPECT_EQ(Playing(1), 5);
+    struct Case {
+        const char *what;
+        std::function<void()> act;
+        int now, next;
+    } cases[] = {
+        {"forehand", [] { PlayerAnimate(1, 0); }, 1, 5},
+        {"backhand", [] { PlayerAnimate(2, 0); }, 2, 5},
+        {"overhead", [] { PlayerAnimate(3, 0); }, 3, 5},
+        {"swing", [] { PlayerAnimate(4, 0); }, 4, 5},
+        {"struck while stunned", [] { PlayerRecord[0].stunned = 1; PlayerAnimate(9, 0); }, 9, 5},
+        {"struck, not stunned", [] { PlayerAnimate(9, 0); }, 5, -1},
+        {"a role with no sequence", [] { PlayerAnimate(6, 0); }, 5, -1},
+        {"game lost", [] { PlayerAnimate(8, 0); }, 8, 14},
+        {"hit by an effect", [] { PlayerHitReact(0); }, 9, 5},
+        {"victory", [] { PlayerPlayThenIdle(11, 0); }, 11, 5},
+        {"special shot", [] { PlayerPlayThenIdle(13, 0); }, 13, 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        GWAnimPlay(PlayerRecord[0].animClump, 5, GWANIMPLAY_CUT);
+        PlayerRecord[0].stunned = 0;
+        c.act();
+        EXPECT_EQ(Playing(0), c.now);
+        EXPECT_EQ(Next(0), c.next);
+    }
+    // The end of a game: the winner celebrates, the loser falls and lies.
+    PlayerStartAnim(1);
+    EXPECT_EQ(Playing(0), 11);
+    EXPECT_EQ(Playing(1), 8);
+    EXPECT_EQ(Next(1), 14);
+    PlayerResumeIdle(1);
+    EXPECT_EQ(Playing(1), 5);
+}
+
+TEST_F(SkinnedPlayers, IdleAndRunSwitchWithTheDirectionAndAStunEndsWithTheIdle) {
+    PlayerRecordType &r = PlayerRecord[0];
+    r.direction = 1;
+    PlayerAnimate(-1, 0);
+    EXPECT_EQ(Playing(0), 0);
+    r.direction = 4;
+    PlayerAnimate(-1, 0);
+    EXPECT_EQ(Playing(0), 5);
+    // Struck: no switch to running, and the stun lasts until the idle plays.
+    r.stunned = 1;
+    PlayerAnimate(9, 0);
+    r.direction = 1;
+    int frames = 0;
+    while (Playing(0) == 9 && frames < 100) {
+        PlayerAnimate(-1, 0);
+        EXPECT_EQ(r.stunned, 1u) << frames;
+        GWAnimUpdate();
+        frames++;
+    }
+    EXPECT_EQ(Playing(0), 5);
+    PlayerAnimate(-1, 0);
+    EXPECT_EQ(r.stunned, 0u);
+    EXPECT_EQ(Playing(0), 0);
 }
 
 }  // namespace
