@@ -155,6 +155,7 @@ void ProgramStartState()
     Ball = BallState{};
     Ball.object = Ball.shadow = Ball.aimer = -1;
     std::memset(PlayerRecord, 0, sizeof PlayerRecord);
+    PlayerSwinging[0] = PlayerSwinging[1] = 0;
     PlayerHitRearm = 0;
     GridResetPending = 1;
     GridSpawnCount = 0;
@@ -165,9 +166,22 @@ void ProgramStartState()
             cell.icon = cell.shadow = cell.sparkle = -1;
         }
     }
+    CpuHeatClear();
     CpuTarget[0] = CpuTarget[1] = CpuTargetType{0.0f, 0.0f, 0};
     CpuShotDir = 0;
+    Match = MatchState{};
+    GridPaused = 0;
+    MatchCam = MatchCamState{};
     MatchCam.alternate = 1;
+    // What the tear-down of every match does for the items, and no roulette
+    // or use delay running.
+    ItemReset();
+    for (ItemStateType &item : ItemState) {
+        item.rouletteOn = item.rouletteStop = 0;
+        item.rouletteStep = 0;
+        item.rouletteInterval = item.rouletteClock = item.rouletteElapsed = 0.0f;
+    }
+    ItemUseDelay[0] = ItemUseDelay[1] = 0.0f;
     CourtDeco.frame = CourtDeco.animation = 0;
     CourtNet.frame = 0;
     CourtDeco.clock = CourtNet.clock = CourtCannon.frameClock = 0.0f;

@@ -33,10 +33,12 @@ void StartMatchProgram();
 
 // Puts back what the match keeps for the whole program run, as the game
 // holds it when the program starts: the generator (seed 1), the ball and
-// the players (the character data is loaded again by the match), the grid's
-// pending reset, spawn count, spawn timer and cells, the computer players'
-// targets and shot direction, the camera's alternate close-up path, the
-// court object's and the net's frames and clocks, the cannon's frame
+// the players (the character data is loaded again by the match), the match
+// state, the grid's pause flag, pending reset, spawn count, spawn timer and
+// cells, the computer players' heat map, targets and shot direction, the
+// camera (its alternate close-up path, its bonus view and shake), the items
+// as a match's tear-down leaves them with no roulette or use delay running,
+// the court object's and the net's frames and clocks, the cannon's frame
 // clock, the flyby's clock, draw and tilt, and the snow's generator, start
 // index, spawn clock and the sway and turn each particle slot keeps. Every
 // other value a match uses is set by the match's own set-up.
