@@ -16,6 +16,7 @@
 #include "contenttest.h"
 #include "rpbone.h"
 #include "rtpng.h"
+#include "rwimageraster.h"
 
 namespace {
 
@@ -508,6 +509,15 @@ TEST_F(GameFolderTest, EveryTextureReadsAtItsSize) {
         ASSERT_NE(nullptr, texture) << item.fileName;
         EXPECT_EQ(width, RwRasterGetWidth(RwTextureGetRaster(texture))) << item.fileName;
         EXPECT_EQ(height, RwRasterGetHeight(RwTextureGetRaster(texture))) << item.fileName;
+        if (file.stem() == "fnt001") {
+            // The font's ground stays transparent in the texture's raster:
+            // the blank cell's corner.
+            RwImage *back = RwImageCreate(width, height, 32);
+            ASSERT_NE(nullptr, RwImageAllocatePixels(back));
+            ASSERT_NE(nullptr, RwImageSetFromRaster(back, RwTextureGetRaster(texture)));
+            EXPECT_EQ(0, RwImageGetPixels(back)[3]);
+            RwImageDestroy(back);
+        }
         RwTextureDestroy(texture);
     }
     EXPECT_GE(textures, 70);
