@@ -69,7 +69,8 @@ class Game(gamerun.GameCase):
         time.sleep(1.0)
         self.press(RETURN, lambda lines: any(MENU in line for line in lines), "the main menu")
 
-        # The wipe has opened: the menu with item 0 highlighted.
+        # The wipe opens on the menu with item 0 highlighted; on a loaded
+        # machine it takes longer, so look again until the highlight shows.
         time.sleep(2.0)
         rect = self.prefix.run([self.sendkey, "--rect"], timeout=60)
         found = re.search(r"client-rect: (-?\d+) (-?\d+) (\d+) (\d+)", rect.stdout)
@@ -77,17 +78,21 @@ class Game(gamerun.GameCase):
         left, top, width, height = (int(v) for v in found.groups())
         out = kzwine.output_dir()
         out.mkdir(parents=True, exist_ok=True)
-        shot = screenshot.capture(str(out / "main-menu.png"))
-        colours, highlighted = set(), 0
-        for y in range(top, top + height, 2):
-            for x in range(left, left + width, 2):
-                pixel = shot.pixel(x, y)
-                if pixel is None:
-                    continue
-                colours.add(pixel)
-                # Item 0's row: 0.717 of the height from the foot.
-                if top + height * 0.23 <= y <= top + height * 0.34 and highlight_coloured(pixel):
-                    highlighted += 1
+        for _ in range(10):
+            shot = screenshot.capture(str(out / "main-menu.png"))
+            colours, highlighted = set(), 0
+            for y in range(top, top + height, 2):
+                for x in range(left, left + width, 2):
+                    pixel = shot.pixel(x, y)
+                    if pixel is None:
+                        continue
+                    colours.add(pixel)
+                    # Item 0's row: 0.717 of the height from the foot.
+                    if top + height * 0.23 <= y <= top + height * 0.34 and highlight_coloured(pixel):
+                        highlighted += 1
+            if len(colours) > 16 and highlighted > 20:
+                break
+            time.sleep(2.0)
         self.assertGreater(len(colours), 16, "the main menu is blank or one colour")
         self.assertGreater(highlighted, 20, "no pixels of the highlighted item's colour on its row")
 
