@@ -41,6 +41,21 @@ def text_coloured(pixel):
     return abs(r - expected_red) <= 30
 
 
+def look_at(shot, rect, marked):
+    """Every other pixel of the window's client rectangle in a screenshot:
+    the set of colours seen and how many pixels `marked(y, pixel)` picks."""
+    left, top, width, height = rect
+    colours, count = set(), 0
+    for y in range(top, top + height, 2):
+        for x in range(left, left + width, 2):
+            pixel = shot.pixel(x, y)
+            if pixel is None:
+                continue
+            colours.add(pixel)
+            if marked(y, pixel):
+                count += 1
+    return colours, count
+
 class Game(gamerun.GameCase):
 
     def leave_with_backspace(self):
@@ -80,16 +95,9 @@ class Game(gamerun.GameCase):
         out.mkdir(parents=True, exist_ok=True)
         for _ in range(10):
             shot = screenshot.capture(str(out / "main-menu.png"))
-            colours, highlighted = set(), 0
-            for y in range(top, top + height, 2):
-                for x in range(left, left + width, 2):
-                    pixel = shot.pixel(x, y)
-                    if pixel is None:
-                        continue
-                    colours.add(pixel)
-                    # Item 0's row: 0.717 of the height from the foot.
-                    if top + height * 0.23 <= y <= top + height * 0.34 and highlight_coloured(pixel):
-                        highlighted += 1
+            # Item 0's row: 0.717 of the height from the foot.
+            colours, highlighted = look_at(shot, (left, top, width, height), lambda y, pixel: (
+                top + height * 0.23 <= y <= top + height * 0.34 and highlight_coloured(pixel)))
             if len(colours) > 16 and highlighted > 20:
                 break
             time.sleep(2.0)
@@ -139,15 +147,8 @@ class Game(gamerun.GameCase):
         left, top, width, height = (int(v) for v in found.groups())
         self.assertEqual((width, height), (640, 480))
         shot = screenshot.capture(str(out / "title.png"))
-        colours, text = set(), 0
-        for y in range(top, top + height, 2):
-            for x in range(left, left + width, 2):
-                pixel = shot.pixel(x, y)
-                if pixel is None:
-                    continue
-                colours.add(pixel)
-                if y < top + height * 0.2 and text_coloured(pixel):
-                    text += 1
+        colours, text = look_at(shot, (left, top, width, height),
+                                lambda y, pixel: y < top + height * 0.2 and text_coloured(pixel))
         self.assertGreater(len(colours), 16, "the title screen is blank or one colour")
         self.assertGreater(text, 20, "no pixels of the title text's colour near the top")
 
