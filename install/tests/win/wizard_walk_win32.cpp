@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "wintext_win32.h"
+
 namespace {
 
 const int kBack = 0x3023, kNext = 0x3024, kFinish = 0x3025;
@@ -38,34 +40,9 @@ std::wstring gLogPath;
 HWND gLastPage;
 int gReads;
 
-std::string utf8(const std::wstring &w) {
-    if (w.empty()) return std::string();
-    const int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), (int)w.size(), nullptr, 0, nullptr, nullptr);
-    std::string s((size_t)n, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w.c_str(), (int)w.size(), &s[0], n, nullptr, nullptr);
-    for (char &c : s)
-        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-    return s;
-}
-
 void logLine(const std::string &line) {
     std::fprintf(gLog, "%s\n", line.c_str());
     std::fflush(gLog);
-}
-
-std::wstring textOf(HWND hwnd) {
-    const LRESULT n = SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0);
-    if (n <= 0) return std::wstring();
-    std::wstring text((size_t)n + 1, L'\0');
-    const LRESULT got = SendMessageW(hwnd, WM_GETTEXT, (WPARAM)(n + 1), (LPARAM)&text[0]);
-    text.resize(got > 0 ? (size_t)got : 0);
-    return text;
-}
-
-std::wstring classOf(HWND hwnd) {
-    wchar_t name[256];
-    const int n = GetClassNameW(hwnd, name, 256);
-    return std::wstring(name, n > 0 ? (size_t)n : 0);
 }
 
 struct Found {
@@ -76,10 +53,10 @@ struct Found {
 
 BOOL CALLBACK findWindow(HWND hwnd, LPARAM data) {
     Found *f = reinterpret_cast<Found *>(data);
-    if (!IsWindowVisible(hwnd) || classOf(hwnd) != L"#32770") return TRUE;
+    if (!IsWindowVisible(hwnd) || className(hwnd) != L"#32770") return TRUE;
     if (GetDlgItem(hwnd, kNext) != nullptr) {
         f->sheet = hwnd;
-    } else if (f->caption != nullptr && textOf(hwnd).find(f->caption) != std::wstring::npos) {
+    } else if (f->caption != nullptr && windowText(hwnd).find(f->caption) != std::wstring::npos) {
         f->box = hwnd;
     }
     return TRUE;
@@ -144,15 +121,15 @@ void logPage(HWND s, HWND page) {
     const int read = ++gReads;
     const std::string n = std::to_string(read);
     const LONG_PTR index = GetWindowLongPtrW(page, DWLP_USER);
-    logLine("page\t" + n + "\t" + std::to_string((long long)index) + "\t" + utf8(textOf(s)));
+    logLine("page\t" + n + "\t" + std::to_string((long long)index) + "\t" + utf8(windowText(s)));
     for (int id : {kBack, kNext, kFinish, IDCANCEL})
-        logLine("button\t" + n + "\t" + std::to_string(id) + "\t" + utf8(textOf(GetDlgItem(s, id))) + "\t" +
+        logLine("button\t" + n + "\t" + std::to_string(id) + "\t" + utf8(windowText(GetDlgItem(s, id))) + "\t" +
                 (offered(s, id) ? "1" : "0") + rectOf(GetDlgItem(s, id)));
     for (HWND child = GetWindow(page, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-        const std::wstring cls = classOf(child);
+        const std::wstring cls = className(child);
         const LRESULT checked = SendMessageW(child, BM_GETCHECK, 0, 0);
         logLine("control\t" + n + "\t" + std::to_string(GetDlgCtrlID(child)) + "\t" + utf8(cls) + "\t" +
-                utf8(textOf(child)) + "\t" + (IsWindowVisible(child) ? "1" : "0") + "\t" +
+                utf8(windowText(child)) + "\t" + (IsWindowVisible(child) ? "1" : "0") + "\t" +
                 (_wcsicmp(cls.c_str(), L"Button") == 0 && checked == BST_CHECKED ? "1" : "0") + rectOf(child));
         if (_wcsicmp(cls.c_str(), WC_LISTVIEWW) == 0) logRows(read, child);
     }
@@ -255,9 +232,9 @@ bool step(const std::wstring &s) {
         BoxWait w{rest.substr(0, at), nullptr};
         if (!waitFor(boxShown, &w)) return false;
         Sleep(300);
-        std::string line = "box\t" + utf8(textOf(w.box));
+        std::string line = "box\t" + utf8(windowText(w.box));
         for (HWND child = GetWindow(w.box, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
-            line += "\t" + utf8(textOf(child));
+            line += "\t" + utf8(windowText(child));
         logLine(line);
         const int id = _wtoi(rest.substr(at + 1).c_str());
         return PostMessageW(w.box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(w.box, id));

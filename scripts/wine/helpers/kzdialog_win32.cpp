@@ -40,6 +40,8 @@
 #include <string>
 #include <vector>
 
+#include "wintext_win32.h"
+
 namespace {
 
 enum RuleKind { rulePress, ruleCheck, ruleEdit, ruleSheet, ruleSelect, ruleChoose, ruleClose };
@@ -63,36 +65,9 @@ std::vector<Seen> seen;
 std::vector<std::wstring> extraClasses;
 int settleMs = 300;
 
-std::string utf8(const std::wstring &w) {
-    if (w.empty()) return std::string();
-    const int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), (int)w.size(), nullptr, 0, nullptr, nullptr);
-    std::string s((size_t)n, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w.c_str(), (int)w.size(), &s[0], n, nullptr, nullptr);
-    // Tabs and line ends would break the log's fields.
-    for (char &c : s)
-        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-    return s;
-}
-
 void logLine(const std::string &line) {
     std::fprintf(logFile, "%s\n", line.c_str());
     std::fflush(logFile);
-}
-
-std::wstring windowText(HWND hwnd) {
-    // Read with WM_GETTEXT so that controls of another process answer too.
-    const LRESULT n = SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0);
-    if (n <= 0) return std::wstring();
-    std::wstring text((size_t)n + 1, L'\0');
-    const LRESULT got = SendMessageW(hwnd, WM_GETTEXT, (WPARAM)(n + 1), (LPARAM)&text[0]);
-    text.resize(got > 0 ? (size_t)got : 0);
-    return text;
-}
-
-std::wstring className(HWND hwnd) {
-    wchar_t name[256];
-    const int n = GetClassNameW(hwnd, name, 256);
-    return std::wstring(name, n > 0 ? (size_t)n : 0);
 }
 
 bool isListBox(const std::wstring &cls) { return _wcsicmp(cls.c_str(), L"ListBox") == 0; }
