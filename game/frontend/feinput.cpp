@@ -26,6 +26,8 @@ const RwUInt8 kFlagOrder[PLAYERINPUTS] = {2, 3, 0, 1, 4, 5};
 
 }  // namespace
 
+RwInt32 FeMenuKeysQuiet(void) { return FePollCount <= kMenuQuietCalls ? 1 : 0; }
+
 void FeSetDefaultKeys(void) {
     for (int p = 0; p < 2; p++) std::memcpy(PlayerRecord[p].keys.keys, kDefaultPlayerKeys[p], PLAYERINPUTS);
     std::memcpy(FeMenuKeys, kDefaultMenuKeys, FEMENUKEYS);

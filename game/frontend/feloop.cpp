@@ -315,6 +315,7 @@ void FeTracePass(void) {
         }
         if (Match.paused != 0) std::fprintf(traceFile, " choice %u", (unsigned)Match.menuChoice);
     }
+    if (FeMenuKeysQuiet()) std::fputs(" quiet", traceFile);
     std::fputc('\n', traceFile);
     std::fflush(traceFile);
 }

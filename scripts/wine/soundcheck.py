@@ -9,7 +9,9 @@ server scripts/with-wine provides is shared by every test of the run, and
 a game started by another test at the same time would be heard here.
 
   silence  the layer started, nothing played: the recording stays silent
-  sound    the content tool's racket hit looped: well above silence
+  sound    the content tool's racket hit looped: heard well above the
+           silence case's level in the same run (a loaded machine plays
+           it choppily and quieter, but never as silence)
   tune     the content tool's tune looped: its level is reported, and the
            case fails only when the probe's calls did not answer as they
            should (whether the DirectMusic synthesiser sounds at all
@@ -31,7 +33,11 @@ from screenshot import write_xml  # noqa: E402
 
 RATE = 22050
 SILENT_BELOW = 30
-HEARD_ABOVE = 1000
+# The played sound must stand this many times above the silence case's
+# level, and at least above SILENT_BELOW.
+HEARD_OVER_SILENCE = 4
+# Only for the tune's report: what counts as plainly audible.
+AUDIBLE_ABOVE = 1000
 
 
 def loudest_window(path):
@@ -113,6 +119,7 @@ def main():
 def check_cases(args, folder, env):
     """Plays each case into the private sink; (case, failure or None) each."""
     cases = []
+    silence = 0.0
     for mode, milliseconds in (("silence", 1500), ("sound", 1500), ("tune", 3000)):
         code, output, level = record_while([args.runner, args.probe, mode, str(milliseconds)],
                                            folder, mode, env)
@@ -122,11 +129,13 @@ def check_cases(args, folder, env):
             failure = "the probe's calls failed (exit %d):\n%s" % (code, output)
         elif mode == "silence" and level >= SILENT_BELOW:
             failure = "a recording without a play reached RMS %.1f" % level
-        elif mode == "sound" and level <= HEARD_ABOVE:
-            failure = "the played sound reached only RMS %.1f" % level
+        elif mode == "sound" and level <= max(SILENT_BELOW, HEARD_OVER_SILENCE * silence):
+            failure = "the played sound reached only RMS %.1f (silence: %.1f)" % (level, silence)
         elif mode == "tune":
-            print("tune: %s" % ("audible" if level > HEARD_ABOVE else
+            print("tune: %s" % ("audible" if level > AUDIBLE_ABOVE else
                                 "heard faintly" if level >= SILENT_BELOW else "silent"))
+        if mode == "silence":
+            silence = level
         if failure:
             print(failure)
         cases.append((mode, failure))

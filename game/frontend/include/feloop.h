@@ -69,7 +69,8 @@ extern RwUInt32 FePassCount;
 // and the number of people playing (" item I players N"); in the character
 // selection the player choosing (" choosing P"); while a match runs its
 // phase and sub-phase and each player's position, energy and games won,
-// and in the pause menu the highlighted choice (" choice C"). Each call
+// and in the pause menu the highlighted choice (" choice C"); " quiet"
+// while menu keys are still ignored (FeMenuKeysQuiet). Each call
 // counts a pass; the match's own loop calls it for each of its frames
 // (MatchFrameHook). KZ_TRACE is read once at start-up.
 void FeTraceOpen(void);

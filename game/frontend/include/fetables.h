@@ -57,6 +57,8 @@ extern RwInt32 FeInputMode;
 extern RwInt32 FeInputFlush;
 // Callback calls since the last reset; menu keys count from the 41st.
 extern RwUInt32 FePollCount;
+// 1 while the callback still ignores menu keys (the first 40 calls).
+RwInt32 FeMenuKeysQuiet(void);
 // The last key pressed (the lowest code of a frame).
 extern RwUInt8 FeLastKey;
 

@@ -221,7 +221,9 @@ TEST(Trace, OneLineAPassWithTheMatchWhileItRuns) {
     FePassCount = 0;
     FeState = 5;
     FeSubState = 1;
+    FePollCount = 40;  // the last call whose menu keys are ignored
     FeTracePass();
+    FePollCount = 41;
     FeState = 6;
     FeMenuItem = 3;
     FeTwoPlayers = 0;
@@ -258,7 +260,7 @@ TEST(Trace, OneLineAPassWithTheMatchWhileItRuns) {
     EXPECT_EQ(std::fgetc(file), EOF);
     std::fclose(file);
     std::remove(name.c_str());
-    EXPECT_STREQ(line[0], "pass 1 state 5 sub 1\n");
+    EXPECT_STREQ(line[0], "pass 1 state 5 sub 1 quiet\n");
     EXPECT_STREQ(line[1], "pass 2 state 6 sub 1 item 3 players 1\n");
     EXPECT_STREQ(line[2], "pass 3 state 12 sub 1 choosing 1\n");
     EXPECT_STREQ(line[3],

@@ -488,9 +488,11 @@ TEST_F(Program, GameMainRunsToTheTitleAndLeavesTwentyTimes) {
     // title (state 5) and the splash (state 23).
     FILE *file = std::fopen(trace.c_str(), "r");
     ASSERT_NE(file, nullptr);
-    unsigned pass, state, sub, previous = 0;
+    unsigned pass, state = 0, sub, previous = 0;
     int runs = 0, titles = 0, lines = 0;
-    while (std::fscanf(file, "pass %u state %u sub %u\n", &pass, &state, &sub) == 3) {
+    char line[256];
+    while (std::fgets(line, sizeof line, file) != nullptr) {
+        ASSERT_EQ(std::sscanf(line, "pass %u state %u sub %u", &pass, &state, &sub), 3) << line;
         lines++;
         if (pass == 1) runs++;
         else EXPECT_EQ(pass, previous + 1);

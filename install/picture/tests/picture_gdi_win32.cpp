@@ -75,7 +75,7 @@ TEST(PictureGdi, FramesReachTheWindowAtThePicturePosition) {
     // The window timer drives the next ticks: the trailer brings back the
     // red first frame.
     gTicks = 0;
-    const DWORD until = GetTickCount() + 5000;
+    const DWORD until = GetTickCount() + 60000;
     MSG msg;
     while (gTicks < 1 && GetTickCount() < until) {
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);

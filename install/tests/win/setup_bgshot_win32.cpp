@@ -205,7 +205,10 @@ int main(int argc, char **argv) {
         return 1;
     }
     HWND wnd = SetupCreateBackground(GetModuleHandleA(nullptr));
-    if (wnd == nullptr) return 1;
+    if (wnd == nullptr) {
+        printf("no background window (error %lu)\n", static_cast<unsigned long>(GetLastError()));
+        return 1;
+    }
     SetForegroundWindow(wnd);
     UpdateWindow(wnd);
     for (int i = 0; i < 10; ++i) {

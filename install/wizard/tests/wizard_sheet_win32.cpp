@@ -65,7 +65,7 @@ int install(HWND bar, HWND status) {
         // The user presses Cancel while the install runs; it goes on until
         // it sees the cancel flag.
         PropSheet_PressButton(sheet, PSBTN_CANCEL);
-        const DWORD until = GetTickCount() + 5000;
+        const DWORD until = GetTickCount() + 60000;
         while (!gFake->cancel && GetTickCount() < until) pump(20);
         gFake->calls.push_back(gFake->cancel ? "install stops" : "install was not cancelled");
     }

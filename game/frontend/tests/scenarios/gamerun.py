@@ -13,6 +13,7 @@ import kzwine
 
 ROOT = Path(__file__).resolve().parents[4]
 sys.path.insert(0, str(ROOT / "scripts" / "wine"))
+import keydrive  # noqa: E402
 import screenshot  # noqa: E402
 
 # The native build's game folder; the Windows build of the content tool,
@@ -20,13 +21,7 @@ import screenshot  # noqa: E402
 NATIVE_FOLDER = ROOT / "build" / "native" / "gamefolder"
 DEVICE_DIALOG = "by the Kelzamar team"
 
-BACKSPACE = "0x0E"
-RETURN = "0x1C"
-ESCAPE = "0x01"
-UP = "0xE048"
-DOWN = "0xE050"
-LEFT = "0xE04B"
-RIGHT = "0xE04D"
+from keydrive import BACKSPACE, DOWN, ESCAPE, LEFT, RETURN, RIGHT, UP  # noqa: E402,F401
 TITLE = "state 5 sub 1"
 MENU = "state 6 sub 1"
 
@@ -146,23 +141,30 @@ class GameCase(kzwine.ScenarioCase):
         sent = self.prefix.run([self.sendkey, key, str(hold_ms)], timeout=60)
         self.assertEqual(sent.returncode, 0, sent.stdout + sent.stderr)
 
-    def press(self, key, seen, what, hold_ms=300, seconds=10):
-        """Sends a key (held for several polls) until the trace shows
-        `seen` (a test on the trace's lines after the press); a second try
-        when the first did not arrive."""
-        for attempt in range(2):
-            before = len(self.lines())
-            self.send(key, hold_ms)
-            try:
-                kzwine.wait_for(lambda: seen(self.lines()[before:]), seconds, what)
-                return
-            except AssertionError:
-                if attempt == 1:
-                    raise
+    def key_down(self, key):
+        sent = self.prefix.run([self.sendkey, "--down", key], timeout=60)
+        self.assertEqual(sent.returncode, 0, sent.stdout + sent.stderr)
 
-    def press_to(self, key, text, what, seconds=10):
+    def key_up(self, key):
+        sent = self.prefix.run([self.sendkey, "--up", key], timeout=60)
+        self.assertEqual(sent.returncode, 0, sent.stdout + sent.stderr)
+
+    def driver(self, process=None):
+        alive = (lambda: process.poll() is None) if process is not None else (lambda: True)
+        return keydrive.KeyDriver(self.lines, self.key_down, self.key_up, alive)
+
+    def press(self, key, seen, what, ready=" sub 1", seconds=120):
+        """Presses a key once the screen is ready for it (keydrive.py) and
+        waits until the trace shows `seen` (a test on the trace's lines
+        after the press)."""
+        try:
+            self.driver().press(key, seen, what, ready=ready, seconds=seconds)
+        except keydrive.KeyDriveError as e:
+            self.fail(str(e))
+
+    def press_to(self, key, text, what, ready=" sub 1", seconds=120):
         """press() until a line holding `text` follows."""
-        self.press(key, lambda lines: any(text in line for line in lines), what, seconds=seconds)
+        self.press(key, lambda lines: any(text in line for line in lines), what, ready=ready, seconds=seconds)
 
     def client_rect(self):
         rect = self.prefix.run([self.sendkey, "--rect"], timeout=60)
@@ -174,6 +176,16 @@ class GameCase(kzwine.ScenarioCase):
         """A screenshot of the display kept in the output folder, cut to
         the game's client area."""
         return Shot(kzwine.output_dir() / name, self.client_rect())
+
+    def shot_until(self, name, looks_right, seconds=120):
+        """Screenshots until looks_right(shot) holds (the wipe or the
+        camera may still be on its way on a loaded machine); the last one."""
+        end = time.monotonic() + seconds
+        while True:
+            shot = self.shot(name)
+            if looks_right(shot) or time.monotonic() >= end:
+                return shot
+            time.sleep(1.0)
 
     def assert_not_blank(self, shot, what):
         self.assertGreater(shot.colours(), 16, f"{what} is blank or one colour ({shot.path})")

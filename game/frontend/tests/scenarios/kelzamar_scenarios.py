@@ -59,16 +59,8 @@ def look_at(shot, rect, marked):
 class Game(gamerun.GameCase):
 
     def leave_with_backspace(self):
-        """Backspace on the title until the closing splash shows."""
-        for attempt in range(2):
-            sent = self.prefix.run([self.sendkey, BACKSPACE, "500"], timeout=60)
-            self.assertEqual(sent.returncode, 0, sent.stdout + sent.stderr)
-            try:
-                kzwine.wait_for(lambda: "state 23" in self.trace(), 10, "the closing splash")
-                return
-            except AssertionError:
-                if attempt == 1:
-                    raise
+        """Backspace on the title, which leaves through the closing splash."""
+        self.press_to(BACKSPACE, "state 23", "the closing splash", ready=TITLE)
 
     def test_the_main_menus_last_item_ends_the_program_and_the_files_are_written(self):
         game = self.game_folder()
@@ -81,19 +73,17 @@ class Game(gamerun.GameCase):
         process = self.prefix.start([self.prefix.c_path("Game/Kelzamar.exe")], cwd=game)
         kzwine.wait_for(lambda: TITLE in self.trace() or process.poll() is not None, 600, "the title screen")
         self.assertIn(TITLE, self.trace(), "the program ended before its title screen")
-        time.sleep(1.0)
         self.press(RETURN, lambda lines: any(MENU in line for line in lines), "the main menu")
 
         # The wipe opens on the menu with item 0 highlighted; on a loaded
         # machine it takes longer, so look again until the highlight shows.
-        time.sleep(2.0)
         rect = self.prefix.run([self.sendkey, "--rect"], timeout=60)
         found = re.search(r"client-rect: (-?\d+) (-?\d+) (\d+) (\d+)", rect.stdout)
         self.assertIsNotNone(found, rect.stdout + rect.stderr)
         left, top, width, height = (int(v) for v in found.groups())
         out = kzwine.output_dir()
         out.mkdir(parents=True, exist_ok=True)
-        for _ in range(10):
+        for _ in range(60):
             shot = screenshot.capture(str(out / "main-menu.png"))
             # Item 0's row: 0.717 of the height from the foot.
             colours, highlighted = look_at(shot, (left, top, width, height), lambda y, pixel: (
@@ -139,16 +129,20 @@ class Game(gamerun.GameCase):
         dialogs = helper.dialogs()
         self.assertTrue(dialogs and any("(Window)" in a for a in dialogs[0].answers), "the device dialog was answered")
 
-        # The wipe has opened: the title on the display.
-        time.sleep(2.0)
+        # The title on the display once the wipe has opened; on a loaded
+        # machine that takes longer, so look again until the text shows.
         rect = self.prefix.run([sendkey, "--rect"], timeout=60)
         found = re.search(r"client-rect: (-?\d+) (-?\d+) (\d+) (\d+)", rect.stdout)
         self.assertIsNotNone(found, rect.stdout + rect.stderr)
         left, top, width, height = (int(v) for v in found.groups())
         self.assertEqual((width, height), (640, 480))
-        shot = screenshot.capture(str(out / "title.png"))
-        colours, text = look_at(shot, (left, top, width, height),
-                                lambda y, pixel: y < top + height * 0.2 and text_coloured(pixel))
+        for _ in range(60):
+            shot = screenshot.capture(str(out / "title.png"))
+            colours, text = look_at(shot, (left, top, width, height),
+                                    lambda y, pixel: y < top + height * 0.2 and text_coloured(pixel))
+            if len(colours) > 16 and text > 20:
+                break
+            time.sleep(2.0)
         self.assertGreater(len(colours), 16, "the title screen is blank or one colour")
         self.assertGreater(text, 20, "no pixels of the title text's colour near the top")
 
@@ -176,7 +170,6 @@ class Game(gamerun.GameCase):
         kzwine.wait_for(lambda: TITLE in self.trace() or launcher.poll() is not None, 600, "the title screen")
         self.assertIn(TITLE, self.trace())
         self.assertTrue((game / "Kelzamar.exe").exists())
-        time.sleep(1.0)
         self.leave_with_backspace()
         kzwine.wait_for(lambda: launcher.poll() is not None, 180, "the launcher's end")
         self.assertEqual(launcher.returncode, 0)

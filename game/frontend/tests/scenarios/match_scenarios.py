@@ -5,7 +5,6 @@ driven by the computer (KZ_TEST_CPU0). Keys walk the front end into a free
 match; the match plays to its end, the menu's exit ends the program; the
 screenshots, the trace and the files left behind are checked."""
 import struct
-import time
 
 import gamerun
 import kzwine
@@ -46,9 +45,8 @@ class Match(gamerun.GameCase):
         process, _ = self.start_game(game)
         self.wait_title(process)
         self.press_to(RETURN, MENU, "the main menu")
-        # The wipe has opened.
-        time.sleep(2.0)
-        self.assert_not_blank(self.shot("match-main-menu.png"), "the main menu")
+        self.assert_not_blank(self.shot_until("match-main-menu.png", lambda shot: shot.colours() > 16),
+                              "the main menu")
 
         # One player against the computer, the free match, the court, then
         # a character for each player.
@@ -62,8 +60,8 @@ class Match(gamerun.GameCase):
         kzwine.wait_for(lambda: any(f.phase == 1 for f in gamerun.match_frames(self.lines()))
                         or process.poll() is not None, 180, "the match in play")
         self.assertIsNone(process.poll(), "the game ended before the match")
-        time.sleep(3.0)
-        in_play = self.shot("match-in-play.png")
+        in_play = self.shot_until("match-in-play.png", lambda shot: shot.colours() > 16 and
+                                  shot.share(gamerun.court_coloured) > 0.25 and shot.count(gamerun.line_white) > 30)
         self.assert_not_blank(in_play, "the match")
         self.assertGreater(in_play.share(gamerun.court_coloured), 0.25, "the court's colour covers little of the match")
         self.assertGreater(in_play.count(gamerun.line_white), 30, "no white line pixels in the match")
@@ -73,8 +71,8 @@ class Match(gamerun.GameCase):
             frames = gamerun.match_frames(self.lines()[-50:])
             return (frames and frames[-1].phase == 6 and frames[-1].sub == 5) or process.poll() is not None
         kzwine.wait_for(celebrating, 600, "the winner's celebration")
-        time.sleep(1.0)
-        self.assert_not_blank(self.shot("match-result.png"), "the result")
+        self.assert_not_blank(self.shot_until("match-result.png", lambda shot: shot.colours() > 16, 30),
+                              "the result")
 
         kzwine.wait_for(lambda: self.lines() and MENU in self.lines()[-1] or process.poll() is not None, 120,
                         "the main menu after the match")
@@ -94,7 +92,7 @@ class Match(gamerun.GameCase):
         self.assertEqual(max(frames[-1].won), 1)
         # The match's end: state 20 without the match, then the menu.
         after = lines[lines.index(next(l for l in lines if l.startswith(f"pass {frames[-1].pass_number} "))) + 1:]
-        self.assertRegex(after[0], r"^pass \d+ state 20 sub \d+$")
+        self.assertRegex(after[0], r"^pass \d+ state 20 sub \d+( quiet)?$")
         self.assertIn("state 6 ", after[1] + " ")
         self.assertRegex(lines[-1], r"state 23")
 

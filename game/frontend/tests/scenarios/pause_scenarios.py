@@ -3,7 +3,6 @@ on a copy of the generated game folder, keys sent to its window. The front
 end leads into the match, the arrow keys move player 0, the match is on the
 display, and the pause menu leaves it for the main menu."""
 import math
-import time
 
 import gamerun
 import kzwine
@@ -18,10 +17,15 @@ class Pause(gamerun.GameCase):
         return frames[-1]
 
     def moved_by(self, key):
-        """Holds an arrow key; player 0's position before and after."""
+        """Holds an arrow key until player 0 has moved more than a unit (or
+        a minute has passed); player 0's position before and after."""
         before = self.last_frame()
-        self.send(key, 1200)
-        time.sleep(0.3)
+        moved = lambda: math.dist(self.last_frame().pos[0], before.pos[0]) > 1.0 or self.last_frame().phase != 1
+        self.key_down(key)
+        try:
+            kzwine.wait_for(moved, 60, "player 0 to move")
+        finally:
+            self.key_up(key)
         after = self.last_frame()
         self.assertEqual(after.phase, 1, "the match left its play while the key was held")
         return before.pos[0], after.pos[0]
@@ -56,9 +60,10 @@ class Pause(gamerun.GameCase):
 
         # Escape opens the pause menu; down chooses to leave, Return leaves.
         self.press(ESCAPE, lambda lines: any(f.phase == 2 for f in gamerun.match_frames(lines)),
-                   "the pause menu")
+                   "the pause menu", ready=" phase 1 ")
+        kzwine.wait_for(lambda: " choice " in self.lines()[-1], 60, "the pause menu's choice")
         self.assertIn(" choice 0", self.lines()[-1])
-        self.press_to(DOWN, " choice 1", "the pause menu's leave")
-        self.press_to(RETURN, "state 6 ", "the main menu after the match", seconds=30)
+        self.press_to(DOWN, " choice 1", "the pause menu's leave", ready=" choice 0")
+        self.press_to(RETURN, "state 6 ", "the main menu after the match", ready=" choice 1")
         self.assertIsNone(process.poll(), "the game ended after the match")
         kzwine.wait_for(lambda: MENU in self.lines()[-1], 30, "the main menu's input")

@@ -3,6 +3,11 @@
 //
 //   kzsendkey SCANCODE [HOLD_MS]  (0xE0nn: the extended key nn, as the
 //                                  arrows)
+//   kzsendkey --down SCANCODE     presses the key and leaves it down
+//   kzsendkey --up SCANCODE       lets it go again (a driver that watches
+//                                 the game's trace holds a key until the
+//                                 game has taken it, however slow its
+//                                 frames)
 //   kzsendkey --rect      prints "client-rect: LEFT TOP WIDTH HEIGHT" of the
 //                         game's window in screen coordinates
 //
@@ -57,9 +62,19 @@ int main(int argc, char **argv) {
                     (long)client.bottom);
         return 0;
     }
+    bool down = std::strcmp(argv[1], "--down") == 0, up = std::strcmp(argv[1], "--up") == 0;
+    if ((down || up) && argc < 3) {
+        std::fprintf(stderr, "usage: kzsendkey --down|--up SCANCODE\n");
+        return 3;
+    }
+    if (!focusOn(window)) return 2;
+    if (down || up) {
+        sendScanCode((WORD)std::strtoul(argv[2], nullptr, 0), up);
+        std::printf("%s %s in the game's window\n", argv[2], up ? "up" : "down");
+        return 0;
+    }
     WORD code = (WORD)std::strtoul(argv[1], nullptr, 0);
     DWORD hold = argc > 2 ? (DWORD)std::strtoul(argv[2], nullptr, 0) : 400;
-    if (!focusOn(window)) return 2;
     sendScanCode(code, false);
     Sleep(hold);
     sendScanCode(code, true);

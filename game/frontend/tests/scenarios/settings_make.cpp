@@ -2,13 +2,17 @@
 // through the game's own settings code, as the options screen would leave
 // them, and keeps every other setting the file holds.
 //
-//   kzsettings CLOCK_SECONDS GAMES_TO_WIN   (run in the game folder; a
-//                                            clock of 0 plays without one)
+//   kzsettings CLOCK_SECONDS GAMES_TO_WIN [--default-keys]
+//       (run in the game folder; a clock of 0 plays without one;
+//       --default-keys also puts the default key bindings back, so keys
+//       sent by a driver mean what it expects whatever an earlier run of
+//       the controls screen bound)
 //
 // Exit code 0 when data\FEDATA.TAD was written, 1 for a value that is not
 // among the options, 2 when the file could not be written.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "fescreens.h"
 #include "fetables.h"
@@ -30,8 +34,9 @@ int optionOf(const T (&table)[N], unsigned long value) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: kzsettings CLOCK_SECONDS GAMES_TO_WIN\n");
+    bool defaultKeys = argc == 4 && std::strcmp(argv[3], "--default-keys") == 0;
+    if (argc != 3 && !defaultKeys) {
+        std::fprintf(stderr, "usage: kzsettings CLOCK_SECONDS GAMES_TO_WIN [--default-keys]\n");
         return 1;
     }
     unsigned long seconds = std::strtoul(argv[1], nullptr, 10);
@@ -47,6 +52,7 @@ int main(int argc, char **argv) {
     FeSetDefaultKeys();
     FeSetDefaults();
     FeDataRead();
+    if (defaultKeys) FeSetDefaultKeys();
     FeClockOption = (RwUInt16)clock;
     FeGamesOption = (RwUInt8)toWin;
     FeDataWrite();

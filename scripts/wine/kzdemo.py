@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""scripts/play --demo's driver: from the title into a free match on the first
+court between the first characters, which two computer players play to its
+end, then the main menu's exit to the closing splash. Each key waits for the
+screen that takes it and is held until the game has taken it (keydrive.py);
+each step is said as it is reached, and where the demo stopped when it did.
+
+  kzdemo.py --trace FILE --wine WINE --sendkey 'C:\\...\\kzsendkey.exe' --pid GAME_PID
+
+Runs with the game's Wine environment (WINEPREFIX and the display). Exits 0
+when the closing splash was reached, 1 when a step did not happen, 2 when the
+game ended first.
+"""
+import argparse
+import os
+import subprocess
+import sys
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import keydrive  # noqa: E402
+from keydrive import LEFT, RETURN, UP  # noqa: E402
+
+
+def say(text):
+    print(f"play: demo: {text}", flush=True)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--trace", required=True)
+    parser.add_argument("--wine", required=True)
+    parser.add_argument("--sendkey", required=True)
+    parser.add_argument("--pid", type=int, required=True)
+    args = parser.parse_args()
+    trace = Path(args.trace)
+
+    def lines():
+        try:
+            return trace.read_text(errors="replace").splitlines()
+        except OSError:
+            return []
+
+    def alive():
+        try:
+            os.kill(args.pid, 0)
+            return True
+        except OSError:
+            return False
+
+    def send(*words):
+        sent = subprocess.run([args.wine, args.sendkey, *words], stdin=subprocess.DEVNULL,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+        if sent.returncode != 0:
+            raise keydrive.KeyDriveError(f"kzsendkey {' '.join(words)} failed (exit {sent.returncode}: "
+                                         "no game window, or it never had the keyboard focus)")
+
+    drive = keydrive.KeyDriver(lines, lambda key: send("--down", key), lambda key: send("--up", key), alive)
+
+    def reached(text, what, seconds):
+        drive.wait_line(text, what, seconds)
+        say(what)
+
+    def press(key, ready, leads_to, what):
+        drive.press(key, leads_to, what, ready=ready)
+        say(what)
+
+    try:
+        reached("state 5 sub 1", "the title", 600)
+        press(RETURN, "state 5 sub 1", "state 6 sub 1", "the main menu")
+        drive.wait_line("state 6 sub 1", "the main menu's items", 60)
+        if "players 1" in drive.last():
+            say("one player against the computer (already chosen)")
+        else:
+            press(LEFT, "state 6 sub 1 item 0", "players 1", "one player against the computer")
+        press(RETURN, "state 6 sub 1 item 0 players 1", "state 13 sub 1", "the court selection")
+        press(RETURN, "state 13 sub 1", "state 12 sub 1", "the character selection")
+        press(RETURN, "state 12 sub 1 choosing 0", "choosing 1", "the second character")
+        press(RETURN, "state 12 sub 1 choosing 1", "state 22", "the court's presentation")
+        # The match runs within state 20; the trace has a line for each of
+        # its frames, with the phase (1 in play, 6 won).
+        mark = len(lines())
+        drive.wait_line("phase 1 ", "the match in play", 300, start=mark)
+        say("the match in play")
+        drive.wait_line("phase 6 ", "the match won", 900, start=mark)
+        say("the match won")
+        drive.wait_line("state 6 sub 1", "the main menu after the match", 300, start=mark)
+        say("back on the main menu after the match")
+        press(UP, "state 6 sub 1 item 0", "item 6", "the menu's exit")
+        press(RETURN, "state 6 sub 1 item 6", "state 23", "the closing splash")
+    except keydrive.KeyDriveError as e:
+        say(f"stopped: {e}")
+        return 1 if alive() else 2
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
