@@ -213,9 +213,15 @@ TEST(SetupPending, RoundTripChangesOnlyTheDefaultFolder) {
     EXPECT_STREQ(p.strings.cabinets[0], "a.cab");
     EXPECT_STREQ(p.strings.shortcuts[1][0], ";t;;n;");
     EXPECT_EQ(std::vector<char>(p.pool), s.pool);
+    // The record is the one item without a length: the pool after it is
+    // counted, and ends the file.
+    size_t poolSize = s.pool.size() - 1;
+    size_t recordAt = file.size() - poolSize - 4 - kSetupRecordSize;
+    const uint8_t *count = &file[recordAt + kSetupRecordSize];
+    EXPECT_EQ(count[0] | count[1] << 8 | count[2] << 16 | static_cast<uint32_t>(count[3]) << 24, poolSize);
+    EXPECT_EQ(memcmp(count + 4, s.pool.data(), poolSize), 0);
     // The stored record differs from the script's only in the default folder.
-    size_t recordAt = file.size() - (s.pool.size() - 1) - kSetupRecordSize;
-    size_t scriptRecordAt = script.size() - (s.pool.size() - 1) - kSetupRecordSize;
+    size_t scriptRecordAt = script.size() - poolSize - kSetupRecordSize;
     for (size_t i = 0; i < kSetupRecordSize; ++i) {
         if (i >= 1252 && i < 1252 + 260) continue;
         ASSERT_EQ(file[recordAt + i], script[scriptRecordAt + i]) << "offset " << i;
@@ -235,6 +241,14 @@ TEST(SetupPending, TruncatedFileIsRefused) {
     }
     std::vector<uint8_t> wrong = file;
     wrong[1] = 0x40;  // the pending list's length past the file
+    EXPECT_EQ(SetupPendingParse(wrong.data(), wrong.size(), &p), 0);
+    // The pool's own length bounds it: one byte short cuts its last text.
+    size_t poolCountAt = file.size() - (s.pool.size() - 1) - 4;
+    wrong = file;
+    --wrong[poolCountAt];
+    EXPECT_EQ(SetupPendingParse(wrong.data(), wrong.size(), &p), 0);
+    wrong = file;
+    ++wrong[poolCountAt];
     EXPECT_EQ(SetupPendingParse(wrong.data(), wrong.size(), &p), 0);
     EXPECT_EQ(SetupPendingParse(file.data(), file.size(), &p), 1);
     EXPECT_EQ(p.launchCommand, "launch");
