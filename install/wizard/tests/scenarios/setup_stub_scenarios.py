@@ -1,7 +1,9 @@
 """The stub installer under Wine: it unpacks what is appended to it into a
 new temporary folder, writes the control INI file, starts install.exe with
-"<ini> <script>", passes on its exit code and leaves its copy in the
-system temporary folder; bad payloads start nothing. The delivery end to
+"<ini> <script>", removes its folder once install has ended, passes on
+install's exit code only when the control INI says setup finished (93
+otherwise) and leaves its copy in the system temporary folder; bad
+payloads start nothing. The delivery end to
 end: the packager's package carries the stub with the real install.exe,
 installs the game folder through the wizard and records the user, whose
 launcher then runs the game and submits the user's results."""
@@ -44,7 +46,8 @@ class StubInstaller(kzwine.ScenarioCase):
 
     def test_unpacks_writes_the_ini_and_starts_install(self):
         r = self.run_stub(self.files())
-        self.assertEqual(r.returncode, 7, r.stderr)
+        # The probe wrote no ExitCode: setup did not finish.
+        self.assertEqual(r.returncode, 93, r.stderr)
         log = self.probe_log()
         values = dict(kv for kv in log if kv[0] != "file")
         temp = values["TempDir"]
@@ -55,6 +58,8 @@ class StubInstaller(kzwine.ScenarioCase):
         self.assertEqual(values["cwd"].upper().rstrip("\\"), temp.upper().rstrip("\\"))
         files = sorted(v.split(" ")[0].lower() for k, v in log if k == "file")
         self.assertEqual(files, ["game.cab", "install.exe", "setup.scr", "ztrtp.ini"])
+        # Nothing of the folder stays once install has ended.
+        self.assertFalse(self.prefix.drive_c(temp[3:].replace("\\", "/")).exists(), temp)
         sizes = dict(v.lower().split(" ") for k, v in log if k == "file")
         self.assertEqual(sizes["setup.scr"], "60")
         # The copy the packager removes: "ssetup1.exe" leaves "setup1.exe"
@@ -62,6 +67,12 @@ class StubInstaller(kzwine.ScenarioCase):
         parent = temp.rstrip("\\").rsplit("\\", 1)[0]
         unix_parent = self.prefix.drive_c(parent[3:])
         self.assertTrue((unix_parent / "setup1.exe").exists(), list(unix_parent.iterdir()))
+
+    def test_a_finished_setup_passes_on_installs_exit_code(self):
+        r = self.run_stub(self.files() + [("finish.txt", b"")])
+        self.assertEqual(r.returncode, 7, r.stderr)
+        temp = dict(kv for kv in self.probe_log() if kv[0] != "file")["TempDir"]
+        self.assertFalse(self.prefix.drive_c(temp[3:].replace("\\", "/")).exists(), temp)
 
     def test_bad_payloads_start_nothing(self):
         stub = Path(kzwine.program("setupstub")).read_bytes()
