@@ -103,6 +103,15 @@ std::vector<uint8_t> SetupBuildPool(SetupScriptDraft draft) {
 std::vector<uint8_t> SetupBuildScript(SetupScriptDraft draft) {
     for (int l = 0; l < 5; ++l) draft.set32(1784 + 4 * l, static_cast<uint32_t>(draft.shortcuts[l].size()));
     draft.set32(2592, static_cast<uint32_t>(draft.cabinets.size()));
+    bool pictures = false;
+    for (auto &p : draft.pictures) pictures = pictures || !p.empty();
+    if (pictures) {
+        draft.block[3].clear();
+        for (uint32_t i = 0; i < 4; ++i) {
+            draft.set32(4 * i, static_cast<uint32_t>(draft.pictures[i].size()));
+            draft.block[3].insert(draft.block[3].end(), draft.pictures[i].begin(), draft.pictures[i].end());
+        }
+    }
     if (!draft.pageTexts.empty()) {
         draft.block[4].clear();
         for (auto &t : draft.pageTexts) {
@@ -126,6 +135,8 @@ std::vector<uint8_t> SetupBuildScript(SetupScriptDraft draft) {
 //   u32 OFFSET VALUE        text OFFSET TEXT       pool NAME TEXT
 //   block N TEXT            blockfile N PATH       pagetext TEXT
 //   shortcut LIST(1-5) TEXT cabinet NAME
+//   picture N(1-4) PATH     (block 4's background BMP 1 and 2, picture 1
+//                            and 2, read from PATH; sizes set to match)
 std::string SetupParseDraft(const std::string &text, SetupScriptDraft *draft) {
     size_t at = 0;
     int lineNo = 0;
@@ -151,9 +162,10 @@ std::string SetupParseDraft(const std::string &text, SetupScriptDraft *draft) {
             draft->setText(n, value, static_cast<uint32_t>(value.size() + 1 < 3240 - n ? value.size() + 1 : 3240 - n));
         } else if (order == "pool") {
             draft->pool[arg] = value;
-        } else if ((order == "block" || order == "blockfile") && n >= 1 && n <= 8) {
+        } else if ((order == "block" || order == "blockfile" || order == "picture") && n >= 1 &&
+                   n <= (order == "picture" ? 4u : 8u)) {
             std::string data = value;
-            if (order == "blockfile") {
+            if (order != "block") {
                 FILE *f = fopen(value.c_str(), "rb");
                 if (f == nullptr) return "line " + std::to_string(lineNo) + ": cannot read " + value;
                 data.clear();
@@ -162,7 +174,7 @@ std::string SetupParseDraft(const std::string &text, SetupScriptDraft *draft) {
                 while ((got = fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, got);
                 fclose(f);
             }
-            draft->block[n - 1].assign(data.begin(), data.end());
+            (order == "picture" ? draft->pictures : draft->block)[n - 1].assign(data.begin(), data.end());
         } else if (order == "pagetext") {
             draft->pageTexts.push_back(unescape(rest));
         } else if (order == "shortcut" && n >= 1 && n <= 5) {
