@@ -1,7 +1,9 @@
 #include "setup_builder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -137,6 +139,30 @@ std::vector<uint8_t> SetupBuildScript(SetupScriptDraft draft) {
 //   shortcut LIST(1-5) TEXT cabinet NAME
 //   picture N(1-4) PATH     (block 4's background BMP 1 and 2, picture 1
 //                            and 2, read from PATH; sizes set to match)
+//   folder PATH TARGET      (every file beneath PATH, in name order, added
+//                            to the file list: its path below PATH is the
+//                            source, TARGET\ that path the target)
+std::string SetupDraftHelp() {
+    std::string help =
+        "A setup description holds one order a line; '#' starts a comment line. Texts take the escapes\n"
+        "{cr}, {lf}, {tab} and {xNN}; backslashes are plain characters.\n"
+        "  u32 OFFSET VALUE        a u32 of the settings record (offsets as the record stores them)\n"
+        "  text OFFSET TEXT        a text of the record, with its NUL\n"
+        "  pool NAME TEXT          a text of the string pool (names below; a missing one gets a default)\n"
+        "  block N TEXT            block N (1-8) of the script\n"
+        "  blockfile N PATH        block N read from a file\n"
+        "  picture N PATH          block 4's background BMP 1, 2, picture 1, 2 (N 1-4), sizes set to match\n"
+        "  pagetext TEXT           the next page text of block 5\n"
+        "  shortcut LIST TEXT      a shortcut entry of list 1-5 (programs, desktop, send-to, start menu,\n"
+        "                          startup); the record's count follows\n"
+        "  cabinet NAME            a cabinet name; the record's count follows\n"
+        "  folder PATH TARGET      every file beneath PATH into the file list, each installed to\n"
+        "                          TARGET\\ its path below PATH (TARGET may start with a folder macro)\n"
+        "Pool names, in stored order:\n ";
+    for (const std::string &n : SetupPoolNames()) help += " " + n;
+    return help + "\n  then programsfolder, selfregister, disks\n";
+}
+
 std::string SetupParseDraft(const std::string &text, SetupScriptDraft *draft) {
     size_t at = 0;
     int lineNo = 0;
@@ -175,6 +201,20 @@ std::string SetupParseDraft(const std::string &text, SetupScriptDraft *draft) {
                 fclose(f);
             }
             (order == "picture" ? draft->pictures : draft->block)[n - 1].assign(data.begin(), data.end());
+        } else if (order == "folder" && !value.empty()) {
+            std::error_code error;
+            std::vector<std::string> names;
+            for (std::filesystem::recursive_directory_iterator it(arg, error), end; !error && it != end;
+                 it.increment(error)) {
+                if (!it->is_regular_file(error)) continue;
+                std::string name = std::filesystem::relative(it->path(), arg, error).generic_string();
+                std::replace(name.begin(), name.end(), '/', '\\');
+                names.push_back(name);
+            }
+            if (error || names.empty()) return "line " + std::to_string(lineNo) + ": no files in " + arg;
+            std::sort(names.begin(), names.end());
+            std::string &list = draft->pool["files"];
+            for (const std::string &n : names) list += n + ";" + value + "\\" + n + "|";
         } else if (order == "pagetext") {
             draft->pageTexts.push_back(unescape(rest));
         } else if (order == "shortcut" && n >= 1 && n <= 5) {

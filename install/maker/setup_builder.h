@@ -36,3 +36,5 @@ std::vector<uint8_t> SetupBuildScript(SetupScriptDraft draft);
 // Reads a description (one order a line, see the definition) into draft.
 // Answers an error text, "" when every line was understood.
 std::string SetupParseDraft(const std::string &text, SetupScriptDraft *draft);
+// What the orders of a description are, and the pool's names.
+std::string SetupDraftHelp();

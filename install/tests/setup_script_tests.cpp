@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "setup.h"
 #include "setup_builder.h"
@@ -184,6 +186,24 @@ TEST(SetupScript, BuilderScriptReadsBackAsDescribed) {
 
     EXPECT_NE(SetupParseDraft("u32 5000 1\n", &draft), "");
     EXPECT_NE(SetupParseDraft("colour red\n", &draft), "");
+}
+
+TEST(SetupScript, BuilderFolderOrderListsEveryFileBeneathInNameOrder) {
+    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "kzsetup_folder";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "sub");
+    for (const char *name : {"b.txt", "sub/a.dat", "A.TAD"}) std::ofstream(folder / name) << name;
+    SetupScriptDraft draft;
+    EXPECT_EQ(SetupParseDraft("folder " + folder.string() + " <InstallFolder>\\Game\n", &draft), "");
+    EXPECT_EQ(draft.pool["files"], "A.TAD;<InstallFolder>\\Game\\A.TAD|b.txt;<InstallFolder>\\Game\\b.txt|"
+                                   "sub\\a.dat;<InstallFolder>\\Game\\sub\\a.dat|");
+    int ok;
+    SetupScript s = parsed(draft, &ok);
+    ASSERT_EQ(ok, 1);
+    EXPECT_EQ(SetupSplitList(s.strings.fileList).size(), 3u);
+    // A folder with no files, or none at all, is a mistake of the description.
+    std::filesystem::remove_all(folder);
+    EXPECT_NE(SetupParseDraft("folder " + folder.string() + " <InstallFolder>\n", &draft), "");
 }
 
 TEST(SetupPending, RoundTripChangesOnlyTheDefaultFolder) {
