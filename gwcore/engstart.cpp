@@ -71,9 +71,17 @@ RwInt32 RsVideoModeListBuild(RsVideoModeList *list) {
         RwBool fullScreen = (mode.flags & 1) != 0;
         if (fullScreen && !listedFullScreenSize(mode)) continue;
         RsVideoModeEntry *entry = &list->entries[list->count];
-        std::snprintf(entry->text, sizeof entry->text, "%lu x %lu x %lu %s",
-                      (unsigned long)(RwUInt32)mode.width, (unsigned long)(RwUInt32)mode.height,
-                      (unsigned long)(RwUInt32)mode.depth, fullScreen ? "(Fullscreen)" : "(Window)");
+        // A windowed mode keeps the application's window size (only a
+        // full-screen choice changes it), so its entry names that size, not
+        // the desktop's that the driver's record holds.
+        RwInt32 width = mode.width, height = mode.height;
+        if (!fullScreen && RsGlobal.width > 0 && RsGlobal.height > 0) {
+            width = RsGlobal.width;
+            height = RsGlobal.height;
+        }
+        std::snprintf(entry->text, sizeof entry->text, "%lu x %lu x %lu %s", (unsigned long)(RwUInt32)width,
+                      (unsigned long)(RwUInt32)height, (unsigned long)(RwUInt32)mode.depth,
+                      fullScreen ? "(Fullscreen)" : "(Window)");
         entry->mode = i;
         if (fullScreen && mode.width == 640 && mode.height == 480) list->defaultEntry = list->count;
         list->count++;

@@ -243,6 +243,16 @@ HICON scriptIcon() {
 
 }  // namespace
 
+bool SetupPagePicture(const uint8_t **data, size_t *size) {
+    const SetupSettings &s = gSetup.script.settings;
+    HDC screen = GetDC(nullptr);
+    const bool palette = paletteDisplay(screen);
+    ReleaseDC(nullptr, screen);
+    const SetupPicturePick pick = SetupPickPictures(s, palette, !gSetup.script.block[3].empty());
+    if (pick.picture < 0 || s.pictureKind[pick.picture - 2] == 1) return false;
+    return blockPicture(pick.picture, data, size);
+}
+
 HWND SetupCreateBackground(HINSTANCE instance) {
     const SetupSettings &s = gSetup.script.settings;
     WNDCLASSA wc{};

@@ -319,8 +319,9 @@ std::vector<uint8_t> SetupPendingBuild(const SetupScript &script, const std::str
     size_t at = out.size();
     out.resize(at + kSetupRecordSize);
     SetupSettingsWrite(s, out.data() + at);
-    // The pool without the NUL the reader put after it.
-    out.insert(out.end(), script.pool.begin(), script.pool.end() - 1);
+    // The pool as stored, without the NUL the reader put after it, counted
+    // like every item but the record.
+    putBlock(&out, script.pool.data(), script.pool.size() - 1);
     return out;
 }
 
@@ -338,5 +339,7 @@ int SetupPendingParse(const uint8_t *data, size_t size, SetupPending *out) {
     out->programFolder = textOf(item[5]);
     SetupSettingsRead(data + c.at, &out->settings);
     c.at += kSetupRecordSize;
-    return takePool(data + c.at, size - c.at, out->settings, &out->pool, &out->strings) ? 1 : 0;
+    std::vector<uint8_t> pool;
+    if (!c.block(&pool)) return 0;
+    return takePool(pool.data(), pool.size(), out->settings, &out->pool, &out->strings) ? 1 : 0;
 }

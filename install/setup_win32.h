@@ -134,6 +134,11 @@ extern int gSetupPaletteDisplay;
 // caller after the window) or else icon resource 102.
 HWND SetupCreateBackground(HINSTANCE instance);
 
+// The wizard pages' picture: the BMP that the picture area shows on this
+// display (picture 1, or picture 2 on displays without a palette when it is
+// there); false when that picture is a GIF or there is none.
+bool SetupPagePicture(const uint8_t **data, size_t *size);
+
 // Gives wnd and each of its children font: the window's width scaled by
 // the new to the old average character width and its height by the line
 // heights, keeping its centre; each child's edges scaled the same way in

@@ -1,6 +1,7 @@
 // The content table, and the files its rows write.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "contentrows.h"
 
@@ -99,6 +100,16 @@ RwBool kzWriteImageFile(const RwChar *path, RwInt32 width, RwInt32 height,
 const KzContentItem *kzContentTable(RwInt32 *count) {
     *count = (RwInt32)(sizeof contentTable / sizeof contentTable[0]);
     return contentTable;
+}
+
+std::vector<std::string> kzProgramFileNames(void) {
+    std::vector<std::string> names;
+    for (const KzContentItem &item : contentTable) {
+        if (item.make == kzMakeSplashImage || item.make == kzMakeResultsImage || item.make == kzMakePortraitImage ||
+            item.make == kzMakeDataDecompImage)
+            names.push_back(item.fileName);
+    }
+    return names;
 }
 
 RwBool kzContentMake(const RwChar *folder, const RwChar *only) {

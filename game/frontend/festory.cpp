@@ -201,9 +201,9 @@ void FeState20(void) {
     GWLightRemoveFromWorld(FeLight);
     GWLightDestroy(FeLight);
     FeLight = -1;
-    // Test hook: the computer plays player 0 too in a free match.
+    // Test hook: the computer plays player 0 too, in a free or a story match.
     const char *cpu0 = std::getenv("KZ_TEST_CPU0");
-    if (GameMode == 1 && cpu0 != nullptr && std::strcmp(cpu0, "1") == 0) CpuControlled[0] = 1;
+    if (cpu0 != nullptr && std::strcmp(cpu0, "1") == 0) CpuControlled[0] = 1;
     FeMatchStart.result = MatchRun();
     FeCameraSetup();
     FeBackdropLoad();

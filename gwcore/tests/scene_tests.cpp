@@ -217,10 +217,12 @@ TEST_F(ModesTest, TheListHoldsWindowedModesAndTheKnownFullScreenSizes) {
     ASSERT_TRUE(GWHeadlessStart(nullptr, nullptr));
     RsVideoModeList list;
     ASSERT_EQ(RsVideoModeListBuild(&list), 8);
-    const char *texts[] = {"640 x 480 x 32 (Window)",     "800 x 600 x 32 (Window)",
+    // A windowed entry names the window's size, 640 x 480, whatever the
+    // desktop's size in the driver's record.
+    const char *texts[] = {"640 x 480 x 32 (Window)",     "640 x 480 x 32 (Window)",
                            "640 x 480 x 16 (Fullscreen)", "800 x 600 x 32 (Fullscreen)",
                            "1024 x 768 x 32 (Fullscreen)", "1280 x 1024 x 32 (Fullscreen)",
-                           "640 x 480 x 32 (Fullscreen)", "1600 x 1200 x 32 (Window)"};
+                           "640 x 480 x 32 (Fullscreen)", "640 x 480 x 32 (Window)"};
     const RwInt32 modes[] = {0, 1, 2, 3, 5, 6, 7, 8};
     for (int i = 0; i < 8; i++) {
         EXPECT_STREQ(list.entries[i].text, texts[i]);

@@ -203,7 +203,8 @@ TEST_F(ShellTest, TheDialogListsTheModesAndAFullScreenChoiceTakesItsSize) {
         DialogDriver::PressOk(dialog);
     });
     Start(driver);
-    EXPECT_EQ(texts, (std::vector<std::string>{"640 x 480 x 32 (Window)", "800 x 600 x 32 (Window)",
+    // The windowed 800 x 600 mode opens the 640 x 480 window, and says so.
+    EXPECT_EQ(texts, (std::vector<std::string>{"640 x 480 x 32 (Window)", "640 x 480 x 32 (Window)",
                                                "640 x 480 x 32 (Fullscreen)",
                                                "800 x 600 x 32 (Fullscreen)"}));
     EXPECT_EQ(preselected, 2);

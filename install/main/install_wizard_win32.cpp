@@ -210,7 +210,8 @@ bool SetupRunWizard(HWND background, HFONT pageFont, HFONT dialogFont) {
     host = {&gSetup.script.settings, &gSetup.script.strings, gSetup.script.strings.fileList[0] == '\0',
             &gSetup.folders.install,
             &gSetup.cancel, pageText, streamIn, sheetCreated, install, SetupPostCopy, SetupUndoCopy,
-            restartRequired, message, setLaunch, finish};
+            restartRequired, message, setLaunch, finish, nullptr, 0};
+    SetupPagePicture(&host.picture, &host.pictureSize);
     HWND sheet = SetupWizardRun(&host, background);
     if (sheet == nullptr) return false;
     gSetup.sheet = gSetup.owner = sheet;

@@ -1,7 +1,9 @@
 #include "setup_builder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -103,6 +105,15 @@ std::vector<uint8_t> SetupBuildPool(SetupScriptDraft draft) {
 std::vector<uint8_t> SetupBuildScript(SetupScriptDraft draft) {
     for (int l = 0; l < 5; ++l) draft.set32(1784 + 4 * l, static_cast<uint32_t>(draft.shortcuts[l].size()));
     draft.set32(2592, static_cast<uint32_t>(draft.cabinets.size()));
+    bool pictures = false;
+    for (auto &p : draft.pictures) pictures = pictures || !p.empty();
+    if (pictures) {
+        draft.block[3].clear();
+        for (uint32_t i = 0; i < 4; ++i) {
+            draft.set32(4 * i, static_cast<uint32_t>(draft.pictures[i].size()));
+            draft.block[3].insert(draft.block[3].end(), draft.pictures[i].begin(), draft.pictures[i].end());
+        }
+    }
     if (!draft.pageTexts.empty()) {
         draft.block[4].clear();
         for (auto &t : draft.pageTexts) {
@@ -126,6 +137,32 @@ std::vector<uint8_t> SetupBuildScript(SetupScriptDraft draft) {
 //   u32 OFFSET VALUE        text OFFSET TEXT       pool NAME TEXT
 //   block N TEXT            blockfile N PATH       pagetext TEXT
 //   shortcut LIST(1-5) TEXT cabinet NAME
+//   picture N(1-4) PATH     (block 4's background BMP 1 and 2, picture 1
+//                            and 2, read from PATH; sizes set to match)
+//   folder PATH TARGET      (every file beneath PATH, in name order, added
+//                            to the file list: its path below PATH is the
+//                            source, TARGET\ that path the target)
+std::string SetupDraftHelp() {
+    std::string help =
+        "A setup description holds one order a line; '#' starts a comment line. Texts take the escapes\n"
+        "{cr}, {lf}, {tab} and {xNN}; backslashes are plain characters.\n"
+        "  u32 OFFSET VALUE        a u32 of the settings record (offsets as the record stores them)\n"
+        "  text OFFSET TEXT        a text of the record, with its NUL\n"
+        "  pool NAME TEXT          a text of the string pool (names below; a missing one gets a default)\n"
+        "  block N TEXT            block N (1-8) of the script\n"
+        "  blockfile N PATH        block N read from a file\n"
+        "  picture N PATH          block 4's background BMP 1, 2, picture 1, 2 (N 1-4), sizes set to match\n"
+        "  pagetext TEXT           the next page text of block 5\n"
+        "  shortcut LIST TEXT      a shortcut entry of list 1-5 (programs, desktop, send-to, start menu,\n"
+        "                          startup); the record's count follows\n"
+        "  cabinet NAME            a cabinet name; the record's count follows\n"
+        "  folder PATH TARGET      every file beneath PATH into the file list, each installed to\n"
+        "                          TARGET\\ its path below PATH (TARGET may start with a folder macro)\n"
+        "Pool names, in stored order:\n ";
+    for (const std::string &n : SetupPoolNames()) help += " " + n;
+    return help + "\n  then programsfolder, selfregister, disks\n";
+}
+
 std::string SetupParseDraft(const std::string &text, SetupScriptDraft *draft) {
     size_t at = 0;
     int lineNo = 0;
@@ -151,9 +188,10 @@ std::string SetupParseDraft(const std::string &text, SetupScriptDraft *draft) {
             draft->setText(n, value, static_cast<uint32_t>(value.size() + 1 < 3240 - n ? value.size() + 1 : 3240 - n));
         } else if (order == "pool") {
             draft->pool[arg] = value;
-        } else if ((order == "block" || order == "blockfile") && n >= 1 && n <= 8) {
+        } else if ((order == "block" || order == "blockfile" || order == "picture") && n >= 1 &&
+                   n <= (order == "picture" ? 4u : 8u)) {
             std::string data = value;
-            if (order == "blockfile") {
+            if (order != "block") {
                 FILE *f = fopen(value.c_str(), "rb");
                 if (f == nullptr) return "line " + std::to_string(lineNo) + ": cannot read " + value;
                 data.clear();
@@ -162,7 +200,21 @@ std::string SetupParseDraft(const std::string &text, SetupScriptDraft *draft) {
                 while ((got = fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, got);
                 fclose(f);
             }
-            draft->block[n - 1].assign(data.begin(), data.end());
+            (order == "picture" ? draft->pictures : draft->block)[n - 1].assign(data.begin(), data.end());
+        } else if (order == "folder" && !value.empty()) {
+            std::error_code error;
+            std::vector<std::string> names;
+            for (std::filesystem::recursive_directory_iterator it(arg, error), end; !error && it != end;
+                 it.increment(error)) {
+                if (!it->is_regular_file(error)) continue;
+                std::string name = std::filesystem::relative(it->path(), arg, error).generic_string();
+                std::replace(name.begin(), name.end(), '/', '\\');
+                names.push_back(name);
+            }
+            if (error || names.empty()) return "line " + std::to_string(lineNo) + ": no files in " + arg;
+            std::sort(names.begin(), names.end());
+            std::string &list = draft->pool["files"];
+            for (const std::string &n : names) list += n + ";" + value + "\\" + n + "|";
         } else if (order == "pagetext") {
             draft->pageTexts.push_back(unescape(rest));
         } else if (order == "shortcut" && n >= 1 && n <= 5) {

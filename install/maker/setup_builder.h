@@ -18,6 +18,9 @@ struct SetupScriptDraft {
     std::vector<std::string> shortcuts[5];  // the record's counts follow these
     std::vector<std::string> cabinets;      // the record's count follows this
     size_t poolCut = 0;                     // bytes cut from the pool's end
+    // Block 4 from its four pictures when any is given (background BMP 1
+    // and 2, picture 1 and 2), the record's sizes following them.
+    std::vector<uint8_t> pictures[4];
 
     void set32(uint32_t offset, uint32_t v);
     void setText(uint32_t offset, const std::string &t, uint32_t width = 260);
@@ -33,3 +36,5 @@ std::vector<uint8_t> SetupBuildScript(SetupScriptDraft draft);
 // Reads a description (one order a line, see the definition) into draft.
 // Answers an error text, "" when every line was understood.
 std::string SetupParseDraft(const std::string &text, SetupScriptDraft *draft);
+// What the orders of a description are, and the pool's names.
+std::string SetupDraftHelp();

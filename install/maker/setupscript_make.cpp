@@ -1,5 +1,5 @@
 // setupscript-make [--pending] DESCRIPTION OUT: writes a setup script from a
-// description file (orders in setup_builder.cpp); with --pending, a
+// description file (orders in setup_builder.cpp; --help lists them); with --pending, a
 // pending-work file that carries that script, with the pending list
 // "C:\\src;C:\\dst|" and the installation folder "C:\\Installed".
 #include <cstdio>
@@ -9,6 +9,10 @@
 #include "setup_builder.h"
 
 int main(int argc, char **argv) {
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        printf("usage: setupscript-make [--pending] DESCRIPTION OUT\n%s", SetupDraftHelp().c_str());
+        return 0;
+    }
     bool pending = argc == 4 && std::string(argv[1]) == "--pending";
     if (pending) ++argv, --argc;
     if (argc != 3) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "setup.h"
 #include "setup_builder.h"
@@ -186,6 +188,24 @@ TEST(SetupScript, BuilderScriptReadsBackAsDescribed) {
     EXPECT_NE(SetupParseDraft("colour red\n", &draft), "");
 }
 
+TEST(SetupScript, BuilderFolderOrderListsEveryFileBeneathInNameOrder) {
+    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "kzsetup_folder";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "sub");
+    for (const char *name : {"b.txt", "sub/a.dat", "A.TAD"}) std::ofstream(folder / name) << name;
+    SetupScriptDraft draft;
+    EXPECT_EQ(SetupParseDraft("folder " + folder.string() + " <InstallFolder>\\Game\n", &draft), "");
+    EXPECT_EQ(draft.pool["files"], "A.TAD;<InstallFolder>\\Game\\A.TAD|b.txt;<InstallFolder>\\Game\\b.txt|"
+                                   "sub\\a.dat;<InstallFolder>\\Game\\sub\\a.dat|");
+    int ok;
+    SetupScript s = parsed(draft, &ok);
+    ASSERT_EQ(ok, 1);
+    EXPECT_EQ(SetupSplitList(s.strings.fileList).size(), 3u);
+    // A folder with no files, or none at all, is a mistake of the description.
+    std::filesystem::remove_all(folder);
+    EXPECT_NE(SetupParseDraft("folder " + folder.string() + " <InstallFolder>\n", &draft), "");
+}
+
 TEST(SetupPending, RoundTripChangesOnlyTheDefaultFolder) {
     SetupScriptDraft draft;
     for (size_t i = 0; i < sizeof draft.record; ++i) draft.record[i] = static_cast<uint8_t>(i * 7 + 1);
@@ -213,9 +233,15 @@ TEST(SetupPending, RoundTripChangesOnlyTheDefaultFolder) {
     EXPECT_STREQ(p.strings.cabinets[0], "a.cab");
     EXPECT_STREQ(p.strings.shortcuts[1][0], ";t;;n;");
     EXPECT_EQ(std::vector<char>(p.pool), s.pool);
+    // The record is the one item without a length: the pool after it is
+    // counted, and ends the file.
+    size_t poolSize = s.pool.size() - 1;
+    size_t recordAt = file.size() - poolSize - 4 - kSetupRecordSize;
+    const uint8_t *count = &file[recordAt + kSetupRecordSize];
+    EXPECT_EQ(count[0] | count[1] << 8 | count[2] << 16 | static_cast<uint32_t>(count[3]) << 24, poolSize);
+    EXPECT_EQ(memcmp(count + 4, s.pool.data(), poolSize), 0);
     // The stored record differs from the script's only in the default folder.
-    size_t recordAt = file.size() - (s.pool.size() - 1) - kSetupRecordSize;
-    size_t scriptRecordAt = script.size() - (s.pool.size() - 1) - kSetupRecordSize;
+    size_t scriptRecordAt = script.size() - poolSize - kSetupRecordSize;
     for (size_t i = 0; i < kSetupRecordSize; ++i) {
         if (i >= 1252 && i < 1252 + 260) continue;
         ASSERT_EQ(file[recordAt + i], script[scriptRecordAt + i]) << "offset " << i;
@@ -235,6 +261,14 @@ TEST(SetupPending, TruncatedFileIsRefused) {
     }
     std::vector<uint8_t> wrong = file;
     wrong[1] = 0x40;  // the pending list's length past the file
+    EXPECT_EQ(SetupPendingParse(wrong.data(), wrong.size(), &p), 0);
+    // The pool's own length bounds it: one byte short cuts its last text.
+    size_t poolCountAt = file.size() - (s.pool.size() - 1) - 4;
+    wrong = file;
+    --wrong[poolCountAt];
+    EXPECT_EQ(SetupPendingParse(wrong.data(), wrong.size(), &p), 0);
+    wrong = file;
+    ++wrong[poolCountAt];
     EXPECT_EQ(SetupPendingParse(wrong.data(), wrong.size(), &p), 0);
     EXPECT_EQ(SetupPendingParse(file.data(), file.size(), &p), 1);
     EXPECT_EQ(p.launchCommand, "launch");

@@ -8,6 +8,7 @@
 
 #include <string.h>
 
+#include "setup_picture_win32.h"
 #include "setup_wizard.h"
 #include "setup_wizard_win32.h"
 
@@ -241,6 +242,38 @@ INT_PTR notify(HWND page, const NMHDR *n) {
 
 }  // namespace
 
+void SetupDrawPagePicture(const DRAWITEMSTRUCT *item, const uint8_t *picture, size_t size) {
+    SetupBmpLayout l;
+    if (picture == NULL || !SetupBmpCheck(picture, size, &l)) return;
+    const BITMAPINFO *info = (const BITMAPINFO *)(picture + 14);
+    const uint8_t *pixels = picture + l.pixelOffset;
+    const int height = l.height < 0 ? -l.height : l.height;
+    HDC dc = item->hDC;
+    const RECT r = item->rcItem;
+    if (l.bits <= 8) {
+        SetupDibRealizePalette(dc, &info->bmiHeader);
+        StretchDIBits(dc, r.left, r.top, l.width, height, 0, 0, l.width, height, pixels, info, DIB_RGB_COLORS,
+                      SRCCOPY);
+        return;
+    }
+    HPEN shadow = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
+    HPEN light = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT));
+    HGDIOBJ old = SelectObject(dc, shadow);
+    MoveToEx(dc, r.left, r.bottom - 1, NULL);
+    LineTo(dc, r.left, r.top);
+    LineTo(dc, r.right, r.top);
+    SelectObject(dc, light);
+    MoveToEx(dc, r.right - 1, r.top + 1, NULL);
+    LineTo(dc, r.right - 1, r.bottom - 1);
+    LineTo(dc, r.left, r.bottom - 1);
+    SelectObject(dc, old);
+    DeleteObject(shadow);
+    DeleteObject(light);
+    SetStretchBltMode(dc, COLORONCOLOR);
+    StretchDIBits(dc, r.left + 1, r.top + 1, r.right - r.left - 2, r.bottom - r.top - 2, 0, 0, l.width, height, pixels,
+                  info, DIB_RGB_COLORS, SRCCOPY);
+}
+
 INT_PTR CALLBACK SetupWizardPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_INITDIALOG: {
@@ -253,6 +286,13 @@ INT_PTR CALLBACK SetupWizardPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) 
     case WM_USER:
         if (pageOf(page) == (int)kSetupPageProgress) runInstall(page);
         return TRUE;
+    case WM_DRAWITEM: {
+        const DRAWITEMSTRUCT *item = (const DRAWITEMSTRUCT *)lp;
+        if (item->CtlID != 65535) return FALSE;
+        if (pageOf(page) != (int)kSetupPageLicence)
+            SetupDrawPagePicture(item, gWizard.host->picture, gWizard.host->pictureSize);
+        return TRUE;
+    }
     case WM_COMMAND:
         if (LOWORD(wp) == 1022 && HIWORD(wp) == BN_CLICKED && pageOf(page) == (int)kSetupPageFolder) {
             const std::string chosen = SetupBrowseFolder(GetParent(page), gWizard.host->strings->folderCaption);

@@ -350,6 +350,12 @@ typedef struct KzContentItem {
 // The content table and its length.
 const KzContentItem *kzContentTable(RwInt32 *count);
 
+// The rows of the content table that the launcher and the packager open
+// from the game folder: the launcher's splash, results background and
+// portraits, and the packager's picture during the data unpacking. The
+// engine samples (court, player and flag) are not among them.
+std::vector<std::string> kzProgramFileNames(void);
+
 // Makes every row of the table into `folder` (which must exist), or only
 // the row named `only` when it is not null. FALSE when a row fails or
 // `only` names none; the rows before a failure are written.

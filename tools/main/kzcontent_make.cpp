@@ -3,8 +3,8 @@
 // the engine samples at its top and the game folder (data, models,
 // textures, sfx, music).
 // kzcontent-make --check FOLDER: lists every file the game can open from
-// FOLDER, one name a line, and names on the error stream each one that
-// FOLDER lacks.
+// FOLDER, then the launcher's and the packager's pictures, one name a line,
+// and names on the error stream each one that FOLDER lacks.
 // kzcontent-make --data DESCRIPTION FOLDER: writes the game's data files
 // that the description holds into FOLDER (kzdatafile.h gives the format;
 // --data-help lists the fields).
@@ -47,8 +47,15 @@ int makeRow(const char *folder, const char *fileName, bool made) {
 
 int check(const char *folder) {
     for (const std::string &name : kzGameFileNames(folder)) std::printf("%s\n", name.c_str());
+    for (const std::string &name : kzProgramFileNames()) std::printf("%s\n", name.c_str());
     int missing = 0;
     for (const std::string &name : kzGameContentMissing(folder)) {
+        std::fprintf(stderr, "kzcontent-make: missing %s/%s\n", folder, name.c_str());
+        ++missing;
+    }
+    for (const std::string &name : kzProgramFileNames()) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(std::filesystem::path(folder) / name, error)) continue;
         std::fprintf(stderr, "kzcontent-make: missing %s/%s\n", folder, name.c_str());
         ++missing;
     }

@@ -3,6 +3,7 @@
 // the same bytes, and the world keeps what the stored format needs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -100,6 +101,15 @@ TEST_F(ContentTest, PlayerClumpReadsBackAsWritten) {
 }
 
 }  // namespace
+
+TEST_F(ContentTest, TheProgramsPicturesAreCheckedAndTheEngineSamplesAreNot) {
+    std::vector<std::string> expected = {"splash1.bmp", "splash4.bmp", "DataDecomp.bmp"};
+    for (int i = 0; i <= 20; ++i) expected.push_back("textures/Char" + std::to_string(i) + ".bmp");
+    std::vector<std::string> names = kzProgramFileNames();
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+}
 
 TEST_F(ContentTest, LauncherPicturesHaveTheirSizesAndPortraitColours) {
     struct Case {

@@ -461,6 +461,16 @@ TEST_F(MatchStart, AStoryMatchNotWonRecordsNothing) {
     EXPECT_EQ(StoryStatus[court], wins);
 }
 
+TEST_F(MatchStart, TheComputerSeamPlaysPlayerZeroInAStoryMatch) {
+    setenv("KZ_TEST_CPU0", "1", 1);
+    select(0);
+    ASSERT_GT(runUntil(20, 0, 5000), 0);
+    FeLoopPass();
+    EXPECT_EQ(CpuControlled[0], 1);
+    // The match was played to its end, won by one of the two.
+    EXPECT_NE(HudGetWon(0), HudGetWon(1));
+}
+
 TEST_F(MatchStart, MatchAfterMatchLeavesNothingBehind) {
     setenv("KZ_TEST_CPU0", "1", 1);
     Tables first;

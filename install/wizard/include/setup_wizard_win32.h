@@ -5,6 +5,9 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <cstddef>
+#include <cstdint>
+
 #include <string>
 
 // The common controls' version as major << 16 | minor, from DllGetVersion
@@ -66,7 +69,18 @@ struct SetupWizardHost {
     // Finish: the install counts as done; files in use are asked about
     // (messages 15 and 0) as in the silent run.
     void (*finish)(void);
+    // The page picture, a whole BMP file, or NULL: every page but the
+    // licence page draws it in its picture control (65535).
+    const uint8_t *picture;
+    size_t pictureSize;
 };
+
+// Draws the page picture into the owner-drawn picture control item: one
+// of more than 8 bits per pixel stretched inside a sunken frame (button
+// shadow above and left, button highlight below and right), one of 8 bits
+// or fewer at its own size with its colours realised as a palette. A BMP
+// that does not check is not drawn.
+void SetupDrawPagePicture(const DRAWITEMSTRUCT *item, const uint8_t *picture, size_t size);
 
 // Creates the modeless wizard sheet of the enabled pages over background;
 // NULL when no page is enabled (the run is then silent) or the sheet cannot

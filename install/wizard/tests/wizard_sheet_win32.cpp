@@ -7,6 +7,7 @@
 #include <commctrl.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -116,7 +117,7 @@ struct Wizard {
         fake.strings.pageNo = "I refuse";
         fake.strings.folderCaption = "Choose";
         host = {&fake.settings, &fake.strings, false, &fake.folder, &fake.cancel, pageText, streamIn,
-                sheetCreated, install, postCopy, undoCopy, restartRequired, message, setLaunch, finish};
+                sheetCreated, install, postCopy, undoCopy, restartRequired, message, setLaunch, finish, nullptr, 0};
         WNDCLASSA wc = {};
         wc.lpfnWndProc = backgroundProc;
         wc.hInstance = GetModuleHandleA(nullptr);
@@ -232,6 +233,104 @@ TEST(WizardSheet, AllSevenPagesInOrder) {
     EXPECT_TRUE(w.fake.launch);
     const std::vector<std::string> expected = {"sheet", "install", "postCopy", "launch on", "finish", "command 105"};
     EXPECT_EQ(w.fake.calls, expected);
+}
+
+// A BMP file of w x h pixels of one colour (0xRRGGBB): 24 bits, or 8 bits
+// whose pixels are entry 1 of a two-colour table.
+std::vector<uint8_t> solidBmp(int bits, int w, int h, uint32_t rgb) {
+    const int stride = ((w * bits / 8) + 3) & ~3, table = bits == 8 ? 2 * 4 : 0;
+    std::vector<uint8_t> f(14 + 40 + table + stride * h);
+    auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&f[at], &v, 4); };
+    f[0] = 'B', f[1] = 'M';
+    put32(2, (uint32_t)f.size());
+    put32(10, 14 + 40 + table);
+    put32(14, 40);
+    put32(18, (uint32_t)w);
+    put32(22, (uint32_t)h);
+    f[26] = 1;
+    f[28] = (uint8_t)bits;
+    if (bits == 8) {
+        put32(46, 2);
+        put32(54 + 4, rgb);
+    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t *px = &f[14 + 40 + table + y * stride + x * bits / 8];
+            if (bits == 8) {
+                px[0] = 1;
+            } else {
+                px[0] = (uint8_t)rgb, px[1] = (uint8_t)(rgb >> 8), px[2] = (uint8_t)(rgb >> 16);
+            }
+        }
+    return f;
+}
+
+// What the page draws into its picture control's item, asked as the
+// control asks, on a 40 x 60 bitmap filled with kGround first (0xRRGGBB).
+const uint32_t kGround = 0x123456;
+std::vector<uint32_t> drawnPicture(HWND page) {
+    const int w = 40, h = 60;
+    BITMAPINFO bi = {};
+    bi.bmiHeader = {sizeof bi.bmiHeader, w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    HDC dc = CreateCompatibleDC(nullptr);
+    void *bits = nullptr;
+    HBITMAP dib = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, dib);
+    std::vector<uint32_t> out(w * h, kGround);
+    std::memcpy(bits, out.data(), out.size() * 4);
+    DRAWITEMSTRUCT item = {};
+    item.CtlType = ODT_STATIC;
+    item.CtlID = 65535;
+    item.itemAction = ODA_DRAWENTIRE;
+    item.hwndItem = GetDlgItem(page, 65535);
+    item.hDC = dc;
+    item.rcItem = {0, 0, w, h};
+    SendMessageA(page, WM_DRAWITEM, 65535, (LPARAM)&item);
+    GdiFlush();
+    std::memcpy(out.data(), bits, out.size() * 4);
+    SelectObject(dc, old);
+    DeleteObject(dib);
+    DeleteDC(dc);
+    for (uint32_t &p : out) p &= 0xffffff;
+    return out;
+}
+
+uint32_t systemRgb(int index) {
+    const COLORREF c = GetSysColor(index);
+    return (uint32_t)GetRValue(c) << 16 | (uint32_t)GetGValue(c) << 8 | GetBValue(c);
+}
+
+TEST(WizardSheet, PagePicturesDrawInTheirControlButOnTheLicencePage) {
+    struct Case {
+        const char *name;
+        int bits;
+        // Pixels (x, y) of the 40 x 60 control and what each must show.
+        std::vector<std::pair<POINT, uint32_t>> seen;
+    };
+    const uint32_t red = 0xff0000, green = 0x00ff00, shadow = systemRgb(COLOR_BTNSHADOW),
+                   light = systemRgb(COLOR_BTNHIGHLIGHT);
+    const Case cases[] = {
+        {"24 bits: stretched inside a sunken frame", 24,
+         {{{20, 0}, shadow}, {{0, 30}, shadow}, {{39, 30}, light}, {{20, 59}, light}, {{1, 1}, red},
+          {{20, 30}, red}, {{38, 58}, red}}},
+        {"8 bits: at its own size through its palette", 8,
+         {{{0, 0}, green}, {{3, 3}, green}, {{4, 4}, kGround}, {{20, 30}, kGround}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Wizard w("1100000");
+        const std::vector<uint8_t> bmp = solidBmp(c.bits, 4, 4, c.bits == 8 ? green : red);
+        w.host.picture = bmp.data();
+        w.host.pictureSize = bmp.size();
+        w.start();
+        ASSERT_EQ(w.page(), 0);
+        std::vector<uint32_t> px = drawnPicture(w.current());
+        for (const auto &[at, rgb] : c.seen) EXPECT_EQ(px[at.y * 40 + at.x], rgb) << at.x << "," << at.y;
+        w.press(PSBTN_NEXT);
+        ASSERT_EQ(w.page(), 1);
+        px = drawnPicture(w.current());
+        EXPECT_EQ(std::count(px.begin(), px.end(), kGround), 40 * 60) << "the licence page draws no picture";
+    }
 }
 
 TEST(WizardSheet, ProgressPageAloneInstallsAtOnceAndFinishes) {

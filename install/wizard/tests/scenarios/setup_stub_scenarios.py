@@ -1,10 +1,15 @@
 """The stub installer under Wine: it unpacks what is appended to it into a
 new temporary folder, writes the control INI file, starts install.exe with
-"<ini> <script>", passes on its exit code and leaves its copy in the
-system temporary folder; bad payloads start nothing. The delivery end to
+"<ini> <script>", removes its folder once install has ended, passes on
+install's exit code only when the control INI says setup finished (93
+otherwise) and leaves its copy in the system temporary folder; bad
+payloads start nothing. The delivery end to
 end: the packager's package carries the stub with the real install.exe,
 installs the game folder through the wizard and records the user, whose
-launcher then runs the game and submits the user's results."""
+launcher then runs the game and submits the user's results. The delivery
+builds its setup script from the game's own description
+(install/maker/kelzamar.setup) and leaves nothing in the temporary folder;
+each wizard page it stops on is saved as a screenshot."""
 import shutil
 import struct
 import subprocess
@@ -12,6 +17,7 @@ import tempfile
 from pathlib import Path
 
 import kzwine
+import screenshot
 
 ROOT = Path(__file__).resolve().parents[4]
 
@@ -44,7 +50,8 @@ class StubInstaller(kzwine.ScenarioCase):
 
     def test_unpacks_writes_the_ini_and_starts_install(self):
         r = self.run_stub(self.files())
-        self.assertEqual(r.returncode, 7, r.stderr)
+        # The probe wrote no ExitCode: setup did not finish.
+        self.assertEqual(r.returncode, 93, r.stderr)
         log = self.probe_log()
         values = dict(kv for kv in log if kv[0] != "file")
         temp = values["TempDir"]
@@ -55,6 +62,8 @@ class StubInstaller(kzwine.ScenarioCase):
         self.assertEqual(values["cwd"].upper().rstrip("\\"), temp.upper().rstrip("\\"))
         files = sorted(v.split(" ")[0].lower() for k, v in log if k == "file")
         self.assertEqual(files, ["game.cab", "install.exe", "setup.scr", "ztrtp.ini"])
+        # Nothing of the folder stays once install has ended.
+        self.assertFalse(self.prefix.drive_c(temp[3:].replace("\\", "/")).exists(), temp)
         sizes = dict(v.lower().split(" ") for k, v in log if k == "file")
         self.assertEqual(sizes["setup.scr"], "60")
         # The copy the packager removes: "ssetup1.exe" leaves "setup1.exe"
@@ -62,6 +71,12 @@ class StubInstaller(kzwine.ScenarioCase):
         parent = temp.rstrip("\\").rsplit("\\", 1)[0]
         unix_parent = self.prefix.drive_c(parent[3:])
         self.assertTrue((unix_parent / "setup1.exe").exists(), list(unix_parent.iterdir()))
+
+    def test_a_finished_setup_passes_on_installs_exit_code(self):
+        r = self.run_stub(self.files() + [("finish.txt", b"")])
+        self.assertEqual(r.returncode, 7, r.stderr)
+        temp = dict(kv for kv in self.probe_log() if kv[0] != "file")["TempDir"]
+        self.assertFalse(self.prefix.drive_c(temp[3:].replace("\\", "/")).exists(), temp)
 
     def test_bad_payloads_start_nothing(self):
         stub = Path(kzwine.program("setupstub")).read_bytes()
@@ -121,6 +136,29 @@ class Delivery(kzwine.ScenarioCase):
         helper.process.kill()
         kzwine.wait_for(lambda: helper.process.poll() is not None, 30, "the helper to end")
 
+    def page(self, name, expected):
+        """Waits for the wizard's sheet to show a page, saves a screenshot of
+        it and checks the texts on the sheet: no raw rich text, and each of
+        expected."""
+        log = self.prefix.drive_c("kzharness/dialogs.log")
+        if log.exists():
+            log.unlink()
+        helper = kzwine.DialogHelper(self.prefix)
+        kzwine.wait_for(lambda: any(d.controls for d in helper.dialogs()), 120, "the " + name + " page")
+        screenshot.capture(str(kzwine.output_dir() / ("delivery-" + name + ".png")))
+        # Every page made so far has its text control 1002: the log's own
+        # lines keep each of them.
+        texts = "\n".join(line.split("\t")[4] for line in log.read_text(encoding="utf-8", errors="replace").splitlines()
+                          if line.startswith("control\t") and len(line.split("\t")) > 4)
+        helper.process.kill()
+        kzwine.wait_for(lambda: helper.process.poll() is not None, 30, "the helper to end")
+        self.assertNotIn("\\rtf1", texts, name)
+        for text in expected:
+            self.assertIn(text, texts, name)
+
+    def temp_files(self):
+        return sorted(str(p) for t in self.prefix.drive_c("users").glob("*/**/Temp") for p in t.rglob("*"))
+
     def test_the_package_installs_the_game_and_the_launcher_runs_it(self):
         work = Path(tempfile.mkdtemp(prefix="kz-delivery."))
         self.addCleanup(shutil.rmtree, work, True)
@@ -128,12 +166,13 @@ class Delivery(kzwine.ScenarioCase):
         files = "".join(f"{n.replace('/', chr(92))};<InstallFolder>\\{n.replace('/', chr(92))}|" for n in names)
         desc = self.prefix.drive_c("kzdesc/desc.txt")
         desc.parent.mkdir(parents=True)
-        desc.write_text("\n".join([
-            "u32 768 2", "text 1252 <ProgramFiles>\\Gandrovia\\Kelzamar", "cabinet game.cab", "pool files " + files,
-            "block 6 HKEY_LOCAL_MACHINE\\Software\\Gandrovia\\Kelzamar;InstallPath;<InstallFolder>;String|",
-            "shortcut 2 ;<InstallFolder>\\Launcher.exe;;Kelzamar;<InstallFolder>\\Launcher.exe;0;<InstallFolder>;;1;",
-            "pool product Kelzamar", "u32 1032 1", "u32 1044 1", "u32 1048 1", "u32 1056 1"]) + "\n")
-        self.prefix.run([kzwine.program("make"), r"C:\kzdesc\desc.txt", r"C:\kzdesc\setup.scr"], check=True)
+        # The game's own description, with the file list and the cabinet
+        # that the packing adds, and its page picture.
+        own = (ROOT / "install" / "maker" / "kelzamar.setup").read_text()
+        desc.write_text(own + "\n".join(["cabinet game.cab", "pool files " + files]) + "\n")
+        shutil.copyfile(self.prefix.drive_c("kzcontent/splash1.bmp"), desc.parent / "pagepicture.bmp")
+        self.prefix.run([kzwine.program("make"), r"C:\kzdesc\desc.txt", r"C:\kzdesc\setup.scr"], cwd=desc.parent,
+                        check=True)
         stub = Path(kzwine.program("setupstub")).read_bytes()
         payload = [("install.exe", Path(kzwine.program("install")).read_bytes()),
                    ("setup.scr", self.prefix.drive_c("kzdesc/setup.scr").read_bytes()),
@@ -149,16 +188,24 @@ class Delivery(kzwine.ScenarioCase):
         (work / "user.dat").write_bytes(b"firstname=Jo\r\nlastname=Ann\r\nuserid=4711\r\npage_id=34\r\nlang=2\r\n")
         subprocess.run(["zip", "-q", "-X", str(dl / "Kelzamar.dat"), "user.dat"], cwd=work, check=True)
         before = sorted(p.name for p in dl.iterdir())
+        temp_before = self.temp_files()
 
         process = self.prefix.start([self.prefix.c_path("Dl/Kelzamar.exe")], cwd=dl)
         folder = self.prefix.drive_c("Program Files/Gandrovia/Kelzamar")
         logged = self.prefix.drive_c("kzharness/dialogs.log")
         # Welcome, then the folder page (its own helper: each sees the sheet
         # once), whose Next starts the install; the finish page ends it.
+        self.page("welcome", ["Kelzamar 1.0", "by Gandrovia", "Kelzamar, a 3D arcade tennis game"])
         self.press("next", lambda: logged.exists() and "answer" in logged.read_text(), "Next on the welcome page")
+        self.page("folder", ["Setup will install Kelzamar into the folder below.",
+                             r"C:\Program Files\Gandrovia\Kelzamar"])
         self.press("next", lambda: (folder / "Launcher.exe").exists(), "the install")
+        self.page("finish", ["Kelzamar is installed."])
         self.press("finish", lambda: process.poll() is not None, "the package to end")
         self.assertEqual(process.returncode, 0)
+        # The stub installer's folder, with install.exe, the script, the
+        # cabinet and the extracted game, is gone; so is its copy.
+        kzwine.wait_for(lambda: self.temp_files() == temp_before, 60, "the temporary folder to be left as it was")
         for n in names:
             self.assertEqual((folder / n).read_bytes(), (work / "game" / n).read_bytes(), n)
         self.assertEqual(self.prefix.reg_query(r"HKLM\Software\Gandrovia\Kelzamar", "InstallPath"),

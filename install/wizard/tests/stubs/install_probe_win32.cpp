@@ -1,7 +1,8 @@
 // Stands in for install.exe where only its start matters: writes its
 // command line (after the program name), the ZTRTP keys of the control INI
 // file named by the first word, and the names of the files in TempDir to
-// "C:\kzsetupprobe.txt", then ends with exit code 7.
+// "C:\kzsetupprobe.txt", then ends with exit code 7. When TempDir holds
+// "finish.txt" it writes ExitCode = "1" first, as a finished setup does.
 #include <windows.h>
 
 #include <stdio.h>
@@ -28,6 +29,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR args, int) {
         } while (FindNextFileA(find, &fd));
         FindClose(find);
     }
+    if (GetFileAttributesA((std::string(value) + "finish.txt").c_str()) != INVALID_FILE_ATTRIBUTES)
+        WritePrivateProfileStringA("ZTRTP", "ExitCode", "1", ini.c_str());
     char cwd[MAX_PATH] = "";
     GetCurrentDirectoryA(sizeof cwd, cwd);
     fprintf(log, "cwd=%s\n", cwd);

@@ -2,16 +2,21 @@
 // carries: unpacks the files appended to its own program file into a new
 // temporary folder, writes the control INI file there (section ZTRTP:
 // ExePath = this program's folder, TempDir = the new folder), starts
-// "install.exe <ini> <script>" from it, waits for it and ends with its exit
-// code. Like an installer, it leaves a copy of itself in the system
-// temporary folder: "sXYZ.exe" leaves "XYZ.exe".
+// "install.exe <ini> <script>" from it and waits for it. The folder is its
+// own, so it removes it with everything in it once install has ended. Like
+// an installer, it leaves a copy of itself in the system temporary folder:
+// "sXYZ.exe" leaves "XYZ.exe".
+//
+// A finished setup writes ExitCode = "1" into the control INI file; then the
+// stub ends with install's exit code. Without it (setup failed, was
+// cancelled or never started its work) the stub ends with 93.
 //
 // Payload, after the program's own bytes: per file a u32 name length, the
 // name (a plain file name), a u32 size and the bytes; then the u32 file
 // count, the u32 offset of the first file and the 8 bytes "KZSETUP1". The
 // files must include "install.exe" and the script "setup.scr".
 // Exit codes of its own: 90 no payload or a bad one, 91 a file cannot be
-// written, 92 install.exe cannot be started.
+// written, 92 install.exe cannot be started, 93 setup did not finish.
 #include <windows.h>
 
 #include <stdint.h>
@@ -89,6 +94,27 @@ std::string shortPath(const std::string &path) {
     return n > 0 && n < sizeof buf ? std::string(buf) : path;
 }
 
+// Removes folder (with its trailing backslash) and everything in it.
+void removeTree(const std::string &folder) {
+    WIN32_FIND_DATAA fd;
+    HANDLE find = FindFirstFileA((folder + "*").c_str(), &fd);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::string name = fd.cFileName;
+            if (name == "." || name == "..") continue;
+            const std::string path = folder + name;
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                removeTree(path + "\\");
+            } else {
+                SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileA(path.c_str());
+            }
+        } while (FindNextFileA(find, &fd));
+        FindClose(find);
+    }
+    RemoveDirectoryA(folder.substr(0, folder.size() - 1).c_str());
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -117,7 +143,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (!CreateDirectoryA(unique, nullptr)) return 91;
     const std::string folder = shortPath(unique) + "\\";
     for (const Entry &e : entries) {
-        if (!writeWhole(folder + e.name, e.data, e.size)) return 91;
+        if (!writeWhole(folder + e.name, e.data, e.size)) {
+            removeTree(folder);
+            return 91;
+        }
     }
 
     std::string exeFolder(self, (size_t)(base - self));
@@ -126,6 +155,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     const std::string ini = folder + "ztrtp.ini";
     if (!WritePrivateProfileStringA("ZTRTP", "ExePath", exeFolder.c_str(), ini.c_str()) ||
         !WritePrivateProfileStringA("ZTRTP", "TempDir", folder.c_str(), ini.c_str())) {
+        removeTree(folder);
         return 91;
     }
 
@@ -134,12 +164,17 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA(program.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi))
+    if (!CreateProcessA(program.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi)) {
+        removeTree(folder);
         return 92;
+    }
     CloseHandle(pi.hThread);
     WaitForSingleObject(pi.hProcess, INFINITE);
     DWORD code = 0;
     GetExitCodeProcess(pi.hProcess, &code);
     CloseHandle(pi.hProcess);
-    return (int)code;
+    char finished[8] = "";
+    GetPrivateProfileStringA("ZTRTP", "ExitCode", "", finished, sizeof finished, ini.c_str());
+    removeTree(folder);
+    return strcmp(finished, "1") == 0 ? (int)code : 93;
 }
