@@ -11,6 +11,7 @@
 #include "player.h"
 
 FeSettings FeSettingsRecord;
+RwUInt8 FeSettingsLoaded = 0;
 RwUInt8 StoryStatus[STORYCOURTS];
 RwInt32 FeWriteFailStep = FEWRITE_NONE;
 
@@ -177,6 +178,7 @@ void FeSetDefaults(void) {
 }
 
 void FeDataRead(void) {
+    FeSettingsLoaded = 1;
     RwUInt8 bytes[FESETTINGSSIZE];
     if (!readFile(kSettingsFile, bytes, sizeof bytes, false)) return;
     FeSettings &r = FeSettingsRecord;

@@ -34,6 +34,10 @@ typedef struct FeSettings {
 } FeSettings;
 
 extern FeSettings FeSettingsRecord;
+// 1 once FeDataRead has run in this program run: until then the live
+// variables hold start-up values, and writing them would replace the
+// player's settings.
+extern RwUInt8 FeSettingsLoaded;
 
 void FeSettingsEncode(const FeSettings *record, RwUInt8 *out);
 void FeSettingsDecode(const RwUInt8 *bytes, FeSettings *record);
@@ -42,7 +46,8 @@ void FeSettingsDecode(const RwUInt8 *bytes, FeSettings *record);
 // handicap 1, options 250, 10, 10, the players' names of the language.
 void FeSetDefaults(void);
 // Applies the file only when all 58 bytes were read; a language above 5,
-// clock option above 10 or games option above 3 takes its default.
+// clock option above 10 or games option above 3 takes its default. Sets
+// FeSettingsLoaded whether or not the file was there.
 void FeDataRead(void);
 void FeDataWrite(void);
 
