@@ -64,8 +64,8 @@ extern const RwUInt8 StatusMask[STORYCOURTS];
 
 // Every court locked but court 1, then written.
 void StatusReset(void);
-// A missing, short or unreadable file gives StatusReset; values 10 to 254
-// read as 0.
+// A missing, short or unreadable file gives StatusReset; every value 0 to
+// 255 reads back as it was written.
 void StatusRead(void);
 void StatusWrite(void);
 
@@ -96,6 +96,16 @@ void SaveRead(void);
 // Writes SaveRecord; a non-zero updateRun first turns runPlayTime into the
 // play time of this run and keeps the longest run.
 void SaveWrite(RwUInt8 updateRun);
+
+// The game's debug number, 0 at start; only SaveParseOption sets it.
+extern RwInt32 SaveDebugNumber;
+// A command-line word that starts with "-djirr": the decimal number after
+// those six characters (a sign, then digits up to the first other
+// character; none reads as 0, beyond the i32 range as its nearest end) is
+// stored in SaveDebugNumber and answered. Any other word answers the
+// non-zero result of comparing its first six characters with "-djirr" and
+// stores nothing. Nothing in the game calls it.
+RwInt32 SaveParseOption(const RwChar *word);
 
 // ---- Safe writes ----------------------------------------------------------------------
 
