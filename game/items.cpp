@@ -491,11 +491,17 @@ void ItemUpdate(void)
             GWSprSetPos(ItemHandSprite, GWSprGetX(icon) + (p == 1 ? 0.03f : 0.0f), GWSprGetY(icon));
         }
         if (s.rouletteOn) {
-            s.rouletteElapsed += dt;
             s.rouletteClock += dt;
             if (s.rouletteClock > s.rouletteInterval) {
                 s.rouletteClock = 0;
-                s.rouletteStep = (uint8_t)(s.rouletteStep >= 12 ? 0 : s.rouletteStep + 1);
+                // Only a full turn of the thirteen steps counts, and by one
+                // frame's time: left alone, the spin runs for minutes.
+                if (s.rouletteStep >= 12) {
+                    s.rouletteStep = 0;
+                    s.rouletteElapsed += dt;
+                } else {
+                    s.rouletteStep = (uint8_t)(s.rouletteStep + 1);
+                }
                 if (s.rouletteStop || s.rouletteElapsed > 3.0f) {
                     s.rouletteInterval += 0.04f;
                     if (s.rouletteInterval > 0.4f)
