@@ -104,7 +104,7 @@ TEST_F(D3DIm2DTest, ADestroyedBoundRasterIsNeitherAnsweredNorBoundAgain) {
         {"Direct3D raster destroy", _rwD3DRasterDestroy},
 #endif
     };
-    std::vector<RwIm2DVertex> near = Triangle(0, 0.2f), far = Triangle(10, 0.8f);
+    std::vector<RwIm2DVertex> front = Triangle(0, 0.2f), back = Triangle(10, 0.8f);
     for (const Destroy &d : destroys) {
         SCOPED_TRACE(d.name);
         // On the heap, so that a bind after the free is caught.
@@ -113,9 +113,9 @@ TEST_F(D3DIm2DTest, ADestroyedBoundRasterIsNeitherAnsweredNorBoundAgain) {
         bound->raster.cCreateFlags = rwRASTERNOPIXELS;  // no surface of its own to release
         bound->format.refCount = 2;                     // the format outlives the record
         ASSERT_TRUE(Set(rwRENDERSTATETEXTURERASTER, (uintptr_t)&bound->raster));
-        ASSERT_TRUE(rwD3DIm2DRenderPrimitive(rwIMPRIMTRILIST, far.data(), 3));
+        ASSERT_TRUE(rwD3DIm2DRenderPrimitive(rwIMPRIMTRILIST, back.data(), 3));
         ASSERT_TRUE(Set(rwRENDERSTATETEXTURERASTER, 0));
-        ASSERT_TRUE(rwD3DIm2DRenderPrimitive(rwIMPRIMTRILIST, near.data(), 3));
+        ASSERT_TRUE(rwD3DIm2DRenderPrimitive(rwIMPRIMTRILIST, front.data(), 3));
         ASSERT_TRUE(Set(rwRENDERSTATETEXTURERASTER, (uintptr_t)&bound->raster));
         ASSERT_EQ(Blocks(), 2u);
         EXPECT_TRUE(d.destroy(nullptr, &bound->raster, 0));
