@@ -143,7 +143,7 @@ void ItemReset(void)
 
 void ItemGive(uint8_t item, uint8_t player)
 {
-    StandinLogAdd("ItemGive", item, 0, 0, player, nullptr);
+    MatchCallLogAdd("ItemGive", item, 0, 0, player, nullptr);
     if (item > 13 || player > 1)
         return;
     ItemStateType &s = ItemState[player];
@@ -202,7 +202,7 @@ static void startThrow(uint8_t p)
 
 void ItemUse(uint8_t p)
 {
-    StandinLogAdd("ItemUse", 0, 0, 0, p, nullptr);
+    MatchCallLogAdd("ItemUse", 0, 0, 0, p, nullptr);
     if (p > 1)
         return;
     ItemStateType &s = ItemState[p];
@@ -314,7 +314,7 @@ void ItemClearTiles(uint8_t player)
 
 void ItemSpawnFlyer(float x, float y, float z, uint8_t mode)
 {
-    StandinLogAdd("ItemSpawnFlyer", x, y, z, mode, nullptr);
+    MatchCallLogAdd("ItemSpawnFlyer", x, y, z, mode, nullptr);
     if (mode != 1) {
         EffectSpawnSpecial(x, y, z);
         return;

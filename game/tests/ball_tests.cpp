@@ -167,7 +167,7 @@ TEST_F(BallTest, SpecialBallsReleaseTheirLoadAtTheBounce)
         Ball.x = Ball.prevX = 5.0f;
         Ball.y = Ball.prevY = -1.0f;
         BallControl(2);
-        std::vector<StandinCall> calls = matchtest::Calls(c.call);
+        std::vector<MatchLoggedCall> calls = matchtest::Calls(c.call);
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].n, c.mode);
         EXPECT_EQ(calls[0].a, 5.0f);

@@ -20,7 +20,7 @@ const RwChar *Text(int entry)
 int TextsOf(int entry)
 {
     int n = 0;
-    for (const StandinCall &c : matchtest::Calls("EffectSpawnText"))
+    for (const MatchLoggedCall &c : matchtest::Calls("EffectSpawnText"))
         n += c.text == Text(entry) ? 1 : 0;
     return n;
 }
@@ -67,7 +67,7 @@ TEST_F(MatchTest, AGameEndsWhenAnEnergyFallsToOneAndTiesGoToPlayerOne)
     };
     for (const GameEndCase &c : cases) {
         SCOPED_TRACE(c.name);
-        StandinLogClear();
+        MatchCallLogClear();
         FeGamesOption = 1;  // 3 games
         int gameOver = -1;
         script = [&](int frame) {
@@ -109,7 +109,7 @@ TEST_F(MatchTest, OneGameToWinGoesStraightToTheMatchWon)
     EXPECT_EQ(Phases(), (std::vector<int>{0, 1, 4, 6}));
     EXPECT_EQ(HudGetWon(0), 1);
     EXPECT_EQ(TextsOf(102), 1);
-    std::vector<StandinCall> crush = matchtest::Calls("CrushStart");
+    std::vector<MatchLoggedCall> crush = matchtest::Calls("CrushStart");
     ASSERT_EQ(crush.size(), 1u);
     EXPECT_EQ(crush[0].n, 1);
     EXPECT_EQ(matchtest::Calls("ConfettiInit").size(), 1u);
