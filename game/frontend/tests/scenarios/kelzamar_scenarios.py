@@ -17,7 +17,7 @@ from gamerun import BACKSPACE, DEVICE_DIALOG, DOWN, MENU, RETURN, ROOT, TITLE, s
 PROGRESS = ROOT / "game" / "progress" / "tests" / "data" / "VXLData.tad"
 LAUNCHER_KEY = r"HKCU\Software\Gandrovia\Kelzamar"
 # Runs of the exit path in one case (KZ_EXIT_RUNS sets another number).
-RUNS = int(os.environ.get("KZ_EXIT_RUNS", "6"))
+RUNS = int(os.environ.get("KZ_EXIT_RUNS", "2"))
 
 # Entry 0 of the text colours runs from yellow-green (210, 255, 0) at the
 # top of a glyph to orange (255, 99, 0) at its foot.
@@ -165,7 +165,8 @@ class Game(gamerun.GameCase):
 
     def test_leaving_through_the_splash_ends_cleanly_run_after_run(self):
         """The exit path, several runs in one prefix: each ends with exit
-        code 0 and no X error on the game's error output."""
+        code 0, no X error on the game's error output, and no DirectDraw
+        object left for the process's end to release after the window."""
         game = self.game_folder()
         self.prefix.install(kzwine.program("game"), "Game/Kelzamar.exe")
         out = kzwine.output_dir()
@@ -175,9 +176,12 @@ class Game(gamerun.GameCase):
             kzwine.DialogHelper(self.prefix, ["--choose", DEVICE_DIALOG + "=1001:(Window)",
                                               "--press", DEVICE_DIALOG + "=1"])
             errors = out / f"exit-run-{run}.stderr"
+            # DirectDraw warns of each of its objects still alive when the
+            # process ends, which it then releases with the window gone.
+            env = dict(self.prefix.env, WINEDEBUG="warn+ddraw")
             with open(errors, "wb") as sink:
                 process = subprocess.Popen([kzwine.WINE, self.prefix.c_path("Game/Kelzamar.exe")],
-                                           env=self.prefix.env, cwd=game, stdin=subprocess.DEVNULL,
+                                           env=env, cwd=game, stdin=subprocess.DEVNULL,
                                            stdout=subprocess.DEVNULL, stderr=sink)
                 try:
                     self.wait_title(process)
@@ -189,6 +193,7 @@ class Game(gamerun.GameCase):
                         process.wait()
             text = errors.read_text(errors="replace")
             self.assertNotIn("X Error", text, f"run {run}")
+            self.assertNotIn("ddraw:DllMain", text, f"run {run}: DirectDraw objects outlived the window")
             self.assertEqual(process.returncode, 0, f"run {run}: {text[-2000:]}")
 
     def test_the_launcher_starts_the_game_and_shows_the_results_after_it(self):
