@@ -217,9 +217,18 @@ static void ballRacket(uint8_t p)
     GWObjSetZ(Ball.aimer, tz);
     GWObjRotateX(Ball.aimer, -90.0f);
 
+    // The flight time is the striker's own, from its character's shot
+    // factors. Its table, like the targets, is laid out for the end the
+    // player starts at (player 0 at the positive-z end), while the target
+    // comes from the table of the end it plays from now. After a change of
+    // ends the direction is mirrored (8 - direction: the target tables are
+    // each other's mirror in that way), so that a deep target gets a deep
+    // shot's time and a short one a short shot's, with the striker's own
+    // factors rather than the opponent's.
     uint8_t opponentZone = BallCourtZone((uint8_t)(p ^ 1));
     uint8_t strikerZone = BallCourtZone(p);
-    float t = s->flightTime[opponentZone - 1][strikerZone - 1][direction];
+    int8_t timeDirection = (PlayerScreenSide[p] & 1) == p ? direction : (int8_t)(8 - direction);
+    float t = s->flightTime[opponentZone - 1][strikerZone - 1][timeDirection];
     bool backward = pressesBackward(p, direction);
     if (s->shotPower > s->shotPowerBase && !backward) {
         t /= s->shotPower;

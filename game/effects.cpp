@@ -181,7 +181,7 @@ static int32_t spawnMoving(uint8_t type, const float pos[3], const float vel[3],
 
 void EffectSpawnClump(float x, float y, float z)
 {
-    StandinLogAdd("EffectSpawnClump", x, y, z, 0, nullptr);
+    MatchCallLogAdd("EffectSpawnClump", x, y, z, 0, nullptr);
     spawnModel(EFFECT_PUFF, x, y, z, MdlPuff[0], 0);
 }
 
@@ -193,7 +193,7 @@ void EffectSpawnMoving(float x, float y, float z, float vx, float vy, float vz)
 
 void EffectSpawnSpecial(float x, float y, float z)
 {
-    StandinLogAdd("EffectSpawnSpecial", x, y, z, 0, nullptr);
+    MatchCallLogAdd("EffectSpawnSpecial", x, y, z, 0, nullptr);
     static const float pieceVel[16][2] = {{20, 20},  {15, 25},   {0, 30},    {-15, 25}, {-20, 20},  {-25, 15},
                                           {-30, 0},  {-25, -15}, {-20, -20}, {-15, -25}, {0, -30},  {15, -25},
                                           {20, -20}, {25, -15},  {30, 0},    {25, 15}};
@@ -227,19 +227,19 @@ void EffectSpawnHoming(float x, float y, float z, uint8_t player, uint8_t varian
 
 void EffectSpawnType7(float x, float y, float z)
 {
-    StandinLogAdd("EffectSpawnType7", x, y, z, 0, nullptr);
+    MatchCallLogAdd("EffectSpawnType7", x, y, z, 0, nullptr);
     spawnModel(EFFECT_WHACK, x, y, z, MdlWhack, -45);
 }
 
 void EffectSpawnType8(float x, float y, float z)
 {
-    StandinLogAdd("EffectSpawnType8", x, y, z, 0, nullptr);
+    MatchCallLogAdd("EffectSpawnType8", x, y, z, 0, nullptr);
     spawnModel(EFFECT_BALLHIT, x, y, z, MdlBallHit, -90);
 }
 
 void EffectSpawnType9(float x, float y, float z)
 {
-    StandinLogAdd("EffectSpawnType9", x, y, z, 0, nullptr);
+    MatchCallLogAdd("EffectSpawnType9", x, y, z, 0, nullptr);
     spawnModel(EFFECT_SPARK, x, y, z, MdlBallSpark[0], -45);
 }
 
@@ -268,7 +268,7 @@ void EffectSpawnFlash(void)
 
 void EffectSpawnBonusWord(void)
 {
-    StandinLogAdd("EffectSpawnBonusWord", 0, 0, 0, 0, nullptr);
+    MatchCallLogAdd("EffectSpawnBonusWord", 0, 0, 0, 0, nullptr);
     static const uint8_t letters[5] = {66, 79, 78, 85, 83};
     for (int i = 0; i < 5; i++) {
         int32_t slot = EffectAlloc(EFFECT_LETTER);
@@ -288,7 +288,7 @@ void EffectSpawnBonusWord(void)
 
 void EffectSpawnText(const char *text, float fadeIn, float hold, float fadeOut, uint8_t colour)
 {
-    StandinLogAdd("EffectSpawnText", fadeIn, hold, fadeOut, colour, text);
+    MatchCallLogAdd("EffectSpawnText", fadeIn, hold, fadeOut, colour, text);
     int32_t slot = EffectAlloc(EFFECT_TEXT);
     if (slot < 0)
         return;
@@ -304,7 +304,7 @@ void EffectSpawnText(const char *text, float fadeIn, float hold, float fadeOut, 
 
 void EffectSpawnBallistic(float x, float y, float z, float tx, float ty, float tz, float seconds)
 {
-    StandinLogAdd("EffectSpawnBallistic", tx, tz, seconds, (int32_t)x, nullptr);
+    MatchCallLogAdd("EffectSpawnBallistic", tx, tz, seconds, (int32_t)x, nullptr);
     (void)ty;
     int32_t slot = spawnModel(EFFECT_BALLISTIC, x, y, z, MdlBall[3], -45);
     if (slot < 0)
@@ -332,7 +332,7 @@ static void layRow(float x, float y, float z, float reach, uint8_t axis, float s
 
 void EffectSpawnCourtLines(float x, float y, float z)
 {
-    StandinLogAdd("EffectSpawnCourtLines", x, y, z, 0, nullptr);
+    MatchCallLogAdd("EffectSpawnCourtLines", x, y, z, 0, nullptr);
     spawnModel(EFFECT_LINES, x, y, z, MdlCourtSpin[0], 0);
     const CourtParamsType &c = CourtParams;
     layRow(x, y, z, c.xMax + 2 - x, 0, 1);
@@ -367,7 +367,7 @@ static GWModelId thrownModel(uint8_t kind, uint8_t index)
 
 void EffectSpawnThrown(float x, float y, float z, float vx, float vy, float vz, uint8_t kind, uint8_t index)
 {
-    StandinLogAdd("EffectSpawnThrown", vx, vy, vz, kind * 256 + index, nullptr);
+    MatchCallLogAdd("EffectSpawnThrown", vx, vy, vz, kind * 256 + index, nullptr);
     const float pos[3] = {x, y, z}, vel[3] = {vx, vy, vz};
     spawnMoving(EFFECT_THROWN, pos, vel, thrownModel(kind, index), -45, (uint8_t)(index * 16 + kind));
 }

@@ -3,6 +3,7 @@
 // temporary file that replaces it.
 #include "gamefiles.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -11,6 +12,7 @@
 #include "player.h"
 
 FeSettings FeSettingsRecord;
+RwUInt8 FeSettingsLoaded = 0;
 RwUInt8 StoryStatus[STORYCOURTS];
 RwInt32 FeWriteFailStep = FEWRITE_NONE;
 
@@ -177,6 +179,7 @@ void FeSetDefaults(void) {
 }
 
 void FeDataRead(void) {
+    FeSettingsLoaded = 1;
     RwUInt8 bytes[FESETTINGSSIZE];
     if (!readFile(kSettingsFile, bytes, sizeof bytes, false)) return;
     FeSettings &r = FeSettingsRecord;
@@ -226,10 +229,9 @@ void StatusRead(void) {
         StatusReset();
         return;
     }
-    for (int i = 0; i < STORYCOURTS; i++) {
-        RwUInt8 value = (RwUInt8)(bytes[i] - StatusMask[i]);
-        StoryStatus[i] = value < STORYMAXWINS || value == STORYLOCKED ? value : 0;
-    }
+    // Every value is kept as stored; the story's rules bound the win counts
+    // where they index the unlock table.
+    for (int i = 0; i < STORYCOURTS; i++) StoryStatus[i] = (RwUInt8)(bytes[i] - StatusMask[i]);
 }
 
 void StatusWrite(void) {
@@ -239,6 +241,34 @@ void StatusWrite(void) {
 }
 
 // ---- Saved progress -----------------------------------------------------------------
+
+RwInt32 SaveDebugNumber = 0;
+
+namespace {
+
+// A decimal number as the runtime's conversion reads it, held to the i32
+// range instead of overflowing.
+RwInt32 decimalNumber(const RwChar *text) {
+    bool negative = *text == '-';
+    if (*text == '-' || *text == '+') text++;
+    RwInt64 value = 0;
+    for (; *text >= '0' && *text <= '9'; text++) {
+        value = value * 10 + (*text - '0');
+        if (value > (RwInt64)INT32_MAX + 1) value = (RwInt64)INT32_MAX + 1;
+    }
+    if (negative) value = -value;
+    if (value > INT32_MAX) value = INT32_MAX;
+    return (RwInt32)value;
+}
+
+}  // namespace
+
+RwInt32 SaveParseOption(const RwChar *word) {
+    RwInt32 compared = std::strncmp(word, "-djirr", 6);
+    if (compared != 0) return compared;
+    SaveDebugNumber = decimalNumber(word + 6);
+    return SaveDebugNumber;
+}
 
 void SaveRead(void) {
     RwUInt8 bytes[kProgressFileSize];

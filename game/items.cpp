@@ -143,7 +143,7 @@ void ItemReset(void)
 
 void ItemGive(uint8_t item, uint8_t player)
 {
-    StandinLogAdd("ItemGive", item, 0, 0, player, nullptr);
+    MatchCallLogAdd("ItemGive", item, 0, 0, player, nullptr);
     if (item > 13 || player > 1)
         return;
     ItemStateType &s = ItemState[player];
@@ -202,7 +202,7 @@ static void startThrow(uint8_t p)
 
 void ItemUse(uint8_t p)
 {
-    StandinLogAdd("ItemUse", 0, 0, 0, p, nullptr);
+    MatchCallLogAdd("ItemUse", 0, 0, 0, p, nullptr);
     if (p > 1)
         return;
     ItemStateType &s = ItemState[p];
@@ -314,7 +314,7 @@ void ItemClearTiles(uint8_t player)
 
 void ItemSpawnFlyer(float x, float y, float z, uint8_t mode)
 {
-    StandinLogAdd("ItemSpawnFlyer", x, y, z, mode, nullptr);
+    MatchCallLogAdd("ItemSpawnFlyer", x, y, z, mode, nullptr);
     if (mode != 1) {
         EffectSpawnSpecial(x, y, z);
         return;
@@ -491,11 +491,17 @@ void ItemUpdate(void)
             GWSprSetPos(ItemHandSprite, GWSprGetX(icon) + (p == 1 ? 0.03f : 0.0f), GWSprGetY(icon));
         }
         if (s.rouletteOn) {
-            s.rouletteElapsed += dt;
             s.rouletteClock += dt;
             if (s.rouletteClock > s.rouletteInterval) {
                 s.rouletteClock = 0;
-                s.rouletteStep = (uint8_t)(s.rouletteStep >= 12 ? 0 : s.rouletteStep + 1);
+                // Only a full turn of the thirteen steps counts, and by one
+                // frame's time: left alone, the spin runs for minutes.
+                if (s.rouletteStep >= 12) {
+                    s.rouletteStep = 0;
+                    s.rouletteElapsed += dt;
+                } else {
+                    s.rouletteStep = (uint8_t)(s.rouletteStep + 1);
+                }
                 if (s.rouletteStop || s.rouletteElapsed > 3.0f) {
                     s.rouletteInterval += 0.04f;
                     if (s.rouletteInterval > 0.4f)

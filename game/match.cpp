@@ -193,6 +193,9 @@ static void matchTearDown(void)
     EffectFreeAll();
     SpecialFree();
     ConfettiClear();
+    // A match left through the pause menu while the cup turns never reaches
+    // the won match's own release of it.
+    MatchCup(2, 0);
     ClockDestroy();
     CrushDestroy();
     ItemReset();

@@ -57,7 +57,7 @@ void CrushStart(uint8_t player)
 {
     if (player > 1)
         return;
-    StandinLogAdd("CrushStart", 0, 0, 0, player, nullptr);
+    MatchCallLogAdd("CrushStart", 0, 0, 0, player, nullptr);
     SndCue(28, 0);
     Crush.state = 1;
     Crush.x = PlayerRecord[player].pos[0];
@@ -137,7 +137,7 @@ static const uint8_t confettiColours[16][4] = {
 
 void ConfettiInit(uint8_t mode)
 {
-    StandinLogAdd("ConfettiInit", 0, 0, 0, mode, nullptr);
+    MatchCallLogAdd("ConfettiInit", 0, 0, 0, mode, nullptr);
     for (int32_t i = 0; i < CONFETTISLOTS; i++) {
         Confetti[i].inUse = 0;
         Confetti[i].handle = -1;

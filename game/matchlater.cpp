@@ -5,35 +5,35 @@
 
 #include "match.h"
 
-static StandinCall standinLog[STANDINLOGSIZE];
-static int32_t standinCount;
+static MatchLoggedCall callLog[MATCHCALLLOGSIZE];
+static int32_t callCount;
 
 static void logCall(const char *name, float a, float b, float c, int32_t n, const void *text)
 {
-    if (standinCount < STANDINLOGSIZE)
-        standinLog[standinCount] = StandinCall{name, a, b, c, n, text};
-    if (standinCount < INT32_MAX)
-        standinCount++;
+    if (callCount < MATCHCALLLOGSIZE)
+        callLog[callCount] = MatchLoggedCall{name, a, b, c, n, text};
+    if (callCount < INT32_MAX)
+        callCount++;
 }
 
-void StandinLogAdd(const char *name, float a, float b, float c, int32_t n, const void *text)
+void MatchCallLogAdd(const char *name, float a, float b, float c, int32_t n, const void *text)
 {
     logCall(name, a, b, c, n, text);
 }
 
-void StandinLogClear(void)
+void MatchCallLogClear(void)
 {
-    standinCount = 0;
+    callCount = 0;
 }
 
-int32_t StandinLogCount(void)
+int32_t MatchCallLogCount(void)
 {
-    return standinCount;
+    return callCount;
 }
 
-const StandinCall *StandinLogGet(int32_t index)
+const MatchLoggedCall *MatchCallLogGet(int32_t index)
 {
-    if (index < 0 || index >= standinCount || index >= STANDINLOGSIZE)
+    if (index < 0 || index >= callCount || index >= MATCHCALLLOGSIZE)
         return nullptr;
-    return &standinLog[index];
+    return &callLog[index];
 }

@@ -219,6 +219,12 @@ RwInt32 RsInitInstance(void *instance, void *prevInstance, RwChar *commandLine, 
 }
 
 RwInt32 RsWindowDestroy(void) {
+    // The scene and the engine go while the window they present to is still
+    // there. Left to the end of the process, DirectDraw releases the
+    // device's objects after the window is gone, and the display can be
+    // asked to unmap a window it has already destroyed, ending the program
+    // with an X error.
+    RsEventHandler(rsRWTERMINATE, nullptr);
     DestroyWindow((HWND)PSGLOBAL(window));
     RsEventHandler(rsTERMINATE, nullptr);
     return (RwInt32)pumpMessage.wParam;

@@ -1,5 +1,6 @@
 // Frame lists: frame hierarchies flattened for streams, and the frame list
 // chunk that stores them.
+#include <cstdint>
 #include <cstring>
 
 #include "chunkread.h"
@@ -97,6 +98,86 @@ RwFrame *readFrameRecord(RwStream *stream, rwFrameList *frameList, RwInt32 index
     return frame;
 }
 
+// Where each listed frame stands, found in constant time: an open-addressed
+// table of (frame, first index) pairs at most half full. The writer looks
+// up every frame's parent, which a search of the list would make quadratic
+// in the number of frames.
+struct FrameIndexSlot {
+    const RwFrame *frame;
+    RwInt32 index;
+};
+
+struct FrameIndex {
+    FrameIndexSlot *slots;  // null when the table could not be had
+    RwUInt32 bits;
+};
+
+RwUInt32 frameIndexHome(const FrameIndex &table, const RwFrame *frame) {
+    // Fibonacci hashing of the address; its low bits are alignment.
+    RwUInt64 key = (RwUInt64)(uintptr_t)frame >> 3;
+    return (RwUInt32)((key * 0x9E3779B97F4A7C15ull) >> (64 - table.bits));
+}
+
+FrameIndex frameIndexMake(const rwFrameList *frameList) {
+    FrameIndex table = {nullptr, 1};
+    while (table.bits < 31 && (1u << table.bits) < 2u * (RwUInt32)frameList->numFrames) table.bits++;
+    RwUInt32 capacity = 1u << table.bits;
+    table.slots = (FrameIndexSlot *)RwMalloc((size_t)capacity * sizeof(FrameIndexSlot));
+    if (table.slots == nullptr) return table;
+    for (RwUInt32 i = 0; i < capacity; ++i) table.slots[i] = FrameIndexSlot{nullptr, -1};
+    for (RwInt32 i = 0; i < frameList->numFrames; ++i) {
+        const RwFrame *frame = frameList->frameArray[i];
+        RwUInt32 at = frameIndexHome(table, frame);
+        while (table.slots[at].frame != nullptr && table.slots[at].frame != frame) {
+            at = (at + 1) & (capacity - 1);
+        }
+        // A frame listed twice keeps its first index, as the search gives.
+        if (table.slots[at].frame == nullptr) table.slots[at] = FrameIndexSlot{frame, i};
+    }
+    return table;
+}
+
+// The frame's first index in the list; without a table, the list is searched.
+RwBool frameIndexFind(const FrameIndex &table, const rwFrameList *frameList, const RwFrame *frame,
+                      RwInt32 *index) {
+    if (table.slots == nullptr) return rwFrameListFindFrame(frameList, frame, index);
+    RwUInt32 capacity = 1u << table.bits;
+    for (RwUInt32 at = frameIndexHome(table, frame); table.slots[at].frame != nullptr;
+         at = (at + 1) & (capacity - 1)) {
+        if (table.slots[at].frame == frame) {
+            *index = table.slots[at].index;
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+// Writes the 56-byte records in list order; false when a write fails or a
+// parent is not listed.
+bool writeFrameRecords(const rwFrameList *frameList, RwStream *stream) {
+    FrameIndex table = frameIndexMake(frameList);
+    bool ok = true;
+    for (RwInt32 i = 0; ok && i < frameList->numFrames; ++i) {
+        const RwFrame *frame = frameList->frameArray[i];
+        RwInt32 parentIndex = -1;
+        const RwFrame *parent = _rwFrameGetParent(frame);
+        if (parent != nullptr && !frameIndexFind(table, frameList, parent, &parentIndex)) {
+            ok = false;
+            break;
+        }
+        RwUInt8 record[rwFRAMELISTRECORDSIZE];
+        putVector(record, &frame->modelling.right);
+        putVector(record + 12, &frame->modelling.up);
+        putVector(record + 24, &frame->modelling.at);
+        putVector(record + 36, &frame->modelling.pos);
+        rwLittleEndianPut32(record + 48, (RwUInt32)parentIndex);
+        rwLittleEndianPut32(record + 52, frame->modelling.flags);
+        ok = RwStreamWrite(stream, record, sizeof record) != nullptr;
+    }
+    if (table.slots != nullptr) RwFree(table.slots);
+    return ok;
+}
+
 }  // namespace
 
 rwFrameList *rwFrameListInitialize(rwFrameList *frameList, RwFrame *frame) {
@@ -175,22 +256,7 @@ rwFrameList *rwFrameListStreamWrite(const rwFrameList *frameList, RwStream *stre
     rwLittleEndianPut32(count, (RwUInt32)frameList->numFrames);
     if (RwStreamWrite(stream, count, sizeof count) == nullptr) return nullptr;
 
-    for (RwInt32 i = 0; i < frameList->numFrames; ++i) {
-        const RwFrame *frame = frameList->frameArray[i];
-        RwInt32 parentIndex = -1;
-        const RwFrame *parent = _rwFrameGetParent(frame);
-        if (parent != nullptr && !rwFrameListFindFrame(frameList, parent, &parentIndex)) {
-            return nullptr;
-        }
-        RwUInt8 record[rwFRAMELISTRECORDSIZE];
-        putVector(record, &frame->modelling.right);
-        putVector(record + 12, &frame->modelling.up);
-        putVector(record + 24, &frame->modelling.at);
-        putVector(record + 36, &frame->modelling.pos);
-        rwLittleEndianPut32(record + 48, (RwUInt32)parentIndex);
-        rwLittleEndianPut32(record + 52, frame->modelling.flags);
-        if (RwStreamWrite(stream, record, sizeof record) == nullptr) return nullptr;
-    }
+    if (!writeFrameRecords(frameList, stream)) return nullptr;
     for (RwInt32 i = 0; i < frameList->numFrames; ++i) {
         if (rwPluginRegistryWriteDataChunks(&_rwFramePluginRegistry, stream,
                                             frameList->frameArray[i]) == nullptr) {

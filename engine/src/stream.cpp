@@ -17,8 +17,8 @@ struct {
     RwInt32 numInstances;
 } streamModule = {-1, 0};
 
-// A memory block grows by at least this much, so that a run of small
-// writes costs one reallocation per step.
+// A memory block grows by at least this much, and by at least its own
+// size.
 const RwUInt32 memoryGrowStep = 512;
 
 inline RwFreeList *&streamFreeList() {
@@ -103,6 +103,13 @@ bool memoryReserve(RwStreamMemory &memory, RwUInt32 length) {
     }
     if (memory.size - memory.position >= length) return true;
     RwUInt32 growth = length < memoryGrowStep ? memoryGrowStep : length;
+    // At least doubling: a long run of small writes then costs a number of
+    // reallocations that grows with the log of the bytes written, and each
+    // byte is copied a bounded number of times.
+    if (growth < memory.size) growth = memory.size;
+    if (growth > UINT32_MAX - memory.size && length <= UINT32_MAX - memory.size) {
+        growth = UINT32_MAX - memory.size;
+    }
     // The block's size is a 32-bit count: a block that would pass it cannot
     // be had, however much memory there is.
     if (growth > UINT32_MAX - memory.size) {

@@ -51,6 +51,7 @@ FILE *traceFile = nullptr;
 void FeProgramReset(void) {
     FeRunFlag = 1;
     FeLoopAlive = 1;
+    FeSettingsLoaded = 0;
     FeState = FeSubState = FeNextState = 0;
     FeInputMode = 1;
     FeInputFlush = 1;
@@ -250,7 +251,9 @@ RwInt32 FeShutDown(void) {
     note("RsFramePump");
     RsFramePump();
     note("FeDataWrite");
-    FeDataWrite();
+    // A window closed before the loading screen read the settings would
+    // otherwise write the start-up values over the player's file.
+    if (FeSettingsLoaded) FeDataWrite();
     note("FeWipeFree");
     FeWipeFree();
     note("TextDestroy");

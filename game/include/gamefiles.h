@@ -34,6 +34,10 @@ typedef struct FeSettings {
 } FeSettings;
 
 extern FeSettings FeSettingsRecord;
+// 1 once FeDataRead has run in this program run: until then the live
+// variables hold start-up values, and writing them would replace the
+// player's settings.
+extern RwUInt8 FeSettingsLoaded;
 
 void FeSettingsEncode(const FeSettings *record, RwUInt8 *out);
 void FeSettingsDecode(const RwUInt8 *bytes, FeSettings *record);
@@ -42,7 +46,8 @@ void FeSettingsDecode(const RwUInt8 *bytes, FeSettings *record);
 // handicap 1, options 250, 10, 10, the players' names of the language.
 void FeSetDefaults(void);
 // Applies the file only when all 58 bytes were read; a language above 5,
-// clock option above 10 or games option above 3 takes its default.
+// clock option above 10 or games option above 3 takes its default. Sets
+// FeSettingsLoaded whether or not the file was there.
 void FeDataRead(void);
 void FeDataWrite(void);
 
@@ -59,8 +64,8 @@ extern const RwUInt8 StatusMask[STORYCOURTS];
 
 // Every court locked but court 1, then written.
 void StatusReset(void);
-// A missing, short or unreadable file gives StatusReset; values 10 to 254
-// read as 0.
+// A missing, short or unreadable file gives StatusReset; every value 0 to
+// 255 reads back as it was written.
 void StatusRead(void);
 void StatusWrite(void);
 
@@ -91,6 +96,16 @@ void SaveRead(void);
 // Writes SaveRecord; a non-zero updateRun first turns runPlayTime into the
 // play time of this run and keeps the longest run.
 void SaveWrite(RwUInt8 updateRun);
+
+// The game's debug number, 0 at start; only SaveParseOption sets it.
+extern RwInt32 SaveDebugNumber;
+// A command-line word that starts with "-djirr": the decimal number after
+// those six characters (a sign, then digits up to the first other
+// character; none reads as 0, beyond the i32 range as its nearest end) is
+// stored in SaveDebugNumber and answered. Any other word answers the
+// non-zero result of comparing its first six characters with "-djirr" and
+// stores nothing. Nothing in the game calls it.
+RwInt32 SaveParseOption(const RwChar *word);
 
 // ---- Safe writes ----------------------------------------------------------------------
 

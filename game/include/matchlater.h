@@ -21,19 +21,19 @@
 uint8_t StoryNextWinUnlocks(void);
 
 // ---- Log of the calls worth checking ---------------------------------------------------------
-typedef struct StandinCall {
+typedef struct MatchLoggedCall {
     const char *name;   // the function's name
     float a, b, c;      // its first three real arguments, else 0
     int32_t n;          // its integer argument (command, player, mode), else 0
     const void *text;   // EffectSpawnText's text, else null
-} StandinCall;
+} MatchLoggedCall;
 
-#define STANDINLOGSIZE 4096
+#define MATCHCALLLOGSIZE 4096
 
 // Adds a call to the log.
-void StandinLogAdd(const char *name, float a, float b, float c, int32_t n, const void *text);
+void MatchCallLogAdd(const char *name, float a, float b, float c, int32_t n, const void *text);
 // Empties the log.
-void StandinLogClear(void);
-// Calls logged since the last clear (at most STANDINLOGSIZE are kept).
-int32_t StandinLogCount(void);
-const StandinCall *StandinLogGet(int32_t index);
+void MatchCallLogClear(void);
+// Calls logged since the last clear (at most MATCHCALLLOGSIZE are kept).
+int32_t MatchCallLogCount(void);
+const MatchLoggedCall *MatchCallLogGet(int32_t index);

@@ -167,7 +167,7 @@ TEST_F(BallTest, SpecialBallsReleaseTheirLoadAtTheBounce)
         Ball.x = Ball.prevX = 5.0f;
         Ball.y = Ball.prevY = -1.0f;
         BallControl(2);
-        std::vector<StandinCall> calls = matchtest::Calls(c.call);
+        std::vector<MatchLoggedCall> calls = matchtest::Calls(c.call);
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].n, c.mode);
         EXPECT_EQ(calls[0].a, 5.0f);
@@ -380,6 +380,67 @@ TEST_F(BallTest, TheShotLandsOnItsTargetAfterTheFlightTime)
     EXPECT_NEAR(x, -18.0f, 0.01);
     EXPECT_NEAR(z, -34.0f, 0.01);
     EXPECT_NEAR(y, 0.0f, 0.05);
+}
+
+struct EndsCase {
+    const char *name;
+    int player;
+    int side;  // PlayerScreenSide of the striker
+    int direction;
+    float targetZ;
+    float flightTime;
+};
+
+// Each player's tables as the character loader builds them: the targets
+// and the depth factor of a shot mirrored by player index, here a deep
+// shot 1.5 s, a middle one 1.0 s and a short one 0.6 s whatever the zones.
+// The flight time follows the target's depth from either end.
+TEST_F(BallTest, AfterAChangeOfEndsADeepShotFliesLongAndAShortShotShort)
+{
+    const float depthTime[3] = {1.5f, 1.0f, 0.6f};
+    const EndsCase cases[] = {
+        {"player 0 at its own end, deep", 0, 0, 1, -34.0f, 1.5f},
+        {"player 0 at its own end, short", 0, 0, 7, -7.0f, 0.6f},
+        {"player 1 at its own end, deep", 1, 1, 7, 34.0f, 1.5f},
+        {"player 1 at its own end, short", 1, 1, 1, 7.0f, 0.6f},
+        {"player 0 after the change, deep", 0, 1, 7, 34.0f, 1.5f},
+        {"player 0 after the change, short", 0, 1, 1, 7.0f, 0.6f},
+        {"player 1 after the change, deep", 1, 0, 1, -34.0f, 1.5f},
+        {"player 1 after the change, short", 1, 0, 7, -7.0f, 0.6f},
+    };
+    const float targets[9][2] = {{-18, -34}, {0, -34}, {18, -34}, {-18, -17}, {0, -17},
+                                 {18, -17},  {-18, -7}, {0, -7},  {18, -7}};
+    for (const EndsCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        matchtest::ResetMatchState();
+        for (int p = 0; p < 2; p++) {
+            PlayerRecordType *r = &PlayerRecord[p];
+            for (int k = 0; k < 9; k++) {
+                for (int xz = 0; xz < 2; xz++)
+                    r->shotTargets[k][xz] = p == 0 ? targets[k][xz] : -targets[8 - k][xz];
+                int column = p == 0 ? k / 3 : 2 - k / 3;
+                for (int i = 0; i < 9; i++)
+                    for (int j = 0; j < 9; j++)
+                        r->flightTime[i][j][k] = depthTime[column];
+            }
+        }
+        PlayerScreenSide[c.player] = (uint8_t)c.side;
+        PlayerScreenSide[c.player ^ 1] = (uint8_t)(c.side ^ 1);
+        // The striker's racket covers the ball at (0, 3, 10) from its end.
+        PlayerRecordType *r = &PlayerRecord[c.player];
+        r->pos[0] = 0.0f;
+        r->pos[2] = c.side == 0 ? 12.0f : -30.0f;
+        const float box[6] = {-2.0f, 2.0f, 0.0f, 8.0f, c.side == 0 ? -4.0f : 35.0f, c.side == 0 ? 4.0f : 45.0f};
+        for (int i = 0; i < 6; i++)
+            r->hitBox[i] = box[i];
+        PlayerRecord[c.player ^ 1].pos[2] = c.side == 0 ? -30.0f : 30.0f;
+        r->direction = (RwInt8)c.direction;
+        r->swingRequest = 1;
+        BallControl(2);
+        ASSERT_EQ(Ball.lastEvent, 1);
+        EXPECT_EQ(Ball.landZ, c.targetZ);
+        EXPECT_FLOAT_EQ(Ball.timeToLand, c.flightTime);
+    }
 }
 
 struct ZoneCase {

@@ -138,14 +138,14 @@ TEST_F(ClockTest, CloseEnergiesGetTenSecondsMore)
     ClockCreate();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.energy1);
-        StandinLogClear();
+        MatchCallLogClear();
         Hud.energy[0] = c.energy0;
         Hud.energy[1] = c.energy1;
         ClockSet(1);
         FrameTime = 1.5f;
         EXPECT_EQ(ClockUpdate(), c.extra ? 1u : 0u);
         EXPECT_EQ(Clock.remaining, c.extra ? 1000.0f : 0.0f);
-        std::vector<StandinCall> texts = matchtest::Calls("EffectSpawnText");
+        std::vector<MatchLoggedCall> texts = matchtest::Calls("EffectSpawnText");
         ASSERT_EQ(texts.size(), c.extra ? 1u : 0u);
         if (c.extra) {
             EXPECT_EQ(texts[0].text, (const void *)LangTextTable[FeLanguage][105]);

@@ -1,6 +1,7 @@
 // The game's own files (settings, story status, saved progress) on files
 // written, cut and patched in a scratch folder, their safe writes with
 // each step made to fail, and the story rules that change the status.
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -193,6 +194,32 @@ Bytes settingsBytes() {
     return b;
 }
 
+TEST_F(GameFiles, TheDebugOptionStoresTheNumberAfterItsSixCharacters) {
+    const struct {
+        const char *word;
+        bool taken;
+        RwInt32 number;
+    } cases[] = {
+        {"-djirr42", true, 42},         {"-djirr", true, 0},
+        {"-djirr-7x", true, -7},        {"-djirr+15", true, 15},
+        {"-djirr99999999999", true, INT32_MAX}, {"-djirr-99999999999", true, INT32_MIN},
+        {"-djir", false, 0},            {"-DJIRR5", false, 0},
+        {"-window", false, 0},          {"", false, 0},
+    };
+    for (const auto &c : cases) {
+        SaveDebugNumber = 1234;
+        RwInt32 answer = SaveParseOption(c.word);
+        if (c.taken) {
+            EXPECT_EQ(answer, c.number) << c.word;
+            EXPECT_EQ(SaveDebugNumber, c.number) << c.word;
+        } else {
+            EXPECT_NE(answer, 0) << c.word;
+            EXPECT_EQ(SaveDebugNumber, 1234) << c.word;
+        }
+    }
+    SaveDebugNumber = 0;
+}
+
 TEST_F(GameFiles, SettingsTravelWholeThroughAReadAndAWrite) {
     Bytes b = settingsBytes();
     Folder()->Write("data/FEDATA.TAD", b);
@@ -256,8 +283,7 @@ TEST_F(GameFiles, EveryStatusByteGoesThroughTheMaskAndBack) {
         }
         std::memset(StoryStatus, 1, sizeof StoryStatus);
         StatusRead();
-        uint8_t expected = value < 10 || value == 255 ? (uint8_t)value : 0;
-        for (int i = 0; i < STORYCOURTS; i++) ASSERT_EQ(StoryStatus[i], expected) << value << " court " << i;
+        for (int i = 0; i < STORYCOURTS; i++) ASSERT_EQ(StoryStatus[i], value) << " court " << i;
     }
 }
 
@@ -403,6 +429,25 @@ TEST_F(Story, OutOfRangeEntriesOfTheCourtFileChangeNothingOutsideTheirTables) {
     StoryStatus[0] = 0;
     StoryBuildCourtList();
     EXPECT_EQ(FeCourtCount, 1);
+}
+
+TEST_F(Story, AStoredWinCountAboveNineReadsBackAndCompletesTheCourtAtTheNextWin) {
+    for (RwUInt8 stored : {10, 137, 254}) {
+        useCourt(1, 2, {11, 12, 13});
+        std::memset(StoryStatus, STORYLOCKED, sizeof StoryStatus);
+        StoryStatus[1] = stored;
+        StatusWrite();
+        StoryStatus[1] = 0;
+        StatusRead();
+        ASSERT_EQ(StoryStatus[1], stored);
+        // No unlock table entry answers for it.
+        EXPECT_EQ(StoryUnlockEntry(StoryStatus[1]), 0);
+        EXPECT_EQ(StoryNextWinUnlocks(), 0);
+        EXPECT_EQ(StoryUnlockCharacter(), 0);
+        StoryCountWin();
+        EXPECT_EQ(StoryStatus[1], 0) << (int)stored;
+        EXPECT_EQ(StoryStatus[2], 0) << (int)stored;
+    }
 }
 
 TEST_F(Story, UnlockingWritesTheFreedFlagIntoTheCharactersFile) {

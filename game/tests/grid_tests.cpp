@@ -213,7 +213,7 @@ TEST_F(Grid, EachFlightEndsInItsAward) {
     for (const Case &c : cases) {
         emptyAll();
         matchtest::ClearCues();
-        StandinLogClear();
+        MatchCallLogClear();
         GridCell &cell = place(4, c.player == 0 ? 9 : 4, c.kind, c.variant, 1);
         standOn(c.player, 4, c.player == 0 ? 9 : 4);
         GridUpdate();
@@ -304,7 +304,7 @@ TEST_F(Grid, BonusPiecesByCountAndByTheLightsHeld) {
         }
     }
     // The throw aims each piece at its cell's point under the throw's gravity.
-    StandinLogClear();
+    MatchCallLogClear();
     BonusAward(1, 0, 30, 80);
     auto thrown = matchtest::Calls("EffectSpawnThrown");
     ASSERT_EQ(thrown.size(), 10u);

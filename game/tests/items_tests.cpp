@@ -94,13 +94,28 @@ TEST_F(ItemTest, TheRouletteSkipsItsOwnItemAndSlowsToAStopOnRequest)
     for (float d : intervals)
         EXPECT_NEAR(d, 0.04f, 1e-5);
     EXPECT_EQ(ItemState[0].heldItem, ItemRouletteSteps[ItemState[0].rouletteStep]);
-    // Without a request it slows by itself after three seconds.
+    // Without a request it keeps its pace: each full turn of the thirteen
+    // steps adds one frame's time to what it has run, and only past three
+    // of those seconds does it slow by itself.
     Hold(1, 3);
     ItemUse(1);
-    Run(2.9f);
+    int turns = 0;
+    uint8_t step = ItemState[1].rouletteStep;
+    for (float t = 0; t < 60.0f; t += FrameTime) {
+        ItemUpdate();
+        if (ItemState[1].rouletteStep == 0 && step == 12)
+            turns++;
+        step = ItemState[1].rouletteStep;
+    }
+    EXPECT_TRUE(ItemState[1].rouletteOn);
     EXPECT_NEAR(ItemState[1].rouletteInterval, 0.1f, 1e-6);
-    Run(0.5f);
-    EXPECT_GT(ItemState[1].rouletteInterval, 0.1f);
+    EXPECT_GT(turns, 30);
+    EXPECT_NEAR(ItemState[1].rouletteElapsed, turns * FrameTime, 1e-4);
+    ItemState[1].rouletteElapsed = 3.0f - FrameTime / 2;
+    while (ItemState[1].rouletteInterval == 0.1f && ItemState[1].rouletteOn)
+        ItemUpdate();
+    EXPECT_EQ(ItemState[1].rouletteStep, 0);
+    EXPECT_NEAR(ItemState[1].rouletteInterval, 0.14f, 1e-6);
 }
 
 TEST_F(ItemTest, StealingNothingLeavesBothEmptyHanded)

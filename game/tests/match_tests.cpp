@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "gamefiles.h"
 #include "matchtest.h"
 
 namespace {
@@ -19,7 +20,7 @@ const RwChar *Text(int entry)
 int TextsOf(int entry)
 {
     int n = 0;
-    for (const StandinCall &c : matchtest::Calls("EffectSpawnText"))
+    for (const MatchLoggedCall &c : matchtest::Calls("EffectSpawnText"))
         n += c.text == Text(entry) ? 1 : 0;
     return n;
 }
@@ -66,7 +67,7 @@ TEST_F(MatchTest, AGameEndsWhenAnEnergyFallsToOneAndTiesGoToPlayerOne)
     };
     for (const GameEndCase &c : cases) {
         SCOPED_TRACE(c.name);
-        StandinLogClear();
+        MatchCallLogClear();
         FeGamesOption = 1;  // 3 games
         int gameOver = -1;
         script = [&](int frame) {
@@ -108,7 +109,7 @@ TEST_F(MatchTest, OneGameToWinGoesStraightToTheMatchWon)
     EXPECT_EQ(Phases(), (std::vector<int>{0, 1, 4, 6}));
     EXPECT_EQ(HudGetWon(0), 1);
     EXPECT_EQ(TextsOf(102), 1);
-    std::vector<StandinCall> crush = matchtest::Calls("CrushStart");
+    std::vector<MatchLoggedCall> crush = matchtest::Calls("CrushStart");
     ASSERT_EQ(crush.size(), 1u);
     EXPECT_EQ(crush[0].n, 1);
     EXPECT_EQ(matchtest::Calls("ConfettiInit").size(), 1u);
@@ -278,6 +279,44 @@ TEST_F(MatchTest, LeavingThroughThePauseMenuAnswersZeroEvenWhenPlayerZeroLeads)
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(HudGetWon(0), 1);
     EXPECT_EQ(Match.menuChoice, 1);
+}
+
+TEST_F(MatchTest, AStoryMatchLeftWhileTheCupShowsGivesTheCupBack)
+{
+    // Won story matches on court 1 at its tenth win, which has no further
+    // opponent: each shows the cup. The second is left through the pause
+    // menu while the cup turns.
+    GameMode = 0;
+    const RwUInt8 status = StoryStatus[1];
+    StoryStatus[1] = 9;
+    matchtest::PoolCounts after[3];
+    for (int match = 0; match < 3; match++) {
+        SCOPED_TRACE(testing::Message() << "match " << match);
+        const bool leave = match == 1;
+        gametest::EngineFileLog files;
+        script = [&](int) {
+            if (InPlay())
+                HudEnergy(4, 1, 1);
+            if (Match.now.phase == 6 && Match.now.subPhase == 5) {
+                if (leave)
+                    MenuInput[MENU_PAUSE] = 1;
+                else
+                    PlayerRecord[0].input[4] = 1;
+            }
+            if (Match.now.phase == 2 && Match.now.subPhase == 1)
+                ChooseLeave();
+        };
+        EXPECT_EQ(Run(), leave ? 0 : 1);
+        EXPECT_EQ(HudGetWon(0), 3);
+        int cupLoads = 0;
+        for (const std::string &name : files.Opened())
+            cupLoads += name.find("IG_CUP") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(cupLoads, 1);
+        after[match] = matchtest::TakePoolCounts();
+    }
+    StoryStatus[1] = status;
+    EXPECT_EQ(after[1], after[0]);
+    EXPECT_EQ(after[2], after[0]);
 }
 
 TEST_F(MatchTest, AMatchEndsWhenTheApplicationQuits)

@@ -212,7 +212,7 @@ TEST_F(PlayerTest, ARacketOverTheOpponentStunsDamagesAndPushesIt)
     EXPECT_EQ(p1->stunned, 1u);
     EXPECT_EQ(Hud.energy[1], 188);
     EXPECT_EQ(p1->pos[2], -8.0f);
-    std::vector<StandinCall> whack = matchtest::Calls("EffectSpawnType7");
+    std::vector<MatchLoggedCall> whack = matchtest::Calls("EffectSpawnType7");
     ASSERT_EQ(whack.size(), 1u);
     EXPECT_EQ(whack[0].a, 3.0f);
     EXPECT_EQ(whack[0].b, 6.0f);

@@ -68,7 +68,7 @@ TEST_F(SetPieces, CannonFiresTwoMirroredShotsAndIgnoresRequestsWhileFiring) {
     ASSERT_GE(shots, 4);
     ASSERT_EQ(shots % 2, 0);
     for (int i = 0; i + 1 < shots; i += 2) {
-        const StandinCall &first = shotsFired[i], &second = shotsFired[i + 1];
+        const MatchLoggedCall &first = shotsFired[i], &second = shotsFired[i + 1];
         EXPECT_EQ(first.c, 2.0f);
         EXPECT_EQ(second.c, 2.5f);
         EXPECT_EQ(first.n, -28);

@@ -417,6 +417,16 @@ void replayBufferedAlphaPolys(void) {
     restoreRenderState(&saved);
 }
 
+void _rwD3DIm2DForgetRaster(const RwRaster *raster) {
+    if (blockMgr == nullptr || raster == nullptr) return;
+    // Every block, line, triangle or primitive, begins with its state.
+    for (RwUInt32 i = 0; i < blockMgr->numBlocks; ++i) {
+        rwD3DSavedRenderState *renState =
+            (rwD3DSavedRenderState *)(blockMgr->data + blockMgr->offsets[i] + rwDATABLOCKHEADERSIZE);
+        if (renState->textureRaster == raster) renState->textureRaster = nullptr;
+    }
+}
+
 RwBool _rwD3DHintRenderFront2Back(void *, void *, RwInt32 frontToBack) {
     d3dRenderOrderHint = frontToBack != 0 ? 2 : 1;
     return TRUE;

@@ -49,6 +49,10 @@ RwBool rwD3DIm2DRenderIndexedPrimitive(RwInt32 primType, RwIm2DVertex *vertices,
 // buffer is emptied also when memory runs out on the way.
 void replayBufferedAlphaPolys(void);
 
+// A raster being destroyed: the buffered primitives that hold it as their
+// texture are drawn untextured at the replay instead of binding it.
+void _rwD3DIm2DForgetRaster(const RwRaster *raster);
+
 // The sort order: negative when `first` is drawn before `second` (its key,
 // read as a signed 32-bit integer, is larger), positive when after, 0 for
 // equal keys.

@@ -4,6 +4,7 @@
 
 #include "d3dmachine.h"
 #include "d3dchain.h"
+#include "d3dim2d.h"
 
 namespace {
 
@@ -174,6 +175,10 @@ void _rwD3DRasterForgetCameras(RwD3DRasterExt *rasExt) {
 void _rwD3DRasterDestroyCommon(RwRaster *raster) {
     RWASSERT(raster);
     if (raster == nullptr) return;
+    // The render state and the held-back translucent primitives must not
+    // bind the raster again once its record is freed.
+    _rwD3DRenderStateForgetRaster(raster);
+    _rwD3DIm2DForgetRaster(raster);
     RwD3DRasterExt *rasExt = rwD3DRasterGetExt(raster);
     _rwD3DChainRelease(rasExt);
     _D3DReleaseRasterFormat(rasExt->rasFormat);

@@ -408,6 +408,12 @@ void storeRenderState(rwD3DSavedRenderState *renState) {
     renState->textureRaster = c.textureRaster;
 }
 
+void _rwD3DRenderStateForgetRaster(const RwRaster *raster) {
+    if (raster != nullptr && d3dRenderStateCache.textureRaster == raster) {
+        d3dRenderStateCache.textureRaster = nullptr;
+    }
+}
+
 void restoreRenderState(const rwD3DSavedRenderState *renState) {
     RWASSERT(renState);
     RWASSERT(curCamExt);

@@ -236,6 +236,11 @@ void _rwD3DBuildFogTables(void);
 // Copies the cache's saved fields into `renState` (asserts "renState").
 void storeRenderState(rwD3DSavedRenderState *renState);
 
+// A raster being destroyed: when it is the texture last bound, the cache
+// holds null in its place, so that state 1 no longer answers it and nothing
+// binds it again.
+void _rwD3DRenderStateForgetRaster(const RwRaster *raster);
+
 // Brings the current camera's device back to `renState`, sending only what
 // differs; the texture and vertex alpha go through states 1 and 10 again.
 void restoreRenderState(const rwD3DSavedRenderState *renState);

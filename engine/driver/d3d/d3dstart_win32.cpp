@@ -53,7 +53,8 @@ RwBool startFullScreen(const RwD3DSubSystem &entry) {
     desc.dwBackBufferCount = 1;
     desc.ddsCaps.dwCaps =
         DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE;
-    if (RWD3DCHECK(d3dDirectDraw4->CreateSurface(&desc, &d3dPrimarySurface, nullptr)) != 0) {
+    if (failCapabilityStep ||
+        RWD3DCHECK(d3dDirectDraw4->CreateSurface(&desc, &d3dPrimarySurface, nullptr)) != 0) {
         d3dPrimarySurface = nullptr;
         return failStart("Failed to create Primary Surface");
     }

@@ -61,7 +61,9 @@ RwBool rwD3DEvaluateCaps(void);
 void rwD3DCopyDeviceCaps(const D3DDEVICEDESC &desc);
 
 // For tests: makes the windowed start's temporary device fail, so that
-// start fails in its capability step.
+// start fails in its capability step, and a full-screen start's flipping
+// chain fail once the display mode is set, so that the mode must be put
+// back.
 void _rwD3DFailCapabilityStep(RwBool fail);
 
 // The DirectDraw surface description of a texture-format node.

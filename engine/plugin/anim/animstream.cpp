@@ -163,10 +163,10 @@ RpAnimSequence *_rpAnimSequenceRead(RwStream *stream, RwInt32 *bytesLeft) {
     RwChar name[nameBufferSize];
     if (RwStreamRead(stream, name, (RwUInt32)nameBytes) != (RwUInt32)nameBytes) return nullptr;
     *bytesLeft -= nameBytes;
-    // The name's zero must be its last byte, so that the name writes back
-    // as the bytes it was read from.
+    // The stored bytes end with a zero; one that comes earlier ends the name
+    // there, and the bytes after it are not part of it.
     name[nameBytes] = 0;
-    if (RWSRCGLOBAL(stringInterface).rwstrlen(name) != (size_t)(nameBytes - 1)) {
+    if (name[nameBytes - 1] != 0) {
         refuseBody();
         return nullptr;
     }

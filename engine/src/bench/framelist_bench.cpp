@@ -1,6 +1,7 @@
 // Reading a frame list chunk that stores one chain as deep as its frame
-// count: each frame's parent is the one before it. The time per frame stays
-// flat as the chain grows (the complexity fit is linear).
+// count (each frame's parent is the one before it), and writing such a
+// chain, and a fan of frames under one root, into a memory stream. The time
+// per frame stays flat as the count grows (the complexity fits are linear).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -52,6 +53,52 @@ void BM_FrameListReadChain(benchmark::State &state) {
 }
 
 BENCHMARK(BM_FrameListReadChain)
+    ->RangeMultiplier(2)
+    ->Range(1000, 32000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+
+// A frame list of `count` frames, as a chain (`deep`) or all children of
+// one root, written to a memory stream and the block freed.
+void frameListWrite(benchmark::State &state, bool deep) {
+    kzbench::EnsureEngine();
+    const RwInt32 count = (RwInt32)state.range(0);
+    RwFrame *root = RwFrameCreate();
+    RwFrame *last = root;
+    for (RwInt32 i = 1; i < count; ++i) {
+        RwFrame *frame = RwFrameCreate();
+        RwFrameAddChild(deep ? last : root, frame);
+        last = frame;
+    }
+    rwFrameList list;
+    if (rwFrameListInitialize(&list, root) == nullptr) {
+        state.SkipWithError("the list was not made");
+        return;
+    }
+    for (auto _ : state) {
+        RwStream *stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, nullptr);
+        if (rwFrameListStreamWrite(&list, stream) == nullptr) {
+            state.SkipWithError("the list was not written");
+        }
+        RwMemoryBlock block = {nullptr, 0};
+        RwStreamClose(stream, &block);
+        RwFree(block.start);
+    }
+    rwFrameListDeinitialize(&list);
+    RwFrameDestroyHierarchy(root);
+    state.SetComplexityN(count);
+    state.SetItemsProcessed((int64_t)state.iterations() * count);
+}
+
+void BM_FrameListWriteChain(benchmark::State &state) { frameListWrite(state, true); }
+void BM_FrameListWriteFan(benchmark::State &state) { frameListWrite(state, false); }
+
+BENCHMARK(BM_FrameListWriteChain)
+    ->RangeMultiplier(2)
+    ->Range(1000, 32000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameListWriteFan)
     ->RangeMultiplier(2)
     ->Range(1000, 32000)
     ->Complexity(benchmark::oN)

@@ -60,6 +60,31 @@ TEST_F(StreamTest, MemoryWriteGrowsInSteps) {
     RwFree(written.start);
 }
 
+// A megabyte written as chunk headers: the block at least doubles each time
+// it grows, so it is reallocated a dozen times, not once per 512 bytes.
+TEST_F(StreamTest, ALongRunOfSmallWritesDoublesTheBlock) {
+    RwStream *stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, nullptr);
+    ASSERT_NE(stream, nullptr);
+    const RwUInt32 total = 1u << 20, step = 12;
+    std::vector<RwUInt32> sizes;
+    std::string expected;
+    for (RwUInt32 at = 0; at + step <= total; at += step) {
+        RwUInt8 header[step];
+        for (RwUInt32 i = 0; i < step; i++) header[i] = (RwUInt8)(at / step + i);
+        ASSERT_EQ(RwStreamWrite(stream, header, step), stream);
+        expected.append((const char *)header, step);
+        RwUInt32 size = stream->variant.memory.size;
+        if (sizes.empty() || sizes.back() != size) sizes.push_back(size);
+    }
+    for (size_t i = 1; i < sizes.size(); i++) EXPECT_GE(sizes[i], 2 * sizes[i - 1]) << i;
+    EXPECT_LE(sizes.size(), 12u);
+    RwMemoryBlock written = {nullptr, 0};
+    ASSERT_TRUE(RwStreamClose(stream, &written));
+    ASSERT_EQ(written.length, expected.size());
+    EXPECT_EQ(std::memcmp(written.start, expected.data(), expected.size()), 0);
+    RwFree(written.start);
+}
+
 TEST_F(StreamTest, AppendContinuesBehindTheBlock) {
     RwUInt8 *original = (RwUInt8 *)RwMalloc(100);
     ASSERT_NE(original, nullptr);

@@ -204,16 +204,19 @@ Rt2dFont *Rt2dFontFlow(Rt2dFont *font, const RwChar *string, RwReal height, Rt2d
         if (!(width > boxWidth) && c != '\n') {
             continue;
         }
-        size_t next = i + 1;
-        if (haveBreak) {
-            RwV2d anchor = {(boxWidth - widthBeforeBreak) * justify + bbox->x, baseline};
-            showRange(font, string + lineStart, lastBreak - lineStart, height, &anchor, brush);
-            next = lastBreak;
-            while (next < length && isWhiteSpace(string[next])) {
-                next++;
-            }
-            lineStart = next;
+        // A word wider than the box has no break to end its line at: it is
+        // never drawn, and every line below would start with it again until
+        // the box is full.
+        if (!haveBreak) {
+            return nullptr;
         }
+        RwV2d anchor = {(boxWidth - widthBeforeBreak) * justify + bbox->x, baseline};
+        showRange(font, string + lineStart, lastBreak - lineStart, height, &anchor, brush);
+        size_t next = lastBreak;
+        while (next < length && isWhiteSpace(string[next])) {
+            next++;
+        }
+        lineStart = next;
         // The next line is measured from its start again.
         haveBreak = false;
         previousBroke = false;

@@ -447,18 +447,41 @@ TEST_F(MatchStart, TheWholeFrontEndFromTheTitleToTheEnd) {
     EXPECT_GT(found, 100);
 }
 
-TEST_F(MatchStart, AStoryMatchNotWonRecordsNothing) {
-    // Player 0 stands still against the computer.
-    select(0);
-    RwUInt8 court = (RwUInt8)CourtParams.courtNumber;
-    RwUInt8 wins = StoryStatus[court];
-    std::memset(&SaveRecord, 0, sizeof SaveRecord);
-    ASSERT_GT(runUntil(20, 0, 5000), 0);
-    FeLoopPass();
-    if (HudGetWon(0) > HudGetWon(1)) GTEST_SKIP() << "player 0 won without moving";
-    EXPECT_EQ(FeState, 6);
-    EXPECT_EQ(SaveRecord.entryCount, 0u);
-    EXPECT_EQ(StoryStatus[court], wins);
+// The story match's loser: each game in play ends at once with its energy
+// at 1, and the won match's last screens are left by player 1's button.
+RwUInt8 storyLoser = 1;
+void decideStoryMatch(void) {
+    if (Match.now.phase == 1) HudEnergy(4, storyLoser, 1);
+    if (Match.now.phase == 6 && Match.now.subPhase >= 4) PlayerRecord[1].input[4] = 1;
+}
+
+TEST_F(MatchStart, AStoryMatchWonByPlayerZeroHandsOverToTheWinAndALostOneRecordsNothing) {
+    for (RwUInt8 loser : {0, 1}) {
+        SCOPED_TRACE(loser == 1 ? "player 0 wins" : "player 0 loses");
+        select(0);
+        RwUInt8 court = (RwUInt8)CourtParams.courtNumber;
+        ASSERT_LT(court, STORYCOURTS);
+        StoryStatus[court] = 0;
+        std::memset(&SaveRecord, 0, sizeof SaveRecord);
+        ASSERT_GT(runUntil(20, 0, 5000), 0);
+        storyLoser = loser;
+        MatchFrameHook = decideStoryMatch;
+        FeLoopPass();  // the whole match
+        MatchFrameHook = nullptr;
+        EXPECT_EQ(HudGetWon(loser ^ 1), 3);
+        if (loser == 1) {
+            ASSERT_EQ(FeState, 21);
+            runBookkeeping();
+            EXPECT_EQ(SaveRecord.entryCount, 1u);
+            EXPECT_GT(SaveRecord.entries[0].bestTime, 0.0f);
+            EXPECT_EQ(StoryStatus[court], StoryUnlockEntry(1) != 0 ? 1 : 0);
+        } else {
+            EXPECT_EQ(FeState, 6);
+            EXPECT_EQ(SaveRecord.entryCount, 0u);
+            EXPECT_EQ(StoryStatus[court], 0);
+            ASSERT_GT(runUntil(6, 1, 5000), 0);
+        }
+    }
 }
 
 TEST_F(MatchStart, TheComputerSeamPlaysPlayerZeroInAStoryMatch) {

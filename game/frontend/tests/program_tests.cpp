@@ -506,6 +506,57 @@ TEST_F(Program, GameMainRunsToTheTitleAndLeavesTwentyTimes) {
     EXPECT_EQ(state, 23u);
 }
 
+TEST_F(Program, AWindowClosedBeforeTheSettingsAreReadKeepsTheSettingsFile) {
+    // The player's file: another language, clock, keys and names than the
+    // start-up values.
+    FeSettings saved = {};
+    saved.language = 3;
+    saved.clockOption = 7;
+    saved.gamesOption = 1;
+    saved.paceOption = 2;
+    saved.option9 = 250;
+    for (int k = 0; k < 6; k++) saved.keys[0][k] = (RwUInt8)(40 + k), saved.keys[1][k] = (RwUInt8)(60 + k);
+    std::snprintf(saved.names[0], FENAMESIZE, "%s", "Oriane");
+    std::snprintf(saved.names[1], FENAMESIZE, "%s", "Tobiah");
+    std::vector<uint8_t> bytes(FESETTINGSSIZE);
+    FeSettingsEncode(&saved, bytes.data());
+    auto readBack = []() {
+        std::vector<uint8_t> got(FESETTINGSSIZE + 1);
+        std::FILE *file = std::fopen("data/FEDATA.TAD", "rb");
+        if (file == nullptr) return std::vector<uint8_t>{};
+        got.resize(std::fread(got.data(), 1, got.size(), file));
+        std::fclose(file);
+        return got;
+    };
+    // The window closes in the pass that runs this state's step; from the
+    // title on, the settings were read and the language changed since is
+    // written.
+    const struct {
+        RwUInt8 state;
+        bool written;
+    } cases[] = {{0, false}, {1, false}, {2, false}, {3, false}, {5, true}};
+    for (const auto &c : cases) {
+        std::FILE *file = std::fopen("data/FEDATA.TAD", "wb");
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+        std::fclose(file);
+        host = HostRecord{};
+        ASSERT_EQ(start(), 0);
+        if (c.state > 0) {
+            ASSERT_GT(runUntil(c.state, 0), 0) << (int)c.state;
+        }
+        if (c.written) FeLanguage = 1;
+        RsGlobal.quit = 1;
+        FeLoopPass();
+        RsGlobal.quit = 0;
+        EXPECT_EQ(FeLoopAlive, 0);
+        FeShutDown();
+        std::vector<uint8_t> expected = bytes;
+        if (c.written) expected[0] = 1;
+        EXPECT_EQ(readBack(), expected) << "closed in state " << (int)c.state;
+    }
+}
+
 TEST_F(Program, NoSceneEndsAtOnce) {
     FeHost.initInstance = [](void *, void *, RwChar *, RwInt32) -> RwInt32 { return 0; };
     EXPECT_EQ(GameMain(nullptr, nullptr, nullptr, 1), 1);

@@ -142,7 +142,7 @@ void ResetMatchState()
     EffectInit();
     FrameTime = 0.01f;
     FrameRate = 100.0f;
-    StandinLogClear();
+    MatchCallLogClear();
     ClearCues();
 }
 
@@ -237,11 +237,11 @@ bool Cued(int cue)
     return SndCueSlots[cue].pending == 1;
 }
 
-std::vector<StandinCall> Calls(const std::string &name)
+std::vector<MatchLoggedCall> Calls(const std::string &name)
 {
-    std::vector<StandinCall> out;
-    for (int32_t i = 0; i < StandinLogCount(); i++) {
-        const StandinCall *call = StandinLogGet(i);
+    std::vector<MatchLoggedCall> out;
+    for (int32_t i = 0; i < MatchCallLogCount(); i++) {
+        const MatchLoggedCall *call = MatchCallLogGet(i);
         if (call != nullptr && name == call->name)
             out.push_back(*call);
     }

@@ -1,6 +1,6 @@
 // Test helpers of the match: a clean state of the players, the ball, the
 // HUD and the clock for tests of single parts, the log of the calls to the
-// parts that stand in, and a harness that plays whole matches headless
+// parts that mark the match's events, and a harness that plays whole matches headless
 // with scripted input.
 #pragma once
 
@@ -20,7 +20,7 @@ namespace matchtest {
 // Players zeroed but for what a created player holds (handles -1, shot
 // power 1, player 0 at the positive-z end, the fixture's hit boxes), the
 // ball in play at rest at (0, 3, 10), court defaults, energies 200, the
-// frame clock at 100 frames a second, the stand-in log empty.
+// frame clock at 100 frames a second, the match's call log empty.
 void ResetMatchState();
 
 // The program started headless for the rest of the process, outside any
@@ -61,8 +61,8 @@ protected:
 void ClearCues();
 bool Cued(int cue);
 
-// Calls of `name` in the stand-in log, in order.
-std::vector<StandinCall> Calls(const std::string &name);
+// Calls of `name` in the match's call log, in order.
+std::vector<MatchLoggedCall> Calls(const std::string &name);
 
 // The state every harness match starts from: the match state reset, a
 // free game, clock option 2, games option 1, pace and handicap 1, both

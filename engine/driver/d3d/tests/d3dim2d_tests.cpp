@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "d3ddds.h"
 #include "d3dframe.h"
+#ifdef _WIN32
+#include "d3dwin32.h"
+#endif
 
 namespace {
 
@@ -87,6 +91,46 @@ TEST_F(D3DIm2DTest, TranslucentPrimitivesAreHeldBackOnlyWhenBufferedAndZTested) 
             EXPECT_EQ(Draws(), (Strings{"DIP 4 3 3", "DIP 2 3 2", "DP 4 3", "DIP 4 3 3"}));
             EXPECT_EQ(Blocks(), 0u);
         }
+    }
+}
+
+TEST_F(D3DIm2DTest, ADestroyedBoundRasterIsNeitherAnsweredNorBoundAgain) {
+    struct Destroy {
+        const char *name;
+        RwBool (*destroy)(void *, void *, RwInt32);
+    } destroys[] = {
+        {"memory raster destroy", _rwD3DMemoryRasterDestroy},
+#ifdef _WIN32
+        {"Direct3D raster destroy", _rwD3DRasterDestroy},
+#endif
+    };
+    std::vector<RwIm2DVertex> front = Triangle(0, 0.2f), back = Triangle(10, 0.8f);
+    for (const Destroy &d : destroys) {
+        SCOPED_TRACE(d.name);
+        // On the heap, so that a bind after the free is caught.
+        kztest::D3DTestRaster *bound = new kztest::D3DTestRaster;
+        MakeRaster(*bound, true, false);
+        bound->raster.cCreateFlags = rwRASTERNOPIXELS;  // no surface of its own to release
+        bound->format.refCount = 2;                     // the format outlives the record
+        ASSERT_TRUE(Set(rwRENDERSTATETEXTURERASTER, (uintptr_t)&bound->raster));
+        ASSERT_TRUE(rwD3DIm2DRenderPrimitive(rwIMPRIMTRILIST, back.data(), 3));
+        ASSERT_TRUE(Set(rwRENDERSTATETEXTURERASTER, 0));
+        ASSERT_TRUE(rwD3DIm2DRenderPrimitive(rwIMPRIMTRILIST, front.data(), 3));
+        ASSERT_TRUE(Set(rwRENDERSTATETEXTURERASTER, (uintptr_t)&bound->raster));
+        ASSERT_EQ(Blocks(), 2u);
+        EXPECT_TRUE(d.destroy(nullptr, &bound->raster, 0));
+        delete bound;
+        EXPECT_EQ(Get(rwRENDERSTATETEXTURERASTER), 0u);
+        recorder_.Clear();
+        replayBufferedAlphaPolys();
+        EXPECT_EQ(Draws(), (Strings{"DIP 4 3 3", "DIP 4 3 3"}));
+        for (const D3DCall &call : recorder_.Calls()) {
+            if (call.kind == D3DCall::Texture) {
+                EXPECT_EQ(call.texture, nullptr);
+            }
+        }
+        EXPECT_EQ(Get(rwRENDERSTATETEXTURERASTER), 0u);
+        EXPECT_EQ(Blocks(), 0u);
     }
 }
 

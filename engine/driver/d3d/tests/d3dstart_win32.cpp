@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "coretest.h"
@@ -140,47 +141,28 @@ TEST_F(D3DDisplayTest, StopAfterAFailedCapabilityStepAnswersTrue) {
     EXPECT_TRUE(RwEngineStop());
 }
 
-TEST_F(D3DDisplayTest, FullScreenStartsOrFailsCleanly) {
+// The 640 x 480 mode at the desktop's depth, or -1.
+RwInt32 fullScreenMode(RwInt32 *depth) {
     const RwInt32 modes = RwEngineGetNumVideoModes();
     RwVideoMode desktop;
-    ASSERT_NE(RwEngineGetVideoModeInfo(&desktop, 0), nullptr);
-    RwInt32 chosen = -1;
-    for (RwInt32 i = 1; i < modes && chosen < 0; ++i) {
+    if (RwEngineGetVideoModeInfo(&desktop, 0) == nullptr) return -1;
+    *depth = desktop.depth;
+    for (RwInt32 i = 1; i < modes; ++i) {
         RwVideoMode mode;
         RwEngineGetVideoModeInfo(&mode, i);
-        if (mode.width == 640 && mode.height == 480 && mode.depth == desktop.depth) chosen = i;
+        if (mode.width == 640 && mode.height == 480 && mode.depth == desktop.depth) return i;
     }
-    if (chosen < 0) GTEST_SKIP() << "no 640x480 mode at the desktop's depth";
-    ASSERT_TRUE(RwEngineSetVideoMode(chosen));
-    if (RwEngineStart()) {
-        std::printf("full screen 640x480x%d started\n", (int)desktop.depth);
-        EXPECT_TRUE(d3dExclusiveLevel);
-        EXPECT_TRUE(d3dDisplayModeSet);
-        EXPECT_NE(d3dFullScreenCameraExt.device, nullptr);
-        EXPECT_EQ(d3dPrimaryDesc.dwWidth, 640u);
-        // Camera and z-buffer rasters share the flipping chain's surfaces.
-        RwRaster *camera = RwRasterCreate(640, 480, 0, rwRASTERTYPECAMERA);
-        RwRaster *zBuffer = RwRasterCreate(640, 480, 0, rwRASTERTYPEZBUFFER);
-        ASSERT_NE(camera, nullptr);
-        ASSERT_NE(zBuffer, nullptr);
-        EXPECT_EQ(rwD3DRasterGetExt(camera)->ddSurface, d3dFullScreenCameraExt.renderSurface);
-        EXPECT_EQ(rwD3DRasterGetExt(zBuffer)->ddSurface, d3dFullScreenCameraExt.zSurface);
-        EXPECT_EQ(camera->depth, (RwInt32)desktop.depth);
-        EXPECT_TRUE(RwRasterDestroy(zBuffer));
-        EXPECT_TRUE(RwRasterDestroy(camera));
-        // Only the rasters' references went: the chain still locks.
-        DDSURFACEDESC2 locked;
-        ASSERT_TRUE(D3DLockSurfaceForRead(d3dFullScreenCameraExt.renderSurface, &locked));
-        EXPECT_TRUE(D3DUnlockSurface(d3dFullScreenCameraExt.renderSurface));
-        EXPECT_TRUE(RwEngineSetFocus(FALSE));
-        EXPECT_FALSE(d3dDisplayModeSet);
-        EXPECT_TRUE(RwEngineSetFocus(TRUE));
-        EXPECT_TRUE(d3dDisplayModeSet);
-        EXPECT_TRUE(RwEngineSetFocus(TRUE)) << "a second gain changes nothing";
-        EXPECT_TRUE(RwEngineStop());
-    } else {
-        std::printf("full screen 640x480x%d refused\n", (int)desktop.depth);
-    }
+    return -1;
+}
+
+// Full screen needs display modes that only a virtual desktop offers: the
+// run inside one sets KZ_FULLSCREEN_REQUIRED, and there both cases must
+// run; elsewhere a display without the mode skips them.
+bool fullScreenRequired() { return std::getenv("KZ_FULLSCREEN_REQUIRED") != nullptr; }
+
+// After a full-screen run, stopped or refused, nothing of it is left and a
+// windowed start works.
+void expectFullScreenGone() {
     EXPECT_EQ(d3dDirectDraw4, nullptr);
     EXPECT_FALSE(d3dDisplayModeSet);
     EXPECT_FALSE(d3dExclusiveLevel);
@@ -188,6 +170,63 @@ TEST_F(D3DDisplayTest, FullScreenStartsOrFailsCleanly) {
     ASSERT_TRUE(RwEngineSetVideoMode(0));
     ASSERT_TRUE(RwEngineStart()) << "windowed after full screen";
     EXPECT_TRUE(RwEngineStop());
+}
+
+TEST_F(D3DDisplayTest, FullScreenStartsFlipsAndStops) {
+    RwInt32 depth = 0;
+    const RwInt32 chosen = fullScreenMode(&depth);
+    if (chosen < 0 && !fullScreenRequired()) GTEST_SKIP() << "no 640x480 mode at the desktop's depth";
+    ASSERT_GE(chosen, 0) << "no 640x480 mode at the desktop's depth";
+    ASSERT_TRUE(RwEngineSetVideoMode(chosen));
+    const bool started = RwEngineStart();
+    if (!started && !fullScreenRequired()) GTEST_SKIP() << "full screen refused outside a virtual desktop";
+    ASSERT_TRUE(started) << "full screen 640x480x" << depth;
+    EXPECT_TRUE(d3dExclusiveLevel);
+    EXPECT_TRUE(d3dDisplayModeSet);
+    EXPECT_NE(d3dFullScreenCameraExt.device, nullptr);
+    EXPECT_EQ(d3dPrimaryDesc.dwWidth, 640u);
+    // Camera and z-buffer rasters share the flipping chain's surfaces.
+    RwRaster *camera = RwRasterCreate(640, 480, 0, rwRASTERTYPECAMERA);
+    RwRaster *zBuffer = RwRasterCreate(640, 480, 0, rwRASTERTYPEZBUFFER);
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(zBuffer, nullptr);
+    EXPECT_EQ(rwD3DRasterGetExt(camera)->ddSurface, d3dFullScreenCameraExt.renderSurface);
+    EXPECT_EQ(rwD3DRasterGetExt(zBuffer)->ddSurface, d3dFullScreenCameraExt.zSurface);
+    EXPECT_EQ(camera->depth, depth);
+    // Showing the camera's raster flips the chain; the chain flips again.
+    {
+        kztest::DebugCapture capture;
+        EXPECT_NE(RwRasterShowRaster(camera, window_, 0), nullptr);
+        EXPECT_EQ(capture.Count(rwDEBUGERROR), 0u);
+    }
+    EXPECT_EQ(d3dPrimarySurface->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+    EXPECT_TRUE(RwRasterDestroy(zBuffer));
+    EXPECT_TRUE(RwRasterDestroy(camera));
+    // Only the rasters' references went: the chain still locks.
+    DDSURFACEDESC2 locked;
+    ASSERT_TRUE(D3DLockSurfaceForRead(d3dFullScreenCameraExt.renderSurface, &locked));
+    EXPECT_TRUE(D3DUnlockSurface(d3dFullScreenCameraExt.renderSurface));
+    EXPECT_TRUE(RwEngineSetFocus(FALSE));
+    EXPECT_FALSE(d3dDisplayModeSet);
+    EXPECT_TRUE(RwEngineSetFocus(TRUE));
+    EXPECT_TRUE(d3dDisplayModeSet);
+    EXPECT_TRUE(RwEngineSetFocus(TRUE)) << "a second gain changes nothing";
+    EXPECT_TRUE(RwEngineStop());
+    expectFullScreenGone();
+}
+
+TEST_F(D3DDisplayTest, FullScreenRefusedLeavesNothingBehind) {
+    RwInt32 depth = 0;
+    const RwInt32 chosen = fullScreenMode(&depth);
+    if (chosen < 0 && !fullScreenRequired()) GTEST_SKIP() << "no 640x480 mode at the desktop's depth";
+    ASSERT_GE(chosen, 0) << "no 640x480 mode at the desktop's depth";
+    ASSERT_TRUE(RwEngineSetVideoMode(chosen));
+    // A flipping chain that cannot be made after the mode was set refuses
+    // the start.
+    _rwD3DFailCapabilityStep(TRUE);
+    EXPECT_FALSE(RwEngineStart());
+    _rwD3DFailCapabilityStep(FALSE);
+    expectFullScreenGone();
 }
 
 }  // namespace

@@ -214,7 +214,6 @@ TEST_F(AnimClumpFileTest, BodiesThatDoNotHoldWhatTheyClaimAreRefused) {
         {"name length 64", 20, 64, false},
         {"name length past the body", 20, 60, false},
         {"name without its zero", 28, 'x', true},
-        {"name with an early zero", 26, 0, true},
         {"negative translation count", 12, 0xFFFFFFFFu, false},
         {"negative rotation count", 16, 0xFFFFFFFFu, false},
         {"more sequences than the body holds", 12, 2, false},
@@ -247,6 +246,28 @@ TEST_F(AnimClumpFileTest, BodiesThatDoNotHoldWhatTheyClaimAreRefused) {
     }
     RpClump *clump = ReadClump(file_);
     EXPECT_NE(clump, nullptr);
+    RpClumpDestroy(clump);
+}
+
+TEST_F(AnimClumpFileTest, ANameWhoseZeroComesEarlyEndsThere) {
+    std::string early = file_;
+    early[body_ + 26] = 0;  // "wa\0k\0"
+    RpClump *clump = ReadClump(early);
+    ASSERT_NE(clump, nullptr);
+    RwFrame *child = nullptr;
+    RwFrameForAllChildren(
+        RpClumpGetFrame(clump),
+        [](RwFrame *f, void *data) {
+            *(RwFrame **)data = f;
+            return f;
+        },
+        &child);
+    ASSERT_NE(child, nullptr);
+    EXPECT_NE(RpAnimFrameGetTranslationSequence(child, "wa"), nullptr);
+    EXPECT_EQ(RpAnimFrameGetTranslationSequence(child, "walk"), nullptr);
+    // Written again, it is stored as the name it is.
+    const std::string again = WriteClump(clump);
+    EXPECT_NE(again.find(std::string("\3\0\0\0wa\0", 7)), std::string::npos);
     RpClumpDestroy(clump);
 }
 

@@ -306,6 +306,17 @@ TEST_F(FontTest, FlowCentresLinesAndStopsWhenTheBoxIsFull) {
     _rwMemDriverClearPrimitives();
     EXPECT_EQ(Rt2dFontFlow(font_, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", 1.0f, &box, 1, brush_), nullptr);
     EXPECT_EQ(kztest::RecordedStrips().size(), 0u);
+    // Also when it is only a little wider (3.5 units) and the box has room
+    // for more lines: it is never drawn; the lines before it are.
+    const struct {
+        const char *text;
+        size_t strips;
+    } wide[] = {{"aaaaaaa", 0}, {"bb aaaaaaa", 1}, {"aaaaaaa bb", 0}};
+    for (const auto &w : wide) {
+        _rwMemDriverClearPrimitives();
+        EXPECT_EQ(Rt2dFontFlow(font_, w.text, 1.0f, &box, 0, brush_), nullptr) << w.text;
+        EXPECT_EQ(kztest::RecordedStrips().size(), w.strips) << w.text;
+    }
     // With no height the lines never move down: refused at once.
     EXPECT_EQ(Rt2dFontFlow(font_, "aaaaaaaaaa", 0.0f, &box, 0, brush_), nullptr);
     EXPECT_EQ(Rt2dFontFlow(font_, "aaaaaaaaaa", -1.0f, &box, 0, brush_), nullptr);

@@ -220,7 +220,11 @@ void *_rpWorldSectorInstance(void *object) {
         const bool uv = (flags & rpPIPEFLAGTEXCOORDS) != 0;
         const bool colours = (flags & rpPIPEFLAGVERTEXCOLORS) != 0;
         const bool prelit = (flags & rpPIPEFLAGPRELIT) != 0;
-        RWASSERT(sector->vertices);
+        rpPIPEASSERT((flags & rpPIPEFLAGNORMALS) == 0 || sector->normals != nullptr, "normals");
+        rpPIPEASSERT(sector->vertices, "vertices");
+        rpPIPEASSERT(!uv || sector->texCoords != nullptr, "texCoords");
+        rpPIPEASSERT(!colours || sector->color != nullptr, "color");
+        rpPIPEASSERT(!prelit || sector->preLitLum != nullptr, "preLitLum");
         if ((sector->numVertices > 0 && sector->vertices == nullptr) ||
             (uv && sector->texCoords == nullptr) || (colours && sector->color == nullptr) ||
             (prelit && sector->preLitLum == nullptr)) {
@@ -299,7 +303,7 @@ void *_rpAtomicInstance(void *object) {
     RpAtomic *atomic = static_cast<RpAtomic *>(object);
     if (atomic == nullptr) return nullptr;
     RpGeometry *geometry = atomic->geometry;
-    RWASSERT(geometry);
+    rpPIPEASSERT(geometry, "geom");
     RwCamera *camera = RwCameraGetCurrentCamera();
     if (geometry == nullptr || camera == nullptr || geometry->mesh == nullptr ||
         geometry->numMorphTargets < 1 || geometry->morphTarget == nullptr) {
@@ -322,7 +326,14 @@ void *_rpAtomicInstance(void *object) {
     } else {
         const RwUInt32 numTriangles = _rpMeshHeaderTriangleCount(header);
         if (numTriangles == 0 || geometry->numVertices <= 0) return nullptr;
+        rpPIPEASSERT(geometry->morphTarget[0].verts, "vertices");
         if (geometry->morphTarget[0].verts == nullptr) return nullptr;
+        rpPIPEASSERT((flags & rpPIPEFLAGNORMALS) == 0 || geometry->morphTarget[0].normals != nullptr,
+                     "normals");
+        rpPIPEASSERT((flags & rpPIPEFLAGTEXCOORDS) == 0 || geometry->texCoords != nullptr,
+                     "vertexTexCoords");
+        rpPIPEASSERT((flags & rpPIPEFLAGVERTEXCOLORS) == 0 || geometry->vertexColors != nullptr, "color");
+        rpPIPEASSERT((flags & rpPIPEFLAGPRELIT) == 0 || geometry->preLightColors != nullptr, "preLitLum");
         block = allocateBlock(atomic, &atomic->repEntry, true, flags,
                               (RwUInt32)geometry->numVertices, numTriangles, header);
         if (block == nullptr) return nullptr;

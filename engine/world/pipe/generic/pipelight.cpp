@@ -175,11 +175,11 @@ void _rpPipePreLight(void *) {
 
 void _rpPipeApplyLight(void *data, const RpLight *light, const RwMatrix *inverseMatrix, RwReal scale,
                        const RwSurfaceProperties *surfaceProps) {
-    RWASSERT(light);
+    rpPIPEASSERT(light, "voidLight");
+    rpPIPEASSERT(light == nullptr || light->object.object.type == rwLIGHT,
+                 "(((const RwObject *)(voidLight))->type)==(3)");
     RWASSERT(surfaceProps);
-    if (light == nullptr || surfaceProps == nullptr) return;
-    RWASSERT(light->object.object.type == rwLIGHT);
-    if (light->object.object.type != rwLIGHT) return;
+    if (light == nullptr || surfaceProps == nullptr || light->object.object.type != rwLIGHT) return;
     repEntry *block = currentBlock();
     if (block == nullptr) return;
     block->litFlag |= 1;

@@ -31,7 +31,7 @@ struct VertexColourRun {
 };
 
 void modulateWithMaterial(RwUInt32 index, void *data) {
-    RWASSERT(data);
+    rpPIPEASSERT(data, "matCol");
     const MaterialColour *m = static_cast<const MaterialColour *>(data);
     const RwPipeVertex &lit = _rwPipeState.pipeVerts[index];
     _rwPipeState.devVerts[index].emissiveColor =
@@ -58,7 +58,7 @@ void modulateVertexColours(RwUInt32 index, void *data) {
 
 void _rpForAllVerticesInMesh(const RpMesh *mesh, RpPipeVertexCallBack callback, void *data) {
     RWASSERT(mesh);
-    RWASSERT(callback);
+    rpPIPEASSERT(callback, "fpVertCB");
     if (mesh == nullptr || callback == nullptr) return;
     RwUInt8 *tags = _rwPipeState.vertexTags;
     const RwUInt32 size = (RwUInt32)_rwPipeState.vertexTagsSize;
@@ -110,7 +110,7 @@ void _rpRenderInstancedTriangles(repEntry *block, RwRaster *raster, RwInt32 filt
 }
 
 void _rpPipeRender(void *data) {
-    RWASSERT(data);
+    rpPIPEASSERT(data, "repEntry");
     rwPipeState &s = _rwPipeState;
     RwPipeContext *context = s.current;
     repEntry *block = context != nullptr ? context->block : nullptr;

@@ -4,8 +4,10 @@ the title on the display, Backspace leaves through the closing splash and
 the program ends with exit code 0; and the same game started by the
 launcher in the stub game's place. The trace file (KZ_TRACE) tells the
 scenario which state the game is in."""
+import os
 import re
 import shutil
+import subprocess
 import time
 
 import gamerun
@@ -14,6 +16,8 @@ from gamerun import BACKSPACE, DEVICE_DIALOG, DOWN, MENU, RETURN, ROOT, TITLE, s
 
 PROGRESS = ROOT / "game" / "progress" / "tests" / "data" / "VXLData.tad"
 LAUNCHER_KEY = r"HKCU\Software\Gandrovia\Kelzamar"
+# Runs of the exit path in one case (KZ_EXIT_RUNS sets another number).
+RUNS = int(os.environ.get("KZ_EXIT_RUNS", "2"))
 
 # Entry 0 of the text colours runs from yellow-green (210, 255, 0) at the
 # top of a glyph to orange (255, 99, 0) at its foot.
@@ -152,6 +156,39 @@ class Game(gamerun.GameCase):
         self.assertEqual(process.returncode, 0)
         last = self.trace().strip().splitlines()[-1]
         self.assertIn("state 23", last)
+
+    def test_leaving_through_the_splash_ends_cleanly_run_after_run(self):
+        """The exit path, several runs in one prefix: each ends with exit
+        code 0, no X error on the game's error output, and no DirectDraw
+        object left for the process's end to release after the window."""
+        game = self.game_folder()
+        self.prefix.install(kzwine.program("game"), "Game/Kelzamar.exe")
+        out = kzwine.output_dir()
+        out.mkdir(parents=True, exist_ok=True)
+        for run in range(RUNS):
+            self.trace_file.unlink(missing_ok=True)
+            kzwine.DialogHelper(self.prefix, ["--choose", DEVICE_DIALOG + "=1001:(Window)",
+                                              "--press", DEVICE_DIALOG + "=1"])
+            errors = out / f"exit-run-{run}.stderr"
+            # DirectDraw warns of each of its objects still alive when the
+            # process ends, which it then releases with the window gone.
+            env = dict(self.prefix.env, WINEDEBUG="warn+ddraw")
+            with open(errors, "wb") as sink:
+                process = subprocess.Popen([kzwine.WINE, self.prefix.c_path("Game/Kelzamar.exe")],
+                                           env=env, cwd=game, stdin=subprocess.DEVNULL,
+                                           stdout=subprocess.DEVNULL, stderr=sink)
+                try:
+                    self.wait_title(process)
+                    self.leave_with_backspace()
+                    kzwine.wait_for(lambda: process.poll() is not None, 120, "the program's end")
+                finally:
+                    if process.poll() is None:
+                        process.kill()
+                        process.wait()
+            text = errors.read_text(errors="replace")
+            self.assertNotIn("X Error", text, f"run {run}")
+            self.assertNotIn("ddraw:DllMain", text, f"run {run}: DirectDraw objects outlived the window")
+            self.assertEqual(process.returncode, 0, f"run {run}: {text[-2000:]}")
 
     def test_the_launcher_starts_the_game_and_shows_the_results_after_it(self):
         game = self.game_folder()

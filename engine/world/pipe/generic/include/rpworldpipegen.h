@@ -7,6 +7,13 @@
 
 #include "rpworld.h"
 #include "rwpolypipe.h"
+#include "rwerror.h"
+
+// As RWASSERT, the message being `text`: the name by which the stages'
+// assertions know an argument or an array the code calls otherwise.
+#define rpPIPEASSERT(condition, text)                                                    \
+    ((condition) ? (void)0                                                               \
+                 : _rwDebugMessage(rwDEBUGASSERT, RWFILENAME, __LINE__, __func__, (text)))
 
 // The world pipe interface's set-ups (rpGetWorldPipeInterface answers
 // them in this order).

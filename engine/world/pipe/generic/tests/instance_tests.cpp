@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "worldpipetest.h"
@@ -286,6 +288,75 @@ protected:
         atomic->interpolator.flags |= rpINTERPOLATORREINSTANCE;
     }
 };
+
+// Whether an ASSERT message reads exactly `text` after its source, line,
+// type and function.
+bool Asserted(const kztest::DebugCapture &capture, const std::string &text) {
+    for (const kztest::CapturedMessage &m : capture.Messages()) {
+        const std::string &t = m.text;
+        if (m.type == rwDEBUGASSERT && t.size() >= text.size() + 2 &&
+            t.compare(t.size() - text.size() - 2, std::string::npos, ": " + text) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(AtomicInstanceTest, StagesAssertInTheNamesOfTheirArgumentsAndArrays) {
+    const struct {
+        const char *text;
+        std::function<void()> call;
+    } cases[] = {
+        {"geom",
+         [this] {
+             RpAtomic *atomic = Triangle();
+             RpGeometry *geometry = atomic->geometry;
+             atomic->geometry = nullptr;
+             EXPECT_EQ(_rpAtomicInstance(atomic), nullptr);
+             atomic->geometry = geometry;
+         }},
+        {"vertexTexCoords",
+         [this] {
+             RpAtomic *atomic = Triangle();
+             RwTexCoords *uv = atomic->geometry->texCoords;
+             atomic->geometry->texCoords = nullptr;
+             Instance(atomic);
+             atomic->geometry->texCoords = uv;
+         }},
+        {"preLitLum",
+         [this] {
+             RpAtomic *atomic = Triangle();
+             RwRGBA *prelight = atomic->geometry->preLightColors;
+             atomic->geometry->preLightColors = nullptr;
+             Instance(atomic);
+             atomic->geometry->preLightColors = prelight;
+         }},
+        {"voidLight",
+         [] {
+             RwSurfaceProperties props = {1, 1, 1};
+             _rpPipeApplyLight(nullptr, nullptr, nullptr, 1.0f, &props);
+         }},
+        {"(((const RwObject *)(voidLight))->type)==(3)",
+         [] {
+             RwSurfaceProperties props = {1, 1, 1};
+             RpLight notALight = {};
+             notALight.object.object.type = rwATOMIC;
+             _rpPipeApplyLight(nullptr, &notALight, nullptr, 1.0f, &props);
+         }},
+        {"repEntry", [] { _rpPipeRender(nullptr); }},
+        {"fpVertCB",
+         [] {
+             RpMesh mesh = {};
+             _rpForAllVerticesInMesh(&mesh, nullptr, nullptr);
+         }},
+    };
+    Begin();
+    for (const auto &c : cases) {
+        kztest::DebugCapture capture;
+        c.call();
+        EXPECT_TRUE(Asserted(capture, c.text)) << c.text;
+    }
+}
 
 TEST_F(AtomicInstanceTest, MorphTargetsOutsideTheListFallBackToTheFirst) {
     // Targets 0, 1, 2 lie at x offsets 0, 1, 2.
