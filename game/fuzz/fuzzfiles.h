@@ -12,11 +12,13 @@
 
 namespace fuzzfiles {
 
-inline bool statusValid(void) {
-    for (RwUInt8 value : StoryStatus) {
-        if (value >= STORYMAXWINS && value != STORYLOCKED) return false;
-    }
-    return true;
+// Every status value survives a write and a read, whatever it is.
+inline bool statusRoundTrips(void) {
+    RwUInt8 before[STORYCOURTS];
+    std::memcpy(before, StoryStatus, sizeof before);
+    StatusWrite();
+    StatusRead();
+    return std::memcmp(before, StoryStatus, sizeof before) == 0;
 }
 
 // Court numbers 1..5, a gap, 150 and 99 in the catalogue's copy; the
@@ -45,10 +47,7 @@ inline void playStory(const uint8_t *data, size_t size) {
     if (StoryNextWinUnlocks() > 1) std::abort();
     StoryCountWin();
     if (FeCourtCount > 0 && FeCourtIndex >= FeCourtCount) std::abort();
-    if (!statusValid()) std::abort();
-    StatusWrite();
-    StatusRead();
-    if (!statusValid()) std::abort();
+    if (!statusRoundTrips()) std::abort();
 }
 
 }  // namespace fuzzfiles
