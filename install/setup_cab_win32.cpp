@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "setup_win32.h"
-#include "unzip_name.h"
+#include "member_name.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ INT_PTR copyFile(const char *name) {
     std::string target = SetupJoin(gSetup.folders.temp, name);
     gSetup.cabTarget = target;
     // A member name may not step out of the temp folder.
-    if (!UnzipExtractNameIsSafe(name)) {
+    if (!MemberNameIsSafe(name)) {
         SetupMessage(11, target.c_str());
         gSetup.cabMessageShown = true;
         return -1;

@@ -7,7 +7,7 @@
 #include <shlobj.h>
 
 #include "setup_win32.h"
-#include "unzip_name.h"
+#include "member_name.h"
 
 SetupRun gSetup;
 
@@ -221,7 +221,7 @@ bool copyDiskGroup(const std::string &root, const std::string &group) {
     for (const std::string &name : names) {
         std::string target = SetupJoin(gSetup.folders.temp, name.c_str());
         // A name from the script may not step out of the temp folder.
-        if (!UnzipExtractNameIsSafe(name.c_str())) return failWith(11, target);
+        if (!MemberNameIsSafe(name.c_str())) return failWith(11, target);
         std::string folder = SetupFolderOf(target);
         if (!folder.empty() && !SetupMakeFolders(folder)) return failWith(4, folder);
         if (!SetupCopyFile(SetupJoin(root, name.c_str()).c_str(), target.c_str())) return failWith(11, target);

@@ -211,7 +211,8 @@ struct SetupShortcut {
 
 // Parses one entry; inherit holds the previous entry of the list (reset it
 // with SetupShortcutReset at each list's start). Answers 0 for an entry
-// without target or name (skipped). Macros are not expanded here.
+// without target or name, or whose name leaves the list's folder or names a
+// device (skipped). Macros are not expanded here.
 void SetupShortcutReset(SetupShortcut *inherit);
 int SetupParseShortcut(const char *entry, SetupShortcut *inherit, SetupShortcut *out);
 

@@ -244,6 +244,13 @@ TEST(SetupShortcuts, FieldsAndInheritance) {
     // No target or no name: skipped.
     EXPECT_EQ(SetupParseShortcut(";;;C;", &inherit, &s), 0);
     EXPECT_EQ(SetupParseShortcut(";c.exe;;;", &inherit, &s), 0);
+    // Names stay in the list's folder, sub-folders allowed; no devices.
+    EXPECT_EQ(SetupParseShortcut(";c.exe;;Kz\\Tools\\Play Kz;", &inherit, &s), 1);
+    for (const char *bad : {"..\\..\\..\\..\\..\\x", "Kz\\..\\..\\x", "...\\x", "C:\\x", "\\x",
+                            "\\\\host\\share\\x", "CON", "Kz\\com1", "nul.txt", "LPT9\\x"}) {
+        std::string entry = std::string(";c.exe;;") + bad + ";";
+        EXPECT_EQ(SetupParseShortcut(entry.c_str(), &inherit, &s), 0) << bad;
+    }
 }
 
 TEST(SetupMessages, KindsSlotsAndFormatting) {

@@ -211,6 +211,20 @@ class Cabinets(SetupCase):
         self.assertIn((11, QX30 + "\\..\\evil.txt", QX30 + "\\..\\evil.txt"), messages)
         self.assertEqual([p for p in self.prefix.drive_c().rglob("evil.txt")], [])
 
+    def test_device_names_are_refused(self):
+        # Each cabinet holds a good member and one that Windows would open
+        # as a device; the install stops at the device with message 11.
+        for device in ["COM1", "nul", "sub/AUX.dat", "Lpt9.txt"]:
+            with self.subTest(device=device):
+                self.source("ok.txt", b"fine")
+                self.source(device, b"to the device")
+                self.cabinet(["ok.txt", device])
+                out, messages = self.probe(self.script(base_lines("ok.txt;<InstallFolder>\\ok.txt|")))
+                self.assertEqual(out["install"], "0")
+                member = QX30 + "\\" + device.replace("/", "\\")
+                self.assertEqual(messages, [(11, member, member), (16, TEMP + "\\data1.cab", TEMP + "\\data1.cab")])
+                self.assertFalse((self.c(INSTALL) / "ok.txt").exists())
+
     def test_spanned_set_gives_every_member_once(self):
         src = self.work / "src"
         src.mkdir()
@@ -266,6 +280,26 @@ class Cabinets(SetupCase):
         out, messages = self.probe(self.script(base_lines(files) + ["pool caption16 "]))
         self.assertEqual(out["install"], "0")
         self.assertEqual(messages, [])
+
+
+class AfterTheCopy(SetupCase):
+    def test_shortcut_names_stay_in_their_folder(self):
+        self.source("a.txt", b"alpha")
+        self.cabinet(["a.txt"])
+        lines = base_lines("a.txt;<InstallFolder>\\a.txt|") + [
+            "shortcut 2 ;<InstallFolder>\\a.txt;;..\\..\\..\\..\\..\\kzclimb;;;;;;",
+            "shortcut 2 ;<InstallFolder>\\a.txt;;Kz\\..\\..\\..\\..\\..\\kzclimb2;;;;;;",
+            "shortcut 2 ;<InstallFolder>\\a.txt;;CON;;;;;;",
+            "shortcut 2 ;<InstallFolder>\\a.txt;;Kz Games\\Kz Inside;;;;;;",
+        ]
+        out, messages = self.probe(self.script(lines), post=True)
+        self.assertEqual(out["install"], "1", messages)
+        self.assertEqual([p.name for p in self.prefix.drive_c().rglob("kzclimb*")], [])
+        self.assertEqual([p.name for p in self.prefix.drive_c().rglob("CON.lnk")], [])
+        inside = [p for p in self.prefix.drive_c().rglob("Kz Inside.lnk")]
+        self.assertEqual(len(inside), 1)
+        self.assertEqual(inside[0].parent.name, "Kz Games")
+        self.assertEqual(inside[0].parent.parent.name, "Desktop")
 
 
 class Overwrite(SetupCase):
