@@ -154,6 +154,11 @@ enum SetupMacroColumn { kSetupColumnTarget, kSetupColumnFolder, kSetupColumnComm
 std::string SetupJoin(const std::string &a, const char *b);
 // The file-name part (after the last ':' or '\').
 const char *SetupFileName(const char *path);
+// Where the second data file goes beside the first at path: its extension
+// replaced by "dat" (".dat" appended when the file name has no '.'); when
+// that is path itself (it already ends in ".dat"), ".dat" is appended, so the
+// second never replaces the first.
+std::string SetupSecondDataPath(const std::string &path);
 
 // Expands the leading macro of path by the column's rules. isFont is set when
 // a target lies under <Fonts>.

@@ -99,6 +99,11 @@ TEST(SetupMacros, ThreeColumns) {
     EXPECT_EQ(SetupJoin("C:/a/", "b"), "C:/a/b");
     EXPECT_STREQ(SetupFileName("C:\\a\\b.dll"), "b.dll");
     EXPECT_STREQ(SetupFileName("C:b.dll"), "b.dll");
+    // The second data file: never the first one's path.
+    for (auto [first, second] : {std::pair{"C:\\G\\kz.ini", "C:\\G\\kz.dat"}, {"C:\\G\\kz", "C:\\G\\kz.dat"},
+                                 {"C:\\G.d\\kz", "C:\\G.d\\kz.dat"}, {"C:\\G\\kz.dat", "C:\\G\\kz.dat.dat"},
+                                 {"C:\\G\\KZ.DAT", "C:\\G\\KZ.DAT.dat"}, {"C:\\G\\kz.", "C:\\G\\kz.dat"}})
+        EXPECT_EQ(SetupSecondDataPath(first), second) << first;
 }
 
 TEST(SetupOverwrite, Decisions) {

@@ -301,6 +301,16 @@ class AfterTheCopy(SetupCase):
         self.assertEqual(inside[0].parent.name, "Kz Games")
         self.assertEqual(inside[0].parent.parent.name, "Desktop")
 
+    def test_data_file_ending_in_dat_keeps_both_blocks(self):
+        self.source("a.txt", b"alpha")
+        self.cabinet(["a.txt"])
+        lines = base_lines("a.txt;<InstallFolder>\\a.txt|") + [
+            "u32 1804 1", "text 2068 <InstallFolder>\\kz.dat", "block 7 first block", "block 8 second block"]
+        out, messages = self.probe(self.script(lines), post=True)
+        self.assertEqual(out["install"], "1", messages)
+        self.assertEqual((self.c(INSTALL) / "kz.dat").read_bytes(), b"first block")
+        self.assertEqual((self.c(INSTALL) / "kz.dat.dat").read_bytes(), b"second block")
+
 
 class Overwrite(SetupCase):
     def existing(self, name, data, readonly=False, newer=False):
