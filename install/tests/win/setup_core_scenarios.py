@@ -49,7 +49,7 @@ class SetupCase(kzwine.ScenarioCase):
         self.prefix.run([kzwine.program("make"), r"C:\kzsetup\desc.txt", "C:\\kzsetup\\" + name], check=True)
         return "C:\\kzsetup\\" + name
 
-    def probe(self, script, answers="", post=False, extra=()):
+    def probe(self, script, answers="", post=False, extra=(), timeout=180):
         log = self.work / "messages.txt"
         if log.exists():
             log.unlink()
@@ -58,7 +58,7 @@ class SetupCase(kzwine.ScenarioCase):
             args += ["--answers", answers]
         if post:
             args.append("--post")
-        r = self.prefix.run(args + list(extra), timeout=180)
+        r = self.prefix.run(args + list(extra), timeout=timeout)
         out = {}
         for line in r.stdout.splitlines():
             k, _, v = line.strip().partition("=")
@@ -244,6 +244,33 @@ class Cabinets(SetupCase):
             self.assertEqual((self.c(INSTALL) / name).read_bytes(), content, name)
         self.assertEqual(sorted(p.name for p in (self.work / "tmp").glob("span*.cab")), [])
         self.assertEqual(sorted(p.name for p in self.c(QX30).iterdir()), sorted(data))
+
+    def test_broken_spanned_set_fails_cleanly(self):
+        src = self.work / "src"
+        src.mkdir()
+        data = {"big1.bin": os.urandom(40000), "big2.bin": os.urandom(30000), "small.txt": b"small"}
+        for name, content in data.items():
+            (src / name).write_bytes(content)
+        self.prefix.run([kzwine.program("cabspan"), TEMP + "\\", "30000"] + list(data), cwd=src, check=True)
+        tmp = self.work / "tmp"
+        second = (tmp / "span2.cab").read_bytes()
+        self.source("other.txt", b"of another set")
+        other = self.cabinet(["other.txt"], "other.cab").read_bytes()
+        files = "".join(f"{n};<InstallFolder>\\{n}|" for n in data)
+        # The follow-on cabinet missing, no cabinet, or a cabinet of another
+        # set: the first cabinet's extraction stops with message 16 at once.
+        for case, content in [("missing", None), ("not a cabinet", b"no cabinet here\r\n" * 100),
+                              ("another set", other)]:
+            with self.subTest(case=case):
+                (tmp / "span2.cab").unlink(missing_ok=True)
+                if content is not None:
+                    (tmp / "span2.cab").write_bytes(content)
+                out, messages = self.probe(self.script(base_lines(files, ["span1.cab"])), timeout=60)
+                self.assertEqual(out["install"], "0")
+                self.assertEqual(messages, [(16, TEMP + "\\span1.cab", TEMP + "\\span1.cab")])
+                for name in data:
+                    self.assertFalse((self.c(INSTALL) / name).exists(), name)
+        (tmp / "span2.cab").write_bytes(second)
 
     def test_longer_leftover_is_replaced_exactly(self):
         self.source("a.txt", b"short")
