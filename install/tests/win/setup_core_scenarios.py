@@ -430,11 +430,13 @@ class Disks(SetupCase):
             self.link.unlink()
         self.link.symlink_to(self.disks / disk)
 
+    def lines(self, disks="a.txt;sub\\b.txt;|c.txt;|"):
+        return ["text 1252 <ProgramFiles>\\Kelzamar", "u32 2600 3", "u32 2616 2",
+                "pool files a.txt;<InstallFolder>\\a.txt|sub\\b.txt;<InstallFolder>\\b.txt|c.txt;<InstallFolder>\\c.txt|",
+                "pool disks " + disks]
+
     def start(self, disks="a.txt;sub\\b.txt;|c.txt;|"):
-        lines = ["text 1252 <ProgramFiles>\\Kelzamar", "u32 2600 3", "u32 2616 2",
-                 "pool files a.txt;<InstallFolder>\\a.txt|sub\\b.txt;<InstallFolder>\\b.txt|c.txt;<InstallFolder>\\c.txt|",
-                 "pool disks " + disks]
-        script = self.script(lines)
+        script = self.script(self.lines(disks))
         self.asked = self.work / "asked.txt"
         return self.prefix.start([kzwine.program("probe"), script, "--temp", TEMP, "--exe", "D:\\",
                                   "--interactive", r"C:\kzsetup"])
@@ -472,6 +474,18 @@ class Disks(SetupCase):
         self.answer((19, "D:\\", "D:\\"), "2")
         self.assertEqual(probe.wait(timeout=120), 1)
         self.assertFalse((self.c(INSTALL) / "a.txt").exists())
+
+    def test_unshown_disk_messages_end_the_wait(self):
+        # With the caption of message 19 (drive not ready) or 18 (wrong disk)
+        # empty, nobody can answer it: the wait ends as a cancel would.
+        for caption, disk in [("caption19", "none"), ("caption18", "wrong")]:
+            with self.subTest(caption=caption):
+                self.insert(disk)
+                script = self.script(self.lines() + ["pool " + caption + " "])
+                out, messages = self.probe(script, extra=["--exe", "D:\\"], timeout=60)
+                self.assertEqual(out["install"], "0")
+                self.assertEqual(messages, [])
+                self.assertFalse((self.c(INSTALL) / "a.txt").exists())
 
     def test_disk_name_may_not_leave_the_temp_folder(self):
         self.answered = []
