@@ -288,6 +288,15 @@ struct SetupCommandLine {
 // No blank and no "-t ": kSetupExit.
 SetupCommandLine SetupSplitCommandLine(const char *arguments);
 
+// The first stage copies the program for the restart into a folder of its
+// own that GetTempFileNameA names in the Windows temp folder with this
+// prefix ("qxs" + hexadecimal digits + ".tmp").
+extern const char kSetupCopyPrefix[];
+// True when program (a full path) lies in such a folder directly below
+// windowsTemp: only that copy removes itself and its folder at the end of
+// the second stage. Long paths, compared without regard to case.
+bool SetupIsRestartCopy(const std::string &program, const std::string &windowsTemp);
+
 // 1 = Windows 9x minor version 0, 2 = 9x with a later minor version, 3 = NT,
 // 0 = anything else (platform ids: 1 the 9x platform, 2 NT).
 int32_t SetupOsKindOf(uint32_t platformId, uint32_t minorVersion);
