@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "setup_win32.h"
-#include "unzip_name.h"
+#include "member_name.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ INT_PTR copyFile(const char *name) {
     std::string target = SetupJoin(gSetup.folders.temp, name);
     gSetup.cabTarget = target;
     // A member name may not step out of the temp folder.
-    if (!UnzipExtractNameIsSafe(name)) {
+    if (!MemberNameIsSafe(name)) {
         SetupMessage(11, target.c_str());
         gSetup.cabMessageShown = true;
         return -1;
@@ -76,7 +76,9 @@ INT_PTR copyFile(const char *name) {
 
 FNFDINOTIFY(CabNotify) {
     SetupPumpMessages();
-    if (gSetup.cancel) return 0;
+    // After a cancel nothing more is written; the library asks for the next
+    // cabinet until it is told to stop.
+    if (gSetup.cancel) return fdint == fdintNEXT_CABINET ? -1 : 0;
     switch (fdint) {
     case fdintCOPY_FILE: return copyFile(pfdin->psz1);
     case fdintCLOSE_FILE_INFO: {
@@ -89,6 +91,13 @@ FNFDINOTIFY(CabNotify) {
         // members that begin there come only when that cabinet is handed to
         // it: it stays on the list, and the continued member's tail is then
         // reported as partial and skipped.
+        // A next cabinet that is missing, no cabinet or of another set comes
+        // back here with the error, for as long as the answer is 0: the
+        // extraction stops, and the list's message 16 names the cabinet.
+        if (pfdin->fdie != FDIERROR_NONE) {
+            gSetup.cabMessageShown = true;
+            return -1;
+        }
         return 0;
     default: return 0;
     }

@@ -7,7 +7,7 @@
 #include <shlobj.h>
 
 #include "setup_win32.h"
-#include "unzip_name.h"
+#include "member_name.h"
 
 SetupRun gSetup;
 
@@ -212,16 +212,27 @@ void advance(const std::string &shown) {
     if (gSetupEntryHook != nullptr) gSetupEntryHook();
 }
 
+// Asks message number until ready() holds; false when the user cancels. A
+// message that answers itself unshown (its caption is empty) can be
+// answered by nobody: the wait then ends as a cancel would.
+template <class Ready> bool waitForDisk(int32_t number, const char *argument, Ready ready) {
+    while (!ready()) {
+        if (SetupMessageSilent(number, gSetup.script.strings.caption[number])) return false;
+        if (SetupMessage(number, argument) == IDCANCEL || gSetup.cancel) return false;
+    }
+    return true;
+}
+
 // Copies one disk's group ("name;" each) from root into the temp folder.
 bool copyDiskGroup(const std::string &root, const std::string &group) {
     std::vector<std::string> names = SetupSplitList(group.c_str(), ';');
     if (names.empty()) return true;
-    while (SetupFileExists(SetupJoin(root, names[0].c_str()).c_str()) != 1)
-        if (SetupMessage(18, names[0].c_str()) == IDCANCEL) return false;
+    std::string first = SetupJoin(root, names[0].c_str());
+    if (!waitForDisk(18, names[0].c_str(), [&] { return SetupFileExists(first.c_str()) == 1; })) return false;
     for (const std::string &name : names) {
         std::string target = SetupJoin(gSetup.folders.temp, name.c_str());
         // A name from the script may not step out of the temp folder.
-        if (!UnzipExtractNameIsSafe(name.c_str())) return failWith(11, target);
+        if (!MemberNameIsSafe(name.c_str())) return failWith(11, target);
         std::string folder = SetupFolderOf(target);
         if (!folder.empty() && !SetupMakeFolders(folder)) return failWith(4, folder);
         if (!SetupCopyFile(SetupJoin(root, name.c_str()).c_str(), target.c_str())) return failWith(11, target);
@@ -235,8 +246,7 @@ bool copyDisks() {
     const SetupSettings &s = gSetup.script.settings;
     std::string root = gSetup.folders.exe.substr(0, 1) + ":\\";
     if (!SetupIsRemovable(root.c_str())) return true;
-    while (!SetupDriveReady(root.c_str()))
-        if (SetupMessage(19, root.c_str()) == IDCANCEL) return false;
+    if (!waitForDisk(19, root.c_str(), [&] { return SetupDriveReady(root.c_str()); })) return false;
     std::vector<std::string> groups = SetupSplitList(gSetup.script.strings.diskList, '|');
     for (uint32_t d = 0; d < s.diskCount; ++d) {
         if (d > 0) {

@@ -22,6 +22,12 @@ std::string shortPath(const std::string &path) {
     return n > 0 && n < sizeof buf ? std::string(buf) : path;
 }
 
+std::string longPath(const std::string &path) {
+    char buf[MAX_PATH];
+    DWORD n = GetLongPathNameA(path.c_str(), buf, sizeof buf);
+    return n > 0 && n < sizeof buf ? std::string(buf) : path;
+}
+
 std::string modulePath() {
     char buf[MAX_PATH];
     DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
@@ -199,7 +205,7 @@ int SetupFinish() {
     // The copy runs from a folder of its own, which its removal takes away.
     char unique[MAX_PATH];
     std::string temp = windowsTemp();
-    if (GetTempFileNameA(temp.c_str(), "qxs", 0, unique) == 0) return 1;
+    if (GetTempFileNameA(temp.c_str(), kSetupCopyPrefix, 0, unique) == 0) return 1;
     DeleteFileA(unique);
     if (!CreateDirectoryA(unique, nullptr)) return 1;
     std::string self = modulePath();
@@ -242,7 +248,9 @@ void SetupSecondStage(const char *pendingFile) {
         if (gSetup.fontsAdded) SendMessageA(HWND_BROADCAST, WM_FONTCHANGE, 0, 0);
     }
     DeleteFileA(pendingFile);
-    SetupSelfRemove();
+    // Only the copy that the first stage made for the restart goes; a second
+    // stage started from anywhere else leaves the program and its folder.
+    if (SetupIsRestartCopy(longPath(modulePath()), longPath(windowsTemp()))) SetupSelfRemove();
 }
 
 void SetupSelfRemove() {

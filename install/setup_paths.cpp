@@ -3,6 +3,7 @@
 // default and backup folders, or commands and the data file path).
 #include "setup.h"
 
+#include <cctype>
 #include <cstring>
 
 std::string SetupJoin(const std::string &a, const char *b) {
@@ -18,6 +19,17 @@ const char *SetupFileName(const char *path) {
     for (const char *p = path; *p != '\0'; ++p)
         if (*p == '\\' || *p == ':') name = p + 1;
     return name;
+}
+
+std::string SetupSecondDataPath(const std::string &path) {
+    const char *name = SetupFileName(path.c_str());
+    const char *dot = strrchr(name, '.');
+    if (dot == nullptr) return path + ".dat";
+    std::string second = path.substr(0, static_cast<size_t>(dot - path.c_str()) + 1) + "dat";
+    bool same = second.size() == path.size();
+    for (size_t i = 0; same && i < path.size(); ++i) same = toupper(static_cast<unsigned char>(second[i])) ==
+                                                           toupper(static_cast<unsigned char>(path[i]));
+    return same ? path + ".dat" : second;
 }
 
 namespace {

@@ -23,15 +23,6 @@ bool writeWhole(const std::string &path, const std::vector<uint8_t> &bytes) {
     return ok && written == bytes.size();
 }
 
-// The path with its extension replaced by "dat" (".dat" appended when the
-// file name has no '.').
-std::string datPath(const std::string &path) {
-    const char *name = SetupFileName(path.c_str());
-    const char *dot = strrchr(name, '.');
-    if (dot == nullptr) return path + ".dat";
-    return path.substr(0, static_cast<size_t>(dot - path.c_str()) + 1) + "dat";
-}
-
 std::wstring wide(const std::string &s) {
     int n = MultiByteToWideChar(CP_ACP, 0, s.c_str(), -1, nullptr, 0);
     std::wstring w(n > 0 ? static_cast<size_t>(n) : 1, L'\0');
@@ -124,7 +115,7 @@ void SetupWriteDataFiles() {
     std::string path = SetupExpandLeading(s.settings.dataFilePath, kSetupColumnCommand, gSetup.folders);
     if (path.empty()) return;
     if (!writeWhole(path, s.block[6])) return;
-    writeWhole(datPath(path), s.block[7]);
+    writeWhole(SetupSecondDataPath(path), s.block[7]);
 }
 
 void SetupShortcuts() {

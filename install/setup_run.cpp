@@ -27,6 +27,32 @@ SetupCommandLine SetupSplitCommandLine(const char *arguments) {
     return c;
 }
 
+const char kSetupCopyPrefix[] = "qxs";
+
+bool SetupIsRestartCopy(const std::string &program, const std::string &windowsTemp) {
+    auto lower = [](std::string t) {
+        for (char &c : t)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return t;
+    };
+    std::string temp = lower(windowsTemp);
+    while (!temp.empty() && temp.back() == '\\') temp.pop_back();
+    std::string path = lower(program);
+    size_t name = path.rfind('\\');
+    if (temp.empty() || name == std::string::npos || name == 0) return false;
+    size_t folder = path.rfind('\\', name - 1);
+    if (folder == std::string::npos || path.compare(0, folder, temp) != 0 || folder != temp.size()) return false;
+    // "qxs", one to four hexadecimal digits, ".tmp".
+    std::string own = path.substr(folder + 1, name - folder - 1);
+    const size_t prefix = strlen(kSetupCopyPrefix);
+    if (own.size() < prefix + 1 + 4 || own.size() > prefix + 4 + 4 || own.compare(0, prefix, kSetupCopyPrefix) != 0 ||
+        own.compare(own.size() - 4, 4, ".tmp") != 0)
+        return false;
+    for (size_t i = prefix; i < own.size() - 4; ++i)
+        if (strchr("0123456789abcdef", own[i]) == nullptr) return false;
+    return true;
+}
+
 int32_t SetupOsKindOf(uint32_t platformId, uint32_t minorVersion) {
     if (platformId == 1) return minorVersion == 0 ? kSetupOs95 : kSetupOs98;
     if (platformId == 2) return kSetupOsNt;

@@ -237,16 +237,22 @@ int SetupParseStrings(const char *pool, size_t size, const SetupSettings &s, Set
         out->text[m] = next();
     }
     out->programsFolder = s.shortcutCount[0] != 0 ? next() : "";
-    // The counts come from the record: each text must be there, so a huge
-    // count stops at the pool's end instead of reading on.
-    for (uint32_t l = 0; l < kSetupShortcutLists; ++l) {
-        out->shortcuts[l].clear();
-        for (uint32_t i = 0; ok && i < s.shortcutCount[l]; ++i) out->shortcuts[l].push_back(next());
-    }
+    // The counts come from the record: each text holds at least its NUL, so
+    // a count above the bytes left is refused before anything is built for
+    // it, and the texts must then all be there.
+    auto takeList = [&](uint32_t count, std::vector<const char *> *list) {
+        list->clear();
+        if (!ok || count > size - at) {
+            ok = false;
+            return;
+        }
+        list->reserve(count);
+        for (uint32_t i = 0; ok && i < count; ++i) list->push_back(next());
+    };
+    for (uint32_t l = 0; l < kSetupShortcutLists; ++l) takeList(s.shortcutCount[l], &out->shortcuts[l]);
     out->selfRegister = next();
     out->diskList = next();
-    out->cabinets.clear();
-    for (uint32_t i = 0; ok && i < s.cabinetCount; ++i) out->cabinets.push_back(next());
+    takeList(s.cabinetCount, &out->cabinets);
     return ok ? 1 : 0;
 }
 

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "member_name.h"
+
 namespace {
 
 std::vector<std::string> splitFields(const std::string &text, char sep) {
@@ -118,7 +120,8 @@ int SetupParseShortcut(const char *entry, SetupShortcut *inherit, SetupShortcut 
     out->name = field(f, 3);
     out->iconFile = field(f, 4);
     out->workFolder = field(f, 6);
-    return !out->target.empty() && !out->name.empty() ? 1 : 0;
+    // The name is a file below the list's shell folder, and stays there.
+    return !out->target.empty() && MemberNameIsSafe(out->name.c_str()) ? 1 : 0;
 }
 
 // ---- Registry lines ----------------------------------------------------------------

@@ -65,8 +65,6 @@ void putText(std::vector<uint8_t> &out, const PkgText &t) {
     out.push_back(0);
 }
 
-bool isSlash(char c) { return c == '/' || c == '\\'; }
-
 }  // namespace
 
 uint32_t PkgByteSum(const uint8_t *data, size_t count) {
@@ -148,21 +146,6 @@ bool PkgChecksumAppend(const char *path, size_t count) {
     if (f == nullptr) return false;
     const bool written = fwrite(sum.data(), 1, 4, f) == 4;
     return fclose(f) == 0 && written;
-}
-
-bool PkgExtraNameIsSafe(const char *name) {
-    if (name == nullptr || name[0] == '\0' || isSlash(name[0])) return false;
-    // A drive ("C:"), or a stream of a file ("a.txt:s"): no colon at all.
-    if (strchr(name, ':') != nullptr) return false;
-    const char *part = name;
-    for (const char *p = name;; p++) {
-        if (*p == '\0' || isSlash(*p)) {
-            if (p - part == 2 && part[0] == '.' && part[1] == '.') return false;
-            if (*p == '\0') break;
-            part = p + 1;
-        }
-    }
-    return true;
 }
 
 void PkgAppendU32(std::vector<uint8_t> &out, uint32_t v) { putU32(out, v); }

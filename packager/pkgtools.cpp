@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "member_name.h"
 #include "pkg.h"
 #include "pkgfile.h"
 
@@ -104,7 +105,7 @@ int PkgAddExtraFiles(const PkgToolContext &ctx, int count, const char *const *na
     // Names are used relative to the install folder at first run: one that
     // leads elsewhere never enters a package.
     for (int i = 0; i < count; i++) {
-        if (!PkgExtraNameIsSafe(names[i])) {
+        if (!MemberNameIsSafe(names[i])) {
             PkgMessageBox(kPkgCaption, kPkgInvalidArgument, names[i]);
             return PKG_EXIT_FAILED;
         }
@@ -168,7 +169,7 @@ int PkgListExtraFiles(const PkgToolContext &ctx) {
 void PkgUnpackExtraFiles(const uint8_t *data, const PkgPackage &package) {
     for (const PkgExtraFile &f : package.extras) {
         const char *name = f.name.c_str();
-        if (!PkgExtraNameIsSafe(name)) {
+        if (!MemberNameIsSafe(name)) {
             PkgMessageBox(kPkgCaption, PkgRunMessage(50, 0), name);
             return;
         }

@@ -154,6 +154,11 @@ enum SetupMacroColumn { kSetupColumnTarget, kSetupColumnFolder, kSetupColumnComm
 std::string SetupJoin(const std::string &a, const char *b);
 // The file-name part (after the last ':' or '\').
 const char *SetupFileName(const char *path);
+// Where the second data file goes beside the first at path: its extension
+// replaced by "dat" (".dat" appended when the file name has no '.'); when
+// that is path itself (it already ends in ".dat"), ".dat" is appended, so the
+// second never replaces the first.
+std::string SetupSecondDataPath(const std::string &path);
 
 // Expands the leading macro of path by the column's rules. isFont is set when
 // a target lies under <Fonts>.
@@ -211,7 +216,8 @@ struct SetupShortcut {
 
 // Parses one entry; inherit holds the previous entry of the list (reset it
 // with SetupShortcutReset at each list's start). Answers 0 for an entry
-// without target or name (skipped). Macros are not expanded here.
+// without target or name, or whose name leaves the list's folder or names a
+// device (skipped). Macros are not expanded here.
 void SetupShortcutReset(SetupShortcut *inherit);
 int SetupParseShortcut(const char *entry, SetupShortcut *inherit, SetupShortcut *out);
 
@@ -281,6 +287,15 @@ struct SetupCommandLine {
 // it; "-t " anywhere names the script; else control file, one blank, script.
 // No blank and no "-t ": kSetupExit.
 SetupCommandLine SetupSplitCommandLine(const char *arguments);
+
+// The first stage copies the program for the restart into a folder of its
+// own that GetTempFileNameA names in the Windows temp folder with this
+// prefix ("qxs" + hexadecimal digits + ".tmp").
+extern const char kSetupCopyPrefix[];
+// True when program (a full path) lies in such a folder directly below
+// windowsTemp: only that copy removes itself and its folder at the end of
+// the second stage. Long paths, compared without regard to case.
+bool SetupIsRestartCopy(const std::string &program, const std::string &windowsTemp);
 
 // 1 = Windows 9x minor version 0, 2 = 9x with a later minor version, 3 = NT,
 // 0 = anything else (platform ids: 1 the 9x platform, 2 NT).

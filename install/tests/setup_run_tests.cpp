@@ -32,6 +32,22 @@ TEST(SetupRun, CommandLines) {
     }
 }
 
+TEST(SetupRun, OnlyTheRestartCopyRemovesItself) {
+    const std::string temp = "C:\\users\\me\\Temp\\";
+    for (const char *copy : {"C:\\users\\me\\Temp\\qxs1A2B.tmp\\install.exe",
+                             "c:\\Users\\ME\\temp\\QXS1.TMP\\INSTALL.EXE", "C:\\users\\me\\Temp\\qxsffff.tmp\\setup.exe"})
+        EXPECT_TRUE(SetupIsRestartCopy(copy, temp)) << copy;
+    EXPECT_TRUE(SetupIsRestartCopy("C:\\users\\me\\Temp\\qxs2.tmp\\install.exe", "C:\\users\\me\\Temp"));
+    for (const char *other : {"C:\\kzsetup\\install.exe", "C:\\install.exe", "install.exe", "",
+                              "C:\\users\\me\\Temp\\install.exe", "C:\\users\\me\\Temp\\Kelzamar\\install.exe",
+                              "C:\\users\\me\\Temp\\sub\\qxs1A2B.tmp\\install.exe",
+                              "C:\\users\\me\\Temp2\\qxs1A2B.tmp\\install.exe", "C:\\users\\me\\qxs1A2B.tmp\\install.exe",
+                              "C:\\users\\me\\Temp\\qxs.tmp\\install.exe", "C:\\users\\me\\Temp\\qxs12345.tmp\\install.exe",
+                              "C:\\users\\me\\Temp\\qxs1g.tmp\\install.exe", "C:\\users\\me\\Temp\\qxs12.dir\\install.exe"})
+        EXPECT_FALSE(SetupIsRestartCopy(other, temp)) << other;
+    EXPECT_FALSE(SetupIsRestartCopy("C:\\qxs1.tmp\\install.exe", ""));
+}
+
 TEST(SetupRun, OsKinds) {
     struct Case { uint32_t platform, minor; int32_t kind; } cases[] = {
         {1, 0, 1}, {1, 10, 2}, {1, 90, 2}, {2, 0, 3}, {2, 1, 3}, {0, 0, 0}, {3, 0, 0},

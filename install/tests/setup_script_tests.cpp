@@ -64,6 +64,24 @@ TEST(SetupScript, CountsBeyondThePoolAreRefused) {
     }
 }
 
+TEST(SetupScript, CountsAboveTheBytesLeftBuildNothing) {
+    SetupScriptDraft draft;
+    std::vector<uint8_t> bytes = SetupBuildScript(draft);
+    size_t record = bytes.size() - SetupBuildPool(draft).size() - kSetupRecordSize;
+    // 100,000 empty texts after the pool: a count above all that is left is
+    // refused before a table is built.
+    bytes.resize(bytes.size() + 100000, 0);
+    for (uint32_t offset : {1784u, 1792u, 1800u, 2592u}) {
+        std::vector<uint8_t> b = bytes;
+        uint32_t count = 200000;
+        memcpy(&b[record + offset], &count, 4);
+        SetupScript s;
+        EXPECT_EQ(SetupScriptParse(b.data(), b.size(), &s), 0) << offset;
+        EXPECT_EQ(s.strings.cabinets.capacity(), 0u) << offset;
+        for (auto &list : s.strings.shortcuts) EXPECT_EQ(list.capacity(), 0u) << offset;
+    }
+}
+
 TEST(SetupScript, TruncatedBlocksAndShortRecordAreRefused) {
     SetupScriptDraft draft;
     draft.block[0] = {1, 2, 3};

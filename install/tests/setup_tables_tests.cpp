@@ -99,6 +99,11 @@ TEST(SetupMacros, ThreeColumns) {
     EXPECT_EQ(SetupJoin("C:/a/", "b"), "C:/a/b");
     EXPECT_STREQ(SetupFileName("C:\\a\\b.dll"), "b.dll");
     EXPECT_STREQ(SetupFileName("C:b.dll"), "b.dll");
+    // The second data file: never the first one's path.
+    for (auto [first, second] : {std::pair{"C:\\G\\kz.ini", "C:\\G\\kz.dat"}, {"C:\\G\\kz", "C:\\G\\kz.dat"},
+                                 {"C:\\G.d\\kz", "C:\\G.d\\kz.dat"}, {"C:\\G\\kz.dat", "C:\\G\\kz.dat.dat"},
+                                 {"C:\\G\\KZ.DAT", "C:\\G\\KZ.DAT.dat"}, {"C:\\G\\kz.", "C:\\G\\kz.dat"}})
+        EXPECT_EQ(SetupSecondDataPath(first), second) << first;
 }
 
 TEST(SetupOverwrite, Decisions) {
@@ -244,6 +249,13 @@ TEST(SetupShortcuts, FieldsAndInheritance) {
     // No target or no name: skipped.
     EXPECT_EQ(SetupParseShortcut(";;;C;", &inherit, &s), 0);
     EXPECT_EQ(SetupParseShortcut(";c.exe;;;", &inherit, &s), 0);
+    // Names stay in the list's folder, sub-folders allowed; no devices.
+    EXPECT_EQ(SetupParseShortcut(";c.exe;;Kz\\Tools\\Play Kz;", &inherit, &s), 1);
+    for (const char *bad : {"..\\..\\..\\..\\..\\x", "Kz\\..\\..\\x", "...\\x", "C:\\x", "\\x",
+                            "\\\\host\\share\\x", "CON", "Kz\\com1", "nul.txt", "LPT9\\x"}) {
+        std::string entry = std::string(";c.exe;;") + bad + ";";
+        EXPECT_EQ(SetupParseShortcut(entry.c_str(), &inherit, &s), 0) << bad;
+    }
 }
 
 TEST(SetupMessages, KindsSlotsAndFormatting) {

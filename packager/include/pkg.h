@@ -100,10 +100,6 @@ std::vector<uint8_t> PkgEncode(const std::vector<uint8_t> &stub, const PkgBody &
  * the file. False when it cannot be read or written. */
 bool PkgChecksumAppend(const char *path, size_t count);
 
-/* True when an extra-file name stays inside the install folder: not empty,
- * not absolute, no drive, UNC or stream prefix, no ".." component. */
-bool PkgExtraNameIsSafe(const char *name);
-
 /* ---- Tools -------------------------------------------------------------- */
 
 /* What a tool needs of the program: the own file and the language index

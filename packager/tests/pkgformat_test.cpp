@@ -262,25 +262,32 @@ TEST_F(PkgTest, DamagedPackagesAreRefused) {
 }
 
 TEST_F(PkgTest, UnsafeExtraNames) {
-    const struct {
-        const char *name;
-        bool safe;
-    } cases[] = {
-        {"a.txt", true},         {"sub\\b.txt", true},     {"sub/b.txt", true},     {"..a", true},
-        {"a..", true},           {"", false},              {"..", false},           {"../evil.txt", false},
-        {"..\\evil.txt", false}, {"sub\\..\\..\\x", false}, {"sub/..", false},       {"\\evil.txt", false},
-        {"/etc/evil", false},    {"\\\\host\\share\\x", false}, {"C:evil.txt", false}, {"C:\\evil.txt", false},
-        {"a.txt:stream", false},
-    };
-    for (const auto &c : cases) EXPECT_EQ(PkgExtraNameIsSafe(c.name), c.safe) << c.name;
-
     BuildGame();
     ctx_.ownPath = "Game.exe";
     ASSERT_TRUE(ZipWriteFile("a.txt", Bytes("alpha")));
-    const char *names[] = {"a.txt", "..\\evil.txt"};
-    EXPECT_EQ(PkgAddExtraFiles(ctx_, 2, names), 42);
-    EXPECT_EQ(LastBox().find("Invalid: ..\\evil.txt. Arguments must be from the following:"), 0u);
-    EXPECT_FALSE(PkgFileExists("game_new.exe"));
+    // Names that leave the install folder, and devices.
+    for (const char *bad : {"..\\evil.txt", "...\\x", "COM1", "sub\\nul.txt", "lpt1\\x"}) {
+        const char *names[] = {"a.txt", bad};
+        EXPECT_EQ(PkgAddExtraFiles(ctx_, 2, names), 42) << bad;
+        EXPECT_EQ(LastBox().find(std::string("Invalid: ") + bad + ". Arguments must be from the following:"), 0u)
+            << bad;
+        EXPECT_FALSE(PkgFileExists("game_new.exe")) << bad;
+    }
+}
+
+TEST_F(PkgTest, UnpackingStopsAtADeviceName) {
+    const auto base = BuildGame();
+    const auto bytes = WithArea(base, Area({{"a.txt", "alpha"}, {"COM1", "to the port"}, {"after.txt", "never"}}));
+    PkgPackage p;
+    ASSERT_TRUE(PkgRead(bytes.data(), bytes.size(), &p));
+    PkgUnpackExtraFiles(bytes.data(), p);
+    EXPECT_EQ(ZipReadFile("a.txt"), "alpha");
+#ifndef _WIN32
+    // On Windows the name is the port itself, which always exists.
+    EXPECT_FALSE(PkgFileExists("COM1"));
+#endif
+    EXPECT_FALSE(PkgFileExists("after.txt"));
+    EXPECT_EQ(LastBox(), "0050: Error extracting file COM1.\r\n");
 }
 
 TEST_F(PkgTest, UnpackingWritesDeletesAndStopsAtABadName) {

@@ -673,7 +673,7 @@ int UnzipExtractItem(UnzipContext *ctx, UNZIPCMDSTRUCT *cmd, int chosen) {
     uint16_t rawLength = 0;
     const uint8_t *raw = UnzipEntryRawName(ctx, &rawLength);
     bool cutByNul = raw != nullptr && memchr(raw, '\0', rawLength) != nullptr;
-    if (writesFile(ctx, cmd) && (cutByNul || !UnzipExtractNameIsSafe(name))) {
+    if (writesFile(ctx, cmd) && (cutByNul || !MemberNameIsSafe(name))) {
         warnItem(ctx, cmd, UNZIP_ERR_STRUCTURE, ctx->arc.name);
         return UNZIP_ERR_STRUCTURE;
     }

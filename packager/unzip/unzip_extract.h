@@ -8,7 +8,7 @@
 #include "unzip_context.h"
 #include "unzip_extract_os.h"
 #include "unzip_methods.h"
-#include "unzip_name.h"
+#include "member_name.h"
 
 // Requests of the memory callback (UNZIPMEMPROC).
 enum {

@@ -6,7 +6,6 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "unzip_name.h"
 
 // Copies a stored member name of `length` bytes into dst (capacity cap, at
 // least 1) converted from OEM to ANSI, cut to cap - 1 bytes; a NUL in the

@@ -49,7 +49,7 @@ class SetupCase(kzwine.ScenarioCase):
         self.prefix.run([kzwine.program("make"), r"C:\kzsetup\desc.txt", "C:\\kzsetup\\" + name], check=True)
         return "C:\\kzsetup\\" + name
 
-    def probe(self, script, answers="", post=False, extra=()):
+    def probe(self, script, answers="", post=False, extra=(), timeout=180):
         log = self.work / "messages.txt"
         if log.exists():
             log.unlink()
@@ -58,7 +58,7 @@ class SetupCase(kzwine.ScenarioCase):
             args += ["--answers", answers]
         if post:
             args.append("--post")
-        r = self.prefix.run(args + list(extra), timeout=180)
+        r = self.prefix.run(args + list(extra), timeout=timeout)
         out = {}
         for line in r.stdout.splitlines():
             k, _, v = line.strip().partition("=")
@@ -211,6 +211,20 @@ class Cabinets(SetupCase):
         self.assertIn((11, QX30 + "\\..\\evil.txt", QX30 + "\\..\\evil.txt"), messages)
         self.assertEqual([p for p in self.prefix.drive_c().rglob("evil.txt")], [])
 
+    def test_device_names_are_refused(self):
+        # Each cabinet holds a good member and one that Windows would open
+        # as a device; the install stops at the device with message 11.
+        for device in ["COM1", "nul", "sub/AUX.dat", "Lpt9.txt"]:
+            with self.subTest(device=device):
+                self.source("ok.txt", b"fine")
+                self.source(device, b"to the device")
+                self.cabinet(["ok.txt", device])
+                out, messages = self.probe(self.script(base_lines("ok.txt;<InstallFolder>\\ok.txt|")))
+                self.assertEqual(out["install"], "0")
+                member = QX30 + "\\" + device.replace("/", "\\")
+                self.assertEqual(messages, [(11, member, member), (16, TEMP + "\\data1.cab", TEMP + "\\data1.cab")])
+                self.assertFalse((self.c(INSTALL) / "ok.txt").exists())
+
     def test_spanned_set_gives_every_member_once(self):
         src = self.work / "src"
         src.mkdir()
@@ -230,6 +244,33 @@ class Cabinets(SetupCase):
             self.assertEqual((self.c(INSTALL) / name).read_bytes(), content, name)
         self.assertEqual(sorted(p.name for p in (self.work / "tmp").glob("span*.cab")), [])
         self.assertEqual(sorted(p.name for p in self.c(QX30).iterdir()), sorted(data))
+
+    def test_broken_spanned_set_fails_cleanly(self):
+        src = self.work / "src"
+        src.mkdir()
+        data = {"big1.bin": os.urandom(40000), "big2.bin": os.urandom(30000), "small.txt": b"small"}
+        for name, content in data.items():
+            (src / name).write_bytes(content)
+        self.prefix.run([kzwine.program("cabspan"), TEMP + "\\", "30000"] + list(data), cwd=src, check=True)
+        tmp = self.work / "tmp"
+        second = (tmp / "span2.cab").read_bytes()
+        self.source("other.txt", b"of another set")
+        other = self.cabinet(["other.txt"], "other.cab").read_bytes()
+        files = "".join(f"{n};<InstallFolder>\\{n}|" for n in data)
+        # The follow-on cabinet missing, no cabinet, or a cabinet of another
+        # set: the first cabinet's extraction stops with message 16 at once.
+        for case, content in [("missing", None), ("not a cabinet", b"no cabinet here\r\n" * 100),
+                              ("another set", other)]:
+            with self.subTest(case=case):
+                (tmp / "span2.cab").unlink(missing_ok=True)
+                if content is not None:
+                    (tmp / "span2.cab").write_bytes(content)
+                out, messages = self.probe(self.script(base_lines(files, ["span1.cab"])), timeout=60)
+                self.assertEqual(out["install"], "0")
+                self.assertEqual(messages, [(16, TEMP + "\\span1.cab", TEMP + "\\span1.cab")])
+                for name in data:
+                    self.assertFalse((self.c(INSTALL) / name).exists(), name)
+        (tmp / "span2.cab").write_bytes(second)
 
     def test_longer_leftover_is_replaced_exactly(self):
         self.source("a.txt", b"short")
@@ -266,6 +307,36 @@ class Cabinets(SetupCase):
         out, messages = self.probe(self.script(base_lines(files) + ["pool caption16 "]))
         self.assertEqual(out["install"], "0")
         self.assertEqual(messages, [])
+
+
+class AfterTheCopy(SetupCase):
+    def test_shortcut_names_stay_in_their_folder(self):
+        self.source("a.txt", b"alpha")
+        self.cabinet(["a.txt"])
+        lines = base_lines("a.txt;<InstallFolder>\\a.txt|") + [
+            "shortcut 2 ;<InstallFolder>\\a.txt;;..\\..\\..\\..\\..\\kzclimb;;;;;;",
+            "shortcut 2 ;<InstallFolder>\\a.txt;;Kz\\..\\..\\..\\..\\..\\kzclimb2;;;;;;",
+            "shortcut 2 ;<InstallFolder>\\a.txt;;CON;;;;;;",
+            "shortcut 2 ;<InstallFolder>\\a.txt;;Kz Games\\Kz Inside;;;;;;",
+        ]
+        out, messages = self.probe(self.script(lines), post=True)
+        self.assertEqual(out["install"], "1", messages)
+        self.assertEqual([p.name for p in self.prefix.drive_c().rglob("kzclimb*")], [])
+        self.assertEqual([p.name for p in self.prefix.drive_c().rglob("CON.lnk")], [])
+        inside = [p for p in self.prefix.drive_c().rglob("Kz Inside.lnk")]
+        self.assertEqual(len(inside), 1)
+        self.assertEqual(inside[0].parent.name, "Kz Games")
+        self.assertEqual(inside[0].parent.parent.name, "Desktop")
+
+    def test_data_file_ending_in_dat_keeps_both_blocks(self):
+        self.source("a.txt", b"alpha")
+        self.cabinet(["a.txt"])
+        lines = base_lines("a.txt;<InstallFolder>\\a.txt|") + [
+            "u32 1804 1", "text 2068 <InstallFolder>\\kz.dat", "block 7 first block", "block 8 second block"]
+        out, messages = self.probe(self.script(lines), post=True)
+        self.assertEqual(out["install"], "1", messages)
+        self.assertEqual((self.c(INSTALL) / "kz.dat").read_bytes(), b"first block")
+        self.assertEqual((self.c(INSTALL) / "kz.dat.dat").read_bytes(), b"second block")
 
 
 class Overwrite(SetupCase):
@@ -359,11 +430,13 @@ class Disks(SetupCase):
             self.link.unlink()
         self.link.symlink_to(self.disks / disk)
 
+    def lines(self, disks="a.txt;sub\\b.txt;|c.txt;|"):
+        return ["text 1252 <ProgramFiles>\\Kelzamar", "u32 2600 3", "u32 2616 2",
+                "pool files a.txt;<InstallFolder>\\a.txt|sub\\b.txt;<InstallFolder>\\b.txt|c.txt;<InstallFolder>\\c.txt|",
+                "pool disks " + disks]
+
     def start(self, disks="a.txt;sub\\b.txt;|c.txt;|"):
-        lines = ["text 1252 <ProgramFiles>\\Kelzamar", "u32 2600 3", "u32 2616 2",
-                 "pool files a.txt;<InstallFolder>\\a.txt|sub\\b.txt;<InstallFolder>\\b.txt|c.txt;<InstallFolder>\\c.txt|",
-                 "pool disks " + disks]
-        script = self.script(lines)
+        script = self.script(self.lines(disks))
         self.asked = self.work / "asked.txt"
         return self.prefix.start([kzwine.program("probe"), script, "--temp", TEMP, "--exe", "D:\\",
                                   "--interactive", r"C:\kzsetup"])
@@ -401,6 +474,18 @@ class Disks(SetupCase):
         self.answer((19, "D:\\", "D:\\"), "2")
         self.assertEqual(probe.wait(timeout=120), 1)
         self.assertFalse((self.c(INSTALL) / "a.txt").exists())
+
+    def test_unshown_disk_messages_end_the_wait(self):
+        # With the caption of message 19 (drive not ready) or 18 (wrong disk)
+        # empty, nobody can answer it: the wait ends as a cancel would.
+        for caption, disk in [("caption19", "none"), ("caption18", "wrong")]:
+            with self.subTest(caption=caption):
+                self.insert(disk)
+                script = self.script(self.lines() + ["pool " + caption + " "])
+                out, messages = self.probe(script, extra=["--exe", "D:\\"], timeout=60)
+                self.assertEqual(out["install"], "0")
+                self.assertEqual(messages, [])
+                self.assertFalse((self.c(INSTALL) / "a.txt").exists())
 
     def test_disk_name_may_not_leave_the_temp_folder(self):
         self.answered = []

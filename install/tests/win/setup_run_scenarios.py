@@ -94,6 +94,11 @@ class SetupRun(kzwine.ScenarioCase):
         self.assertEqual(r.returncode, 1)
         self.assertIsNone(self.prefix.reg_query(RUNONCE, "Quilmont"))
         self.assertEqual(helper.dialogs(), [])
+        # Not the copy that a first stage made for the restart: the program
+        # and its folder stay. A removal batch, once written, deletes the
+        # program before itself, so either it or the program would be gone.
+        self.assertTrue((self.work / "install.exe").exists())
+        self.assertFalse(self.prefix.drive_c("qxremov.bat").exists())
 
     def test_disk_mode_without_disks_installs_from_the_exe_folder(self):
         (self.work / "a.txt").write_bytes(b"from ExePath")

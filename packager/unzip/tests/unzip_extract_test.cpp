@@ -349,6 +349,9 @@ TEST_F(UnzipExtractTest, NamesLeadingOutOfTheDestinationAreRefused) {
         {.name = "C:\\x", .plain = good},       {.name = "\\\\host\\x", .plain = good},
         {.name = "a/../../x", .plain = good},   {.name = "a/.. /x", .plain = good},
         {.name = "keep/ok.txt", .plain = good}, {.name = "ok2.txt", .plain = good},
+        // Devices on Windows, in any folder, case and extension.
+        {.name = "CON", .plain = good},         {.name = "com1.txt", .plain = good},
+        {.name = "keep/AUX.dat", .plain = good}, {.name = "Lpt9/x", .plain = good},
         // A NUL inside the stored name would cut it to "ok.txt".
         {.name = std::string("ok.txt\0../../x", 14), .plain = good},
     };

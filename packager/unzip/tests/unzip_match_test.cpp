@@ -107,9 +107,6 @@ TEST(UnzipText, PathHelpers) {
     std::string huge(400, 'q');
     UnzipStripQuotes(huge.c_str(), out, 1000);
     EXPECT_EQ(strlen(out), 259u);
-    for (const char *ok : {"a.txt", "dir/a.txt", "dir\\sub\\a", "a..b"}) EXPECT_EQ(UnzipNameIsContained(ok), 1) << ok;
-    for (const char *bad : {"../a", "dir/../../a", "..", "/etc/passwd", "\\x", "C:\\x", "C:x", ""})
-        EXPECT_EQ(UnzipNameIsContained(bad), 0) << bad;
     UnzipPathParts parts;
     UnzipPathSplit("C:\\Games\\Kz\\user.dat", &parts);
     EXPECT_STREQ(parts.drive, "C:");
