@@ -3,8 +3,9 @@
 // view, every step of the close-up paths at both ends and on both
 // alternates) stands clear of the court's world and of the set pieces and
 // the cup placed as a match places them, has a clear line to the middle of
-// the court, and shows its aim (the court, or the player of the close-up)
-// the right way up inside its view window.
+// the court, and shows what it must the right way up inside its view
+// window: the court and both players in the play view, the bonus point,
+// the player of a close-up.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -218,8 +219,10 @@ TEST_F(CourtCameras, EveryViewOnEachCourtIsClearAndSeesItsAim) {
         if (court == 1) ExpectObstaclesFound();
         const std::string name = "court " + std::to_string(court) + ", ";
 
-        // The play view, the ball out of play, with the player at the
-        // positive-z end anywhere across the court.
+        // The play view (also the view of a game won), the ball out of
+        // play, with the player at the positive-z end anywhere across the
+        // court: the court and both players, wherever they stand in their
+        // halves.
         PlayerRecord[0].nearEnd = 1;
         PlayerRecord[1].nearEnd = 0;
         PlayerScreenSide[0] = 0;
@@ -227,11 +230,17 @@ TEST_F(CourtCameras, EveryViewOnEachCourtIsClearAndSeesItsAim) {
         Ball.inPlay = 0;
         MatchCam.mode = MATCHCAM_PLAY;
         MatchCam.effects = 0;
-        for (int step = 0; step <= 4; step++) {
-            PlayerRecord[0].pos[0] = CourtParams.xMin + (CourtParams.xMax - CourtParams.xMin) * (RwReal)step / 4.0f;
+        const RwReal across[] = {CourtParams.xMin, 0.0f, CourtParams.xMax};
+        for (RwReal nearX : across) {
+            PlayerRecord[0].pos[0] = nearX;
             MatchCamUpdate();
             const View v = Camera();
-            check(name + "play view", v, Obstacles(v, kCourtCentre) + Unseen(v, kCourtCentre));
+            std::string fault = Obstacles(v, kCourtCentre) + Unseen(v, kCourtCentre);
+            for (RwReal depth : {0.1f, 1.0f}) {
+                fault += Unseen(v, RwV3d{nearX, kBodyMiddle, CourtParams.zMax * depth});
+                for (RwReal farX : across) fault += Unseen(v, RwV3d{farX, kBodyMiddle, CourtParams.zMin * depth});
+            }
+            check(name + "play view", v, fault);
         }
 
         // The bonus view: a clear line to the court and its point in view.
