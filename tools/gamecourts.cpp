@@ -251,24 +251,42 @@ RwBool makeModel(const RwChar *folder, const RwChar *path, RwInt32 variant) {
     return kzWriteNewClumpFile(build(variant / 100, variant % 100), path);
 }
 
+// A clump of the pieces over the looks, each piece an atomic on a frame of
+// its own at the middle of its box: the bounds of each atomic hug its
+// piece, so the camera may pass between and above the pieces of a set
+// piece that spans the court without standing inside its bounds.
+RpClump *piecesClump(std::vector<KzMesh> *pieces, const std::vector<KzMaterialDesc> &looks) {
+    std::vector<KzModelPart> parts(1);
+    parts[0] = KzModelPart{-1, v3(0, 0, 0), {}, {}};
+    for (KzMesh &mesh : *pieces) {
+        const RwBBox box = kzMeshBBox(&mesh);
+        const RwV3d middle = v3(0.5f * (box.inf.x + box.sup.x), 0.5f * (box.inf.y + box.sup.y), 0.5f * (box.inf.z + box.sup.z));
+        for (KzVertex &vertex : mesh.vertices) RwV3dSub(&vertex.position, &vertex.position, &middle);
+        parts.push_back(KzModelPart{0, middle, std::move(mesh), {}});
+    }
+    return kzModelPartsClump(&parts, looks);
+}
+
 // The net's shadow on the court, at rest (frame 1) and bent towards either
 // end (2 and 3): the game lays it flat (turned -90 about X), so it is
-// drawn in the x-y plane.
+// drawn in the x-y plane, in six pieces along the net.
 RpClump *buildNet(RwInt32, RwInt32 frame) {
     KzModel model;
     const RwInt32 look = model.Look(kzRGBA(10, 10, 20, 110));
-    const RwInt32 pieces = 12;
+    const RwInt32 strips = 12, stripsPerPiece = 2;
+    std::vector<KzMesh> pieces(strips / stripsPerPiece);
     const RwReal bend = frame == 1 ? 0.0f : frame == 2 ? 1.6f : -1.6f;
-    for (RwInt32 i = 0; i < pieces; ++i) {
-        const RwReal x0 = -netHalfWidth + 2.0f * netHalfWidth * (RwReal)i / pieces;
-        const RwReal x1 = -netHalfWidth + 2.0f * netHalfWidth * (RwReal)(i + 1) / pieces;
+    for (RwInt32 i = 0; i < strips; ++i) {
+        const RwReal x0 = -netHalfWidth + 2.0f * netHalfWidth * (RwReal)i / strips;
+        const RwReal x1 = -netHalfWidth + 2.0f * netHalfWidth * (RwReal)(i + 1) / strips;
         auto sag = [bend](RwReal x) { return bend * (1.0f - (x / netHalfWidth) * (x / netHalfWidth)); };
         const RwV3d front[4] = {{x0, sag(x0) - 0.6f, 0.03f}, {x1, sag(x1) - 0.6f, 0.03f}, {x1, sag(x1) + 0.6f, 0.03f}, {x0, sag(x0) + 0.6f, 0.03f}};
         const RwV3d back[4] = {front[0], front[3], front[2], front[1]};
-        kzMeshAddQuad(&model.mesh, front, look, 1.0f, white);
-        kzMeshAddQuad(&model.mesh, back, look, 1.0f, white);
+        KzMesh *piece = &pieces[(size_t)(i / stripsPerPiece)];
+        kzMeshAddQuad(piece, front, look, 1.0f, white);
+        kzMeshAddQuad(piece, back, look, 1.0f, white);
     }
-    return kzModelClump(&model);
+    return piecesClump(&pieces, model.looks);
 }
 
 // The court object: a scoreboard beside the court whose arrow points at
@@ -337,9 +355,10 @@ RpClump *buildBonusCharacter(RwInt32 court, RwInt32) {
 // The cannons: two on towers beside the court, muzzles at (-28, 12, 0) and
 // (28, 12, 0) (the game stands them at (0, 1, 0), so the muzzles meet the
 // court file's points 1 higher), aimed across the court and recoiling as
-// they fire in frames 2 to 11.
+// they fire in frames 2 to 11. Each cannon is a piece of its own.
 RpClump *buildCannons(RwInt32 court, RwInt32 frame) {
     KzModel model;
+    std::vector<KzMesh> pieces;
     const RwInt32 tower = model.Look(court == 3 ? kzRGBA(200, 210, 230) : kzRGBA(120, 95, 70));
     const RwInt32 iron = model.Look(kzRGBA(45, 45, 55));
     const RwInt32 fire = model.Look(kzRGBA(255, 170, 40, 220));
@@ -348,15 +367,16 @@ RpClump *buildCannons(RwInt32 court, RwInt32 frame) {
     for (RwReal side : {-1.0f, 1.0f}) {
         const RwReal mx = 28.0f * side;
         const RwReal inward = -side;
+        KzMesh *piece = &pieces.emplace_back();
         const RwV3d towerLow = v3(mx - inward * 5.0f - 2.0f, -1.0f, -2.0f), towerHigh = v3(mx - inward * 5.0f + 2.0f, 9.5f, 2.0f);
-        kzMeshAddBox(&model.mesh, &towerLow, &towerHigh, tower, white);
+        kzMeshAddBox(piece, &towerLow, &towerHigh, tower, white);
         const RwReal muzzleX = mx - inward * back;
-        kzMeshAddTube(&model.mesh, v3(muzzleX - inward * 5.0f, 11.0f, 0.0f), v3(muzzleX, 12.0f, 0.0f), 1.3f, 0.9f, iron, white, 10);
-        kzMeshAddSphere(&model.mesh, v3(mx - inward * 5.0f, 10.4f, 1.8f), v3(1.3f, 1.3f, 0.4f), iron, white, 8, 4);
-        kzMeshAddSphere(&model.mesh, v3(mx - inward * 5.0f, 10.4f, -1.8f), v3(1.3f, 1.3f, 0.4f), iron, white, 8, 4);
-        if (frame == 5 || frame == 6) kzMeshAddSphere(&model.mesh, v3(mx + inward * 1.5f, 12.0f, 0.0f), v3(2.0f, 1.6f, 1.6f), fire, white, 8, 6);
+        kzMeshAddTube(piece, v3(muzzleX - inward * 5.0f, 11.0f, 0.0f), v3(muzzleX, 12.0f, 0.0f), 1.3f, 0.9f, iron, white, 10);
+        kzMeshAddSphere(piece, v3(mx - inward * 5.0f, 10.4f, 1.8f), v3(1.3f, 1.3f, 0.4f), iron, white, 8, 4);
+        kzMeshAddSphere(piece, v3(mx - inward * 5.0f, 10.4f, -1.8f), v3(1.3f, 1.3f, 0.4f), iron, white, 8, 4);
+        if (frame == 5 || frame == 6) kzMeshAddSphere(piece, v3(mx + inward * 1.5f, 12.0f, 0.0f), v3(2.0f, 1.6f, 1.6f), fire, white, 8, 6);
     }
-    return kzModelClump(&model);
+    return piecesClump(&pieces, model.looks);
 }
 
 std::string numbered(const char *format, RwInt32 a, RwInt32 b = 0) {

@@ -309,6 +309,7 @@ void FeTracePass(void) {
                  (unsigned)FeSubState);
     if (FeState == 6) std::fprintf(traceFile, " item %u players %u", (unsigned)FeMenuItem, FeTwoPlayers == 1 ? 2u : 1u);
     if (FeState == 12) std::fprintf(traceFile, " choosing %u", (unsigned)(FeChoosingPlayer & 1));
+    if (FeState == 13) std::fprintf(traceFile, " court %u", (unsigned)FeCourtList[FeCourtIndex].number);
     if (Match.runFlag == 1) {
         std::fprintf(traceFile, " phase %u %u", (unsigned)Match.now.phase, (unsigned)Match.now.subPhase);
         for (int p = 0; p < 2; p++) {

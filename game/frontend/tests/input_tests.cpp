@@ -233,6 +233,12 @@ TEST(Trace, OneLineAPassWithTheMatchWhileItRuns) {
     FeChoosingPlayer = 1;
     FeTracePass();
     FeChoosingPlayer = 0;
+    FeState = 13;
+    FeCourtList[1].number = 3;
+    FeCourtIndex = 1;
+    FeTracePass();
+    FeCourtList[1].number = 0;
+    FeCourtIndex = 0;
     Match.runFlag = 1;
     Match.now.phase = 1;
     Match.now.subPhase = 2;
@@ -255,7 +261,7 @@ TEST(Trace, OneLineAPassWithTheMatchWhileItRuns) {
     FeTracePass();  // closed: nothing more
     FILE *file = std::fopen(name.c_str(), "r");
     ASSERT_NE(file, nullptr);
-    char line[5][256] = {};
+    char line[6][256] = {};
     for (auto &text : line) ASSERT_NE(std::fgets(text, sizeof text, file), nullptr);
     EXPECT_EQ(std::fgetc(file), EOF);
     std::fclose(file);
@@ -263,13 +269,14 @@ TEST(Trace, OneLineAPassWithTheMatchWhileItRuns) {
     EXPECT_STREQ(line[0], "pass 1 state 5 sub 1 quiet\n");
     EXPECT_STREQ(line[1], "pass 2 state 6 sub 1 item 3 players 1\n");
     EXPECT_STREQ(line[2], "pass 3 state 12 sub 1 choosing 1\n");
-    EXPECT_STREQ(line[3],
-                 "pass 4 state 20 sub 0 phase 1 2 p0 1.50 0.00 0.00 energy 200 won 0 "
-                 "p1 0.00 0.00 -40.00 energy 17 won 3\n");
+    EXPECT_STREQ(line[3], "pass 4 state 13 sub 1 court 3\n");
     EXPECT_STREQ(line[4],
-                 "pass 5 state 20 sub 0 phase 2 2 p0 1.50 0.00 0.00 energy 200 won 0 "
+                 "pass 5 state 20 sub 0 phase 1 2 p0 1.50 0.00 0.00 energy 200 won 0 "
+                 "p1 0.00 0.00 -40.00 energy 17 won 3\n");
+    EXPECT_STREQ(line[5],
+                 "pass 6 state 20 sub 0 phase 2 2 p0 1.50 0.00 0.00 energy 200 won 0 "
                  "p1 0.00 0.00 -40.00 energy 17 won 3 choice 1\n");
-    EXPECT_EQ(FePassCount, 6u);
+    EXPECT_EQ(FePassCount, 7u);
     FeState = 0;
     FeSubState = 0;
 }

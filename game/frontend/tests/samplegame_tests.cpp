@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "assets.h"
@@ -24,7 +23,7 @@ int MatchesPerCourt() {
     return n != nullptr ? std::atoi(n) : 20;
 }
 
-class SampleGame : public matchtest::MatchHarness {
+class SampleGame : public matchtest::GameFolderHarness {
 protected:
     struct Tally {
         int matches = 0;
@@ -33,18 +32,11 @@ protected:
         int hitsTowardFarEnd = 0;  // sent toward negative z
     };
 
+    SampleGame() : GameFolderHarness(KZ_GAME_FOLDER) {}
+
     void SetUp() override {
-        MatchHarness::SetUp();
+        GameFolderHarness::SetUp();
         if (HasFatalFailure()) return;
-        namespace fs = std::filesystem;
-        const fs::path content = KZ_GAME_FOLDER;
-        ASSERT_TRUE(fs::exists(content / "data")) << content;
-        // The sample data in place of the fixture's, the rest shared.
-        fs::remove_all("data");
-        fs::copy(content / "data", "data");
-        for (const char *sub : {"models", "textures", "sfx", "music"}) fs::create_directory_symlink(content / sub, sub);
-        AssetLoadTextures();
-        AssetLoadMatchModels();
         ItemLoadTextures();
         CpuControlled[0] = CpuControlled[1] = 1;
         FeLanguage = 0;
@@ -56,20 +48,14 @@ protected:
 
     void TearDown() override {
         ItemFreeTextures();
-        AssetFreeMatchModels();
-        MatchHarness::TearDown();
+        GameFolderHarness::TearDown();
     }
 
     // Loads `court` as the versus screen does and plays one match from
     // the fake clock's `start` between characters `first` and `second`.
     void Play(int court, RwUInt32 start, RwUInt16 first, RwUInt16 second, Tally *tally) {
-        matchtest::ResetMatchState();
-        FeCourtList[0].number = (RwUInt16)court;
-        FeCourtIndex = 0;
-        DataLoadCourt();
-        ASSERT_EQ(CourtParams.courtNumber, court);
-        while (AssetLoadCourt() > 0.0f) {
-        }
+        LoadCourt(court);
+        if (HasFatalFailure()) return;
         int lastPhase = -1;
         uint8_t lastEvent = 0;
         float lastTimeToLand = 0.0f;

@@ -76,6 +76,15 @@ std::vector<uint8_t> DataBytes(const std::string &description, const std::string
     return {};
 }
 
+void UseGameFolder(const std::string &content) {
+    namespace fs = std::filesystem;
+    const fs::path folder = content;
+    ASSERT_TRUE(fs::exists(folder / "data")) << content;
+    fs::remove_all("data");
+    fs::copy(folder / "data", "data");
+    for (const char *sub : {"models", "textures", "sfx", "music"}) fs::create_directory_symlink(folder / sub, sub);
+}
+
 }  // namespace gametest
 
 #include "gwplatform.h"

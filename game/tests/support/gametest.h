@@ -40,6 +40,11 @@ private:
 // The files a description makes, by name; fails the test when refused.
 std::vector<uint8_t> DataBytes(const std::string &description, const std::string &fileName);
 
+// A generated game folder `content` played from the current folder: its
+// data copied in place of what "data" held, its models, textures, sounds
+// and tunes linked. Fails the test when `content` has no data.
+void UseGameFolder(const std::string &content);
+
 }  // namespace gametest
 
 namespace gametest {

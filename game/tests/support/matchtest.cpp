@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "courtdeco.h"
+#include "frontend.h"
 #include "gameutil.h"
 
 namespace matchtest {
@@ -366,6 +367,35 @@ void MatchHarness::SetUp()
 {
     gametest::HeadlessGameTest::SetUp();
     PrepareMatches();
+}
+
+void GameFolderHarness::SetUp()
+{
+    MatchHarness::SetUp();
+    if (HasFatalFailure())
+        return;
+    gametest::UseGameFolder(content_);
+    if (HasFatalFailure())
+        return;
+    AssetLoadTextures();
+    AssetLoadMatchModels();
+}
+
+void GameFolderHarness::LoadCourt(int court)
+{
+    ResetMatchState();
+    FeCourtList[0].number = (RwUInt16)court;
+    FeCourtIndex = 0;
+    DataLoadCourt();
+    ASSERT_EQ(CourtParams.courtNumber, court);
+    while (AssetLoadCourt() > 0.0f) {
+    }
+}
+
+void GameFolderHarness::TearDown()
+{
+    AssetFreeMatchModels();
+    MatchHarness::TearDown();
 }
 
 uint8_t MatchHarness::Run(int court, RwUInt16 first, RwUInt16 second)

@@ -9,6 +9,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gametest.h"
@@ -139,6 +140,21 @@ protected:
     std::vector<TraceEntry> PhaseChanges() const;
     // The first frame in `phase` (and sub-phase, when not -1); -1 when none.
     int FirstFrameIn(int phase, int subPhase = -1) const;
+};
+
+// A match harness on the generated game folder `content` (UseGameFolder)
+// with the match's textures and models loaded from it.
+class GameFolderHarness : public MatchHarness {
+protected:
+    explicit GameFolderHarness(std::string content) : content_(std::move(content)) {}
+    void SetUp() override;
+    void TearDown() override;
+    // The match state reset and court `court` loaded as the court selection
+    // and the versus screen load it.
+    void LoadCourt(int court);
+
+private:
+    std::string content_;
 };
 
 }  // namespace matchtest

@@ -172,10 +172,11 @@ class GameCase(kzwine.ScenarioCase):
         self.assertIsNotNone(found, rect.stdout + rect.stderr)
         return tuple(int(v) for v in found.groups())
 
-    def shot(self, name):
+    def shot(self, name, rect=None):
         """A screenshot of the display kept in the output folder, cut to
-        the game's client area."""
-        return Shot(kzwine.output_dir() / name, self.client_rect())
+        the game's client area (`rect` when it was asked for before, so
+        that the picture follows a brief moment at once)."""
+        return Shot(kzwine.output_dir() / name, rect or self.client_rect())
 
     def shot_until(self, name, looks_right, seconds=120):
         """Screenshots until looks_right(shot) holds (the wipe or the

@@ -2,14 +2,17 @@
 // through the game's own settings code, as the options screen would leave
 // them, and keeps every other setting the file holds.
 //
-//   kzsettings CLOCK_SECONDS GAMES_TO_WIN [--default-keys]
+//   kzsettings CLOCK_SECONDS GAMES_TO_WIN [--default-keys] [OPEN_COURTS]
 //       (run in the game folder; a clock of 0 plays without one;
 //       --default-keys also puts the default key bindings back, so keys
 //       sent by a driver mean what it expects whatever an earlier run of
-//       the controls screen bound)
+//       the controls screen bound; with OPEN_COURTS the story status is
+//       written too, courts 1 to OPEN_COURTS open with no wins, the others
+//       locked)
 //
-// Exit code 0 when data\FEDATA.TAD was written, 1 for a value that is not
-// among the options, 2 when the file could not be written.
+// Exit code 0 when data\FEDATA.TAD (and data\STATUS.TAD) was written, 1 for
+// a value that is not among the options, 2 when a file could not be
+// written.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,9 +37,20 @@ int optionOf(const T (&table)[N], unsigned long value) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    bool defaultKeys = argc == 4 && std::strcmp(argv[3], "--default-keys") == 0;
-    if (argc != 3 && !defaultKeys) {
-        std::fprintf(stderr, "usage: kzsettings CLOCK_SECONDS GAMES_TO_WIN [--default-keys]\n");
+    bool defaultKeys = false;
+    unsigned long openCourts = 0;
+    bool usable = argc >= 3;
+    for (int a = 3; usable && a < argc; a++) {
+        if (std::strcmp(argv[a], "--default-keys") == 0) {
+            defaultKeys = true;
+        } else {
+            openCourts = std::strtoul(argv[a], nullptr, 10);
+            usable = openCourts >= 1 && openCourts < STORYCOURTS;
+        }
+    }
+    if (!usable) {
+        std::fprintf(stderr, "usage: kzsettings CLOCK_SECONDS GAMES_TO_WIN [--default-keys] [OPEN_COURTS 1..%d]\n",
+                     STORYCOURTS - 1);
         return 1;
     }
     unsigned long seconds = std::strtoul(argv[1], nullptr, 10);
@@ -66,6 +80,21 @@ int main(int argc, char **argv) {
     if (got != sizeof bytes || check.clockOption != clock || check.gamesOption != toWin) {
         std::fprintf(stderr, "kzsettings: data\\FEDATA.TAD was not written\n");
         return 2;
+    }
+    if (openCourts > 0) {
+        // The status the game writes, with the courts that story wins open.
+        StatusReset();
+        for (unsigned long court = 1; court <= openCourts; court++) StoryStatus[court] = 0;
+        StatusWrite();
+        RwUInt8 status[STORYCOURTS] = {};
+        std::FILE *kept = std::fopen("data\\STATUS.TAD", "rb");
+        got = kept != nullptr ? std::fread(status, 1, sizeof status, kept) : 0;
+        if (kept != nullptr) std::fclose(kept);
+        if (got != sizeof status || (RwUInt8)(status[openCourts] - StatusMask[openCourts]) != 0) {
+            std::fprintf(stderr, "kzsettings: data\\STATUS.TAD was not written\n");
+            return 2;
+        }
+        std::printf("courts 1 to %lu open\n", openCourts);
     }
     std::printf("clock option %d, games option %d\n", clock, toWin);
     return 0;

@@ -1,0 +1,99 @@
+"""The match's end seen through its camera on every sample court: the real
+game in a fresh prefix, the three courts open and a 30-second clock with
+one game to win written by the game's own settings code, both players
+driven by the computer (KZ_TEST_CPU0). One match on each court; the
+screenshots of the game won (the play view with the game's text), the
+loser's close-up under the weight and the winner's close-up among the
+confetti are kept and each must show the court."""
+import kzwine
+from gamerun import LEFT, MENU, RETURN, RIGHT, UP
+import gamerun
+
+LAST_ITEM = 6
+COURTS = (1, 2, 3)
+# Passes of the winner's close-up before its picture: into the camera's
+# travel, well before the celebration's 12 seconds are up at any frame rate
+# the game keeps.
+WINNER_PASSES = 100
+
+
+class Celebration(gamerun.GameCase):
+
+    def frame_after(self, count, test):
+        """The last match frame once the trace has one for which test holds
+        (looking only at the lines after the first `count`)."""
+        frames = gamerun.match_frames(self.lines()[count:])
+        return next((f for f in reversed(frames) if test(f)), None)
+
+    def wait_frame(self, process, count, test, seconds, what):
+        kzwine.wait_for(lambda: self.frame_after(count, test) is not None or process.poll() is not None,
+                        seconds, what)
+        self.assertIsNone(process.poll(), f"the game ended before {what}")
+        return self.frame_after(count, test)
+
+    def court_shown(self):
+        """The court the court selection shows, by the trace's last line
+        of it."""
+        line = next(line for line in reversed(self.lines()) if " state 13 " in line)
+        return int(line.split(" court ")[1].split()[0])
+
+    def assert_court_seen(self, shot, what):
+        self.assert_not_blank(shot, what)
+        self.assertGreater(shot.share(gamerun.court_coloured), 0.1, f"{what} shows little of the court ({shot.path})")
+
+    def play_on(self, process, court):
+        """From the main menu: a free match on `court`, its end on screen,
+        back to the menu."""
+        self.press_to(RETURN, "state 13 sub 1", "the court selection")
+        for _ in range(len(COURTS)):
+            shown = self.court_shown()
+            if shown == court:
+                break
+            self.press(RIGHT, lambda lines: any(f" court {shown} " not in line + " "
+                                                for line in lines if " state 13 " in line), "the next court")
+        self.assertEqual(self.court_shown(), court)
+        self.press_to(RETURN, "state 12 sub 1", "the character selection")
+        self.press_to(RETURN, "choosing 1", "the second player's character")
+        self.press_to(RETURN, "state 22", "the court's presentation")
+        start = len(self.lines())
+        rect = self.client_rect()
+
+        # The game won: the play view while the game's text floats, before
+        # the players have walked to their places (two seconds or more).
+        self.wait_frame(process, start, lambda f: f.phase == 6 and f.sub <= 1, 600, "the game won")
+        self.assert_court_seen(self.shot(f"court{court}-game-won.png", rect), f"the game won on court {court}")
+        # The loser's close-up once the weight has landed.
+        self.wait_frame(process, start, lambda f: f.phase == 6 and f.sub == 4, 120, "the weight landed")
+        self.assert_court_seen(self.shot(f"court{court}-loser.png", rect), f"the loser's close-up on court {court}")
+        # The winner's close-up among the confetti.
+        first = self.wait_frame(process, start, lambda f: f.phase == 6 and f.sub == 5, 120, "the celebration")
+        self.wait_frame(process, start, lambda f: f.phase == 6 and f.sub == 5
+                        and f.pass_number >= first.pass_number + WINNER_PASSES, 120, "the camera's travel")
+        self.assert_court_seen(self.shot(f"court{court}-winner.png", rect), f"the winner's close-up on court {court}")
+
+        kzwine.wait_for(lambda: MENU in self.lines()[-1] or process.poll() is not None, 120,
+                        "the main menu after the match")
+        self.assertIsNone(process.poll(), "the game ended after the match")
+
+    def test_every_court_shows_the_game_won_and_the_match_won(self):
+        game = self.game_folder()
+        data = game / "data"
+        for name in ("FEDATA.TAD", "STATUS.TAD"):
+            (data / name).unlink(missing_ok=True)
+        self.prefix.install(kzwine.program("game"), "Game/Kelzamar.exe")
+        settings = self.prefix.install(kzwine.program("settings"), "kzharness/kzsettings.exe")
+        made = self.prefix.run([settings, "30", "1", str(len(COURTS))], cwd=game, timeout=120)
+        self.assertEqual(made.returncode, 0, made.stdout + made.stderr)
+
+        self.prefix.env["KZ_TEST_CPU0"] = "1"
+        process, _ = self.start_game(game)
+        self.wait_title(process)
+        self.press_to(RETURN, MENU, "the main menu")
+        self.press_to(LEFT, "players 1", "one player")
+        for court in COURTS:
+            self.play_on(process, court)
+
+        self.press_to(UP, f"item {LAST_ITEM}", "the menu's exit")
+        self.press_to(RETURN, "state 23", "the closing splash")
+        kzwine.wait_for(lambda: process.poll() is not None, 120, "the program's end")
+        self.assertEqual(process.returncode, 0)
