@@ -1,9 +1,11 @@
 // The sample game's texts where the screens show them: every entry that the
 // description's "at" lines name is there in all six languages and, laid out
 // by the sprite text at the height the screen asks for, keeps within the
-// width the screen leaves it; so do the courts' pre-match captions.
+// width the screen leaves it; so do the courts' pre-match captions and the
+// characters' names and texts where the gallery and the selections show them.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -73,6 +75,36 @@ TEST_F(SampleTexts, PreMatchCaptionsFitTheirPlaces) {
             EXPECT_LE(laidOutWidth(caption.text, caption.size), caption.maxWidth + kSlack) << where;
         }
     }
+}
+
+TEST_F(SampleTexts, CharacterTextsFitTheirPlaces) {
+    // The name on a gallery card, on the selection and versus screens; the
+    // second and third texts beside the gallery's labels.
+    struct Place {
+        const char *where;
+        RwReal height, maxWidth;
+        size_t field;
+    } places[] = {
+        {"gallery card name", 0.02f, 0.275f, offsetof(CharacterEntry, displayName)},
+        {"selection name", 0.02f, 0.4f, offsetof(CharacterEntry, displayName)},
+        {"versus name", 0.04f, 0.4f, offsetof(CharacterEntry, displayName)},
+        {"gallery second text", 0.02f, 0.14f, offsetof(CharacterEntry, secondText)},
+        {"gallery third text", 0.02f, 0.14f, offsetof(CharacterEntry, thirdText)},
+    };
+    DataScanCharacters();
+    int characters = 0;
+    for (const CharacterEntry &e : CharacterCatalogue) {
+        if (e.number == 0 || e.number == DATAGOTOCHARACTER) continue;
+        characters++;
+        for (const Place &place : places) {
+            RwChar text[DATANAMESIZE + 1] = {0};
+            std::memcpy(text, (const char *)&e + place.field, DATANAMESIZE);
+            const std::string where = "character " + std::to_string(e.number) + " " + place.where + ": \"" + text + "\"";
+            EXPECT_NE(text[0], '\0') << where;
+            EXPECT_LE(laidOutWidth(text, place.height), place.maxWidth + kSlack) << where;
+        }
+    }
+    EXPECT_EQ(characters, 8);
 }
 
 }  // namespace
