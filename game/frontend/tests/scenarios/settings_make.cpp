@@ -2,8 +2,9 @@
 // through the game's own settings code, as the options screen would leave
 // them, and keeps every other setting the file holds.
 //
-//   kzsettings CLOCK_SECONDS GAMES_TO_WIN   (run in the game folder; a
-//                                            clock of 0 plays without one)
+//   kzsettings CLOCK_SECONDS GAMES_TO_WIN [LANGUAGE]
+//       (run in the game folder; a clock of 0 plays without one; the
+//       language 0..5 as the title screen sets it, kept when left out)
 //
 // Exit code 0 when data\FEDATA.TAD was written, 1 for a value that is not
 // among the options, 2 when the file could not be written.
@@ -30,8 +31,13 @@ int optionOf(const T (&table)[N], unsigned long value) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: kzsettings CLOCK_SECONDS GAMES_TO_WIN\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: kzsettings CLOCK_SECONDS GAMES_TO_WIN [LANGUAGE]\n");
+        return 1;
+    }
+    long language = argc == 4 ? std::strtol(argv[3], nullptr, 10) : -1;
+    if (argc == 4 && (language < 0 || language >= LANGCOUNT)) {
+        std::fprintf(stderr, "kzsettings: no language %s\n", argv[3]);
         return 1;
     }
     unsigned long seconds = std::strtoul(argv[1], nullptr, 10);
@@ -49,6 +55,7 @@ int main(int argc, char **argv) {
     FeDataRead();
     FeClockOption = (RwUInt16)clock;
     FeGamesOption = (RwUInt8)toWin;
+    if (language >= 0) FeLanguage = (RwUInt8)language;
     FeDataWrite();
     // Read back as the game will read it.
     RwUInt8 bytes[FESETTINGSSIZE] = {};
@@ -57,10 +64,11 @@ int main(int argc, char **argv) {
     if (written != nullptr) std::fclose(written);
     FeSettings check = {};
     FeSettingsDecode(bytes, &check);
-    if (got != sizeof bytes || check.clockOption != clock || check.gamesOption != toWin) {
+    if (got != sizeof bytes || check.clockOption != clock || check.gamesOption != toWin ||
+        (language >= 0 && check.language != language)) {
         std::fprintf(stderr, "kzsettings: data\\FEDATA.TAD was not written\n");
         return 2;
     }
-    std::printf("clock option %d, games option %d\n", clock, toWin);
+    std::printf("clock option %d, games option %d, language %d\n", clock, toWin, (int)FeLanguage);
     return 0;
 }
