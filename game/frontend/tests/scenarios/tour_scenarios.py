@@ -108,6 +108,18 @@ class Tour(gamerun.GameCase):
         self.press(key, moved, "the key's effect", hold_ms=HOLD_MS)
         self.mark = len(self.lines())
 
+    def press_until(self, key, text, what, most=3):
+        """The key pressed (each press waited on) until a trace line holding
+        `text` follows: the selection screens' countdown may have chosen for
+        a player already, so it can take a press more or less."""
+        start = len(self.lines())
+        for _ in range(most):
+            if any(text in line for line in self.lines()[start:]):
+                break
+            self.step(key)
+        kzwine.wait_for(lambda: any(text in line for line in self.lines()[start:]), 10, what)
+        self.mark = len(self.lines())
+
     def back_to_menu(self):
         self.press(BACKSPACE, lambda lines: any(MENU in line for line in lines), "the main menu", hold_ms=HOLD_MS)
         self.mark = len(self.lines())
@@ -146,7 +158,7 @@ class Tour(gamerun.GameCase):
         else:
             self.screen([RETURN], "state 13 sub 1", "court", "the court selection")
             self.screen([RETURN], "state 12 sub 1", "character", "the character selection")
-            self.press_to(BACKSPACE, "state 13 sub 1", "back to the court selection")
+            self.press_until(BACKSPACE, "state 13 sub 1", "back to the court selection")
             self.back_to_menu()
         self.screen([RETURN], "state 23 sub 1", "splash", "the closing splash", item=EXIT)
         self.send(RETURN)
@@ -162,9 +174,8 @@ class Tour(gamerun.GameCase):
         self.mark = len(self.lines())
         self.screen([RETURN], "state 13 sub 1", "court", "the court selection")
         self.screen([RETURN], "state 12 sub 1", "character", "the character selection")
-        self.press_to(RETURN, "choosing 1", "the second player's character")
-        self.mark = len(self.lines())
-        self.screen([RETURN], "state 22 sub 1", "presentation", "the court's presentation")
+        self.press_until(RETURN, "state 22 sub", "the court's presentation")
+        self.screen([], "state 22 sub 1", "presentation", "the court's presentation")
         self.screen([], "state 19 sub 1", "versus", "the versus screen")
 
         def phase(number, sub=None):
