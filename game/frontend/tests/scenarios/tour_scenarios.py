@@ -48,8 +48,13 @@ class Tour(gamerun.GameCase):
                         or self.process.poll() is not None, seconds, what + " settled")
         self.mark = len(self.lines())
 
+    def last_line(self):
+        """The trace's last whole line (the game may be writing the next)."""
+        whole = self.trace().split("\n")[:-1]
+        return whole[-1] if whole else ""
+
     def menu_item(self):
-        found = re.search(r"state 6 sub 1 item (\d+)", self.lines()[-1])
+        found = re.search(r"state 6 sub 1 item (\d+)", self.last_line())
         return int(found.group(1)) if found else None
 
     def to_item(self, item):
@@ -104,7 +109,7 @@ class Tour(gamerun.GameCase):
         from the last one in its state, sub-state or menu item."""
         def moved(lines):
             return any(" ".join(line.split()[2:]) != self.last_state for line in lines)
-        self.last_state = " ".join(self.lines()[-1].split()[2:])
+        self.last_state = " ".join(self.last_line().split()[2:])
         self.press(key, moved, "the key's effect", hold_ms=HOLD_MS)
         self.mark = len(self.lines())
 
