@@ -108,7 +108,8 @@ class Tour(gamerun.GameCase):
         """One key whose effect shows in the trace: any line that differs
         from the last one in its state, sub-state or menu item."""
         def moved(lines):
-            return any(" ".join(line.split()[2:]) != self.last_state for line in lines)
+            # The last line may be half written; the game writes one a pass.
+            return any(" ".join(line.split()[2:]) != self.last_state for line in lines[:-1])
         self.last_state = " ".join(self.last_line().split()[2:])
         self.press(key, moved, "the key's effect", hold_ms=HOLD_MS)
         self.mark = len(self.lines())
