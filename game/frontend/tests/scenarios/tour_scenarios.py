@@ -119,11 +119,17 @@ class Tour(gamerun.GameCase):
         `text` follows: the selection screens' countdown may have chosen for
         a player already, so it can take a press more or less."""
         start = len(self.lines())
+
+        def seen():
+            return any(text in line for line in self.lines()[start:])
         for _ in range(most):
-            if any(text in line for line in self.lines()[start:]):
+            if seen():
                 break
             self.step(key)
-        kzwine.wait_for(lambda: any(text in line for line in self.lines()[start:]), 10, what)
+            # A press that leaves a screen is followed by none until the
+            # next one takes input (a press made meanwhile would carry over).
+            kzwine.wait_for(lambda: seen() or " sub 1" in self.last_line(), 30, what)
+        kzwine.wait_for(seen, 10, what)
         self.mark = len(self.lines())
 
     def back_to_menu(self):
