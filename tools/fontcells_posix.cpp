@@ -1,6 +1,7 @@
-// The font texture "fnt001": white glyphs on a transparent ground in a grid
-// of 16 x 8 cells laid out as the game's character map, rendered at build
-// time from DejaVu Sans Bold (found through fontconfig) with FreeType.
+// The font texture "fnt001": white glyphs with a dark rim on a transparent
+// ground in a grid of 16 x 8 cells laid out as the game's character map,
+// rendered at build time from DejaVu Sans Bold (found through fontconfig)
+// with FreeType.
 // Each glyph is drawn into a box of the shape it has on a 640 x 480 screen
 // (its table width x 640 against 1.5 x 480) and resampled into its cell.
 #include <fontconfig/fontconfig.h>
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "gamepicture.h"
 
@@ -137,10 +139,15 @@ void drawKeyCap(Box *box) {
 }
 
 // The box resampled into the cell at (cellX, cellY) by area: each pixel of
-// the cell averages the part of the box it covers.
+// the cell averages the part of the box it covers. Around the white glyph
+// a dark rim of `rim` pixels keeps it readable on a busy ground whatever
+// colour the game tints it (the tint multiplies white, and leaves the rim
+// dark).
 void putCell(KzCanvas *canvas, RwInt32 cell, const Box &box) {
+    const RwInt32 rim = 2;
     const RwInt32 cellX = (cell & 15) * cellWidth, cellY = ((cell & 0x70) >> 4) * cellHeight;
     const RwReal sx = (RwReal)box.width / (RwReal)cellWidth, sy = (RwReal)boxHeight / (RwReal)cellHeight;
+    std::vector<RwReal> cover((size_t)cellWidth * (size_t)cellHeight, 0.0f);
     for (RwInt32 y = 0; y < cellHeight; ++y) {
         for (RwInt32 x = 0; x < cellWidth; ++x) {
             const RwInt32 bx0 = (RwInt32)std::floor((RwReal)x * sx), bx1 = std::max(bx0 + 1, (RwInt32)std::floor((RwReal)(x + 1) * sx));
@@ -150,9 +157,25 @@ void putCell(KzCanvas *canvas, RwInt32 cell, const Box &box) {
             for (RwInt32 by = by0; by < std::min(by1, boxHeight); ++by) {
                 for (RwInt32 bx = bx0; bx < std::min(bx1, box.width); ++bx, ++count) sum += box.cover[(size_t)by * (size_t)box.width + (size_t)bx];
             }
-            const RwReal a = count > 0 ? sum / (RwReal)count : 0.0f;
-            const RwUInt8 alpha = (RwUInt8)std::min(255.0f, std::floor(a * 255.0f + 0.5f));
-            canvas->At(cellX + x, cellY + y) = alpha > 0 ? RwRGBA{255, 255, 255, alpha} : RwRGBA{0, 0, 0, 0};
+            cover[(size_t)y * (size_t)cellWidth + (size_t)x] = count > 0 ? sum / (RwReal)count : 0.0f;
+        }
+    }
+    for (RwInt32 y = 0; y < cellHeight; ++y) {
+        for (RwInt32 x = 0; x < cellWidth; ++x) {
+            const RwReal a = cover[(size_t)y * (size_t)cellWidth + (size_t)x];
+            RwReal edge = 0.0f;
+            for (RwInt32 dy = -rim; dy <= rim; ++dy) {
+                for (RwInt32 dx = -rim; dx <= rim; ++dx) {
+                    const RwInt32 nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= cellWidth || ny >= cellHeight || dx * dx + dy * dy > rim * rim + 1) continue;
+                    edge = std::max(edge, cover[(size_t)ny * (size_t)cellWidth + (size_t)nx]);
+                }
+            }
+            // The glyph over its rim: white at coverage a, dark below it.
+            const RwReal alpha = a + edge * (1.0f - a);
+            const RwUInt8 alpha8 = (RwUInt8)std::min(255.0f, std::floor(alpha * 255.0f + 0.5f));
+            const RwUInt8 grey = alpha > 0.0f ? (RwUInt8)std::floor(255.0f * a / alpha + 0.5f) : 0;
+            canvas->At(cellX + x, cellY + y) = alpha8 > 0 ? RwRGBA{grey, grey, grey, alpha8} : RwRGBA{0, 0, 0, 0};
         }
     }
 }

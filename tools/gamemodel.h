@@ -85,7 +85,5 @@ void kzAddSoundRows(std::vector<KzGameItem> *rows);
 void kzAddFontRows(std::vector<KzGameItem> *rows);
 // The front end's models.
 void kzAddFrontEndModelRows(std::vector<KzGameItem> *rows);
-// The game's data description (the text of tools/content/game.kzd) and
-// the rows of the data files it holds.
-const char *kzGameDataDescription(void);
+// The rows of the data files of the game's data description.
 void kzAddDataRows(std::vector<KzGameItem> *rows);

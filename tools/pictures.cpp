@@ -345,7 +345,8 @@ RwBool buildClosing(const RwChar *path, RwInt32) {
 
 // The closing message in each of the six languages, over the picture.
 RwBool buildClosingMessage(const RwChar *path, RwInt32 language) {
-    static const char *const words[6] = {"THANK YOU", "MERCI", "DANKE", "GRACIAS", "GRAZIE", "BEDANKT"};
+    // Language order: English, French, German, Italian, Spanish, Dutch.
+    static const char *const words[6] = {"THANK YOU", "MERCI", "DANKE", "GRAZIE", "GRACIAS", "BEDANKT"};
     KzCanvas c(256, 64, clear);
     const char *text = words[(language - 1) % 6];
     const RwInt32 cell = 4;

@@ -111,9 +111,9 @@ void cardLock(RwUInt8 c) {
     }
 }
 
-// The six values beside the labels; `all` shows them whatever the lock.
-void details(RwBool all) {
-    RwUInt32 index = FeCharIndex[0];
+// The six values of copy index `index` beside the labels; `all` shows them
+// whatever the lock.
+void details(RwUInt32 index, RwBool all) {
     const CharacterEntry &e = entry(index);
     RwChar values[6][DATANAMESIZE + 1];
     std::memset(values, 0, sizeof values);
@@ -165,10 +165,12 @@ void build(void) {
         FeGalleryCard &card = g.cards[c];
         card.panel = GWSprCreate(TexFeBox, cardX(c), cardY(c), 0.295f, 0.2233f, kPass, kLayer, 0);
         GWSprSetAlpha(card.panel, 150);
-        card.lock = GWSprCreate(TexFeLock, cardX(c) + 0.1175f, cardY(c) + 0.1367f, 0.2f, 0.2f, kPass, kLayer, 1);
-        GWSprSetAlpha(card.lock, 0);
+        // The face before its lock: within a layer the later sprite lies on
+        // top, and the lock is drawn over a locked character's silhouette.
         card.faceTexture = -1;
         card.face = GWSprCreate(-1, cardX(c) + 0.1175f, cardY(c) + 0.1367f, 0.2f, 0.2f, kPass, kLayer, 1);
+        card.lock = GWSprCreate(TexFeLock, cardX(c) + 0.1175f, cardY(c) + 0.1367f, 0.2f, 0.2f, kPass, kLayer, 1);
+        GWSprSetAlpha(card.lock, 0);
         card.name = card.number = -1;
     }
     FeTexts[13] = text(langText(16), 0.06f, 0.9f, 0.5f, 0.93f, 0);
@@ -179,8 +181,11 @@ void build(void) {
     g.downArrow = arrowSprite(0.11f, 90.0f, FALSE);
     GWSprSetAlpha(g.upArrow, 0);
     GWSprSetAlpha(g.downArrow, empty(6) ? 0 : 255);
+    // The portrait and the values are those of the highlighted card, the
+    // one the frame stands on, until an arrow key chooses another.
+    const RwUInt32 highlighted = g.top + g.cursor;
     for (int row = 0; row < 6; row++) g.details[row] = -1;
-    details(TRUE);
+    details(highlighted, TRUE);
     for (RwUInt8 c = 0; c < FEGALLERYCARDS; c++) {
         GWTexId face = empty(c) ? -1 : loadFace(c);
         g.cards[c].faceTexture = face >= 0 ? face : -1;
@@ -194,7 +199,7 @@ void build(void) {
         g.portraitTextures[p] = -1;
     }
     g.front = 0;
-    GWTexId face = loadFace(FeCharIndex[0]);
+    GWTexId face = empty(highlighted) ? -1 : loadFace(highlighted);
     g.portraitTextures[0] = face >= 0 ? face : -1;
     GWSprSetTexture(g.portraits[0], g.portraitTextures[0]);
     if (g.portraitTextures[0] >= 0) GWSprSetAlpha(g.portraits[0], 255);
@@ -244,7 +249,7 @@ void chosen(void) {
         GWSprSetAlpha(g.portraits[back], 0);
     }
     g.front = back;
-    details(FALSE);
+    details(index, FALSE);
     GWSprMoveTo(g.frame, cardX(g.previousCursor) - 0.015f, cardY(g.previousCursor) - 0.015f,
                 cardX(g.cursor) - 0.015f, cardY(g.cursor) - 0.015f, 0.2f);
     if (g.cursor != g.previousCursor) SndCue(0, 0);
@@ -298,7 +303,7 @@ void input(void) {
             SndCue(0, 0);
             if (g.top < 2) GWSprFade(g.upArrow, 0, 255, 0, 0, 0, 255, 0, 255, 0.5f);
             g.top += 2;
-            if (g.cursor == 5 && empty(g.top + 5u)) g.cursor = 3;
+            if (g.cursor == 5 && empty(g.top + 6u)) g.cursor = 3;
             if (empty(g.top + 6u) || g.top > 12) {
                 GWSprFade(g.downArrow, 0, 255, 0, 255, 0, 255, 0, 0, 0.5f);
             } else {

@@ -36,6 +36,11 @@ const RwChar FeCreditNames[9][20] = {
 
 namespace {
 
+// The legend each screen shows, not the menu line's it came from: the
+// options take every arrow but no confirm, the controls every key, the
+// credits only back.
+constexpr RwUInt8 kLegendOptions = 0x7F, kLegendControls = 0xFF, kLegendCredits = 0x41;
+
 constexpr RwUInt8 kPass = 1;
 constexpr RwUInt8 kSpriteLayer = 3;
 constexpr RwUInt8 kTextLayer = 4;
@@ -171,6 +176,7 @@ void optionsBuild(void) {
     }
     FeMenuItem = 0;
     FeSelectorCreate(0.01f, 0.93f, kOptionRowY[0] - 0.018f);
+    FeLegend(FELEGEND_UPDATE, kLegendOptions);
     FeWipeOpen();
 }
 
@@ -257,6 +263,7 @@ void controlsBuild(void) {
     FeControls.arrows[1] = arrow(0.74f, 0.735f, TRUE);
     FeMenuItem = 0;
     FeSelectorCreate(0.15f, 0.8f, 0.7f);
+    FeLegend(FELEGEND_UPDATE, kLegendControls);
     FeWipeOpen();
 }
 
@@ -336,6 +343,7 @@ void creditsBuild(void) {
     FeCredits.front = 0;
     FeCredits.timer = 0.0f;
     creditsPage(0, 0.5f);
+    FeLegend(FELEGEND_UPDATE, kLegendCredits);
     FeWipeOpen();
     FeBouncerInit();
 }

@@ -187,6 +187,9 @@ void FeLegend(RwUInt8 command, RwUInt8 mask) {
         for (int i = 0; i < 5; i++) g.glyphs[i] = glyphSprite(kLegendGlyphs[i], kLegendX[i], 0.0f, 0.08f, 0.08f, 3, 0);
         legendText(0);
         legendText(1);
+        // Made lit with both lines: the next mask fades out what it leaves
+        // out, whatever the legend showed before it was last freed.
+        g.previousMask = 0xFF;
         g.created = 1;
     } else if (command == FELEGEND_UPDATE) {
         if (!g.created) return;

@@ -158,6 +158,7 @@ public:
     explicit Parser(std::string *error) : error_(error) {}
 
     bool Run(const std::string &text, std::vector<KzDataFile> *files);
+    std::vector<KzTextUse> uses;
 
 private:
     bool Fail(const std::string &what) {
@@ -171,6 +172,7 @@ private:
     bool FieldLine(Block &block, const std::vector<std::string> &tokens, const std::vector<bool> &quoted);
     bool LayoutLine(Block &block, const std::vector<std::string> &tokens, const std::vector<bool> &quoted);
     bool TextLine(Block &block, const std::vector<std::string> &tokens, const std::vector<bool> &quoted);
+    bool UseLine(const std::vector<std::string> &tokens, const std::vector<bool> &quoted);
     bool GameText(const std::string &utf8, size_t limit, const char *what, std::string *out);
     KzDataFile Finish(const Block &block);
 
@@ -360,7 +362,27 @@ bool Parser::LayoutLine(Block &block, const std::vector<std::string> &tokens, co
     return Fail("no field \"" + name + "\" in a layout");
 }
 
+// at ENTRY SCREEN X Y HEIGHT MAXIMUM-WIDTH "what stands beside it"
+bool Parser::UseLine(const std::vector<std::string> &tokens, const std::vector<bool> &quoted) {
+    if (tokens.size() != 8 || quoted[1] || quoted[2] || !quoted[7]) {
+        return Fail("at takes an entry, a screen, x y height maximum-width and what stands beside it in quotes");
+    }
+    double values[5];
+    if (!Number(tokens[1], &values[0])) return false;
+    if (values[0] != std::floor(values[0]) || values[0] < 0 || values[0] >= kTextEntries) {
+        return Fail("text entry " + tokens[1] + " is not 0.." + std::to_string(kTextEntries - 1));
+    }
+    for (int i = 1; i < 5; i++) {
+        if (!Number(tokens[(size_t)i + 2], &values[i])) return false;
+        if (values[i] < 0 || values[i] > 1) return Fail(tokens[(size_t)i + 2] + " is not a fraction of the screen");
+    }
+    uses.push_back(KzTextUse{(int)values[0], tokens[2], (float)values[1], (float)values[2], (float)values[3],
+                             (float)values[4], tokens[7], line_});
+    return true;
+}
+
 bool Parser::TextLine(Block &block, const std::vector<std::string> &tokens, const std::vector<bool> &quoted) {
+    if (tokens[0] == "at") return UseLine(tokens, quoted);
     if (tokens[0] != "text") return Fail("no field \"" + tokens[0] + "\" in the texts");
     double value;
     if (tokens.size() < 2 || !Number(tokens[1], &value)) return tokens.size() < 2 ? Fail("text takes an entry number") : false;
@@ -522,6 +544,14 @@ bool kzDataParse(const std::string &text, std::vector<KzDataFile> *files, std::s
     return parser.Run(text, files);
 }
 
+bool kzDataTextUses(const std::string &text, std::vector<KzTextUse> *uses, std::string *error) {
+    Parser parser(error);
+    std::vector<KzDataFile> files;
+    if (!parser.Run(text, &files)) return false;
+    *uses = std::move(parser.uses);
+    return true;
+}
+
 bool kzDataWriteFolder(const std::vector<KzDataFile> &files, const std::string &folder, std::string *error) {
     std::error_code code;
     std::filesystem::create_directories(folder, code);
@@ -567,5 +597,6 @@ std::string kzDataFieldHelp(void) {
     help += "layout billboards: count 0..255 (the game shows at most 2)\n";
     help += "layout billboard1, billboard2: picture 0..255, x y width height\n";
     help += "texts text: entry 0..154 and 1 to 6 texts in language order, up to 58 each\n";
+    help += "texts at: entry screen x y height maximum-width \"what stands beside it\"\n";
     return help;
 }

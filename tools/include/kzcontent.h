@@ -394,3 +394,6 @@ std::vector<std::string> kzGameContentMissing(const RwChar *folder);
 // The game's courts and characters, by number.
 RwInt32 kzGameCourtCount(void);
 RwInt32 kzGameCharacterCount(void);
+
+// The game's data description: the text of tools/content/game.kzd.
+const char *kzGameDataDescription(void);

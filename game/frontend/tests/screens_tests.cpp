@@ -267,6 +267,26 @@ TEST_F(Screens, CreditsTurnAPageEveryThreeSecondsAndComeBackToTheFirst) {
     EXPECT_EQ(liveTexts(), textsBefore);
 }
 
+TEST_F(Screens, EachScreenShowsTheLegendOfItsOwnKeys) {
+    // Entered from a menu line that takes no left and right (0xF9): the
+    // options take every arrow but no confirm, the controls every key, the
+    // credits back alone (no select line, no arrows lit).
+    struct Case {
+        RwUInt8 screen;
+        void (*state)(void);
+        RwUInt8 mask;
+    } cases[] = {{16, FeState16, 0x7F}, {17, FeState17, 0xFF}, {18, FeState18, 0x41}};
+    FeLegend(FELEGEND_CREATE, 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE((int)c.screen);
+        FeLegend(FELEGEND_UPDATE, 0xF9);
+        enter(c.screen, c.state);
+        EXPECT_EQ(FeLegendData.previousMask, c.mask);
+        EXPECT_EQ(FeLegendData.texts[1] >= 0, (c.mask & 0x80) != 0);
+        leave(c.state);
+    }
+}
+
 // ---- Gallery ----------------------------------------------------------------------
 
 // `count` characters numbered 1.. in the copy, then the go-to item; the
@@ -370,6 +390,51 @@ TEST_F(Screens, GalleryLockedCharacterIsASilhouetteWithOnlyItsSecondTextAndNumbe
     EXPECT_EQ(FeState, 6);
     EXPECT_EQ(liveTexts(), textsBefore);
     EXPECT_EQ(liveSprites(), spritesBefore);
+}
+
+TEST_F(Screens, GalleryLockLiesOverTheLockedFace) {
+    fillGallery(4, {2});
+    enter(14, FeState14);
+    // Within a layer the later sprite of the list is drawn on top.
+    for (RwUInt8 c = 0; c < 4; c++) {
+        const FeGalleryCard &card = FeGallery.cards[c];
+        bool lockAfterFace = false;
+        for (RwInt32 h = GWSprGet(card.face)->next; h >= 0 && !lockAfterFace; h = GWSprGet(h)->next) {
+            lockAfterFace = h == card.lock;
+        }
+        EXPECT_TRUE(lockAfterFace) << (int)c;
+    }
+    EXPECT_EQ(GWSprGetAlpha(FeGallery.cards[1].lock), 255);
+    leave(FeState14);
+}
+
+TEST_F(Screens, GalleryOpensOnTheHighlightedCharacter) {
+    // The settings' last choice lies elsewhere; the frame stands on card 0.
+    fillGallery(4);
+    FeCharIndex[0] = 3;
+    enter(14, FeState14);
+    EXPECT_EQ(FeGallery.cursor, 0);
+    EXPECT_EQ(shown(FeGallery.details[0]), "S1");
+    EXPECT_EQ(shown(FeGallery.details[2]), "H1");
+    leave(FeState14);
+}
+
+TEST_F(Screens, GalleryScrollingDownNeverLeavesTheFrameOnTheGoToCard) {
+    // Seven characters: copy indices 0..6, the go-to item at 7. Down from
+    // card 5 scrolls one row; card 5 would now show the go-to item, so the
+    // frame moves up to card 3, the last character.
+    fillGallery(7);
+    enter(14, FeState14);
+    press(FeState14, MENU_DOWN);
+    press(FeState14, MENU_DOWN);
+    press(FeState14, MENU_RIGHT);
+    ASSERT_EQ(FeGallery.cursor, 5);
+    press(FeState14, MENU_DOWN);
+    EXPECT_EQ(FeGallery.top, 2);
+    EXPECT_EQ(FeGallery.cursor, 3);
+    EXPECT_EQ(FeCharIndex[0], 5);
+    EXPECT_EQ(shown(FeGallery.details[0]), "S6");
+    leave(FeState14);
 }
 
 TEST_F(Screens, GalleryCountsShowZeroAndTheChosenIndexStaysInTheCatalogue) {

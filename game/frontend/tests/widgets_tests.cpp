@@ -149,6 +149,25 @@ TEST_F(Widgets, CountdownValuesAndDigits) {
     EXPECT_EQ(FeCountdownData.digits[0], -1);
 }
 
+TEST_F(Widgets, LegendMadeAgainFadesWhatTheNextMaskLeavesOut) {
+    // A selection screen's mask, the legend freed for a match and made
+    // again: the story's picture shows the second line alone, and every
+    // glyph, the up and down arrows too, goes grey.
+    FeLegend(FELEGEND_CREATE, 0);
+    FeLegend(FELEGEND_UPDATE, 0xE7);
+    FeLegend(FELEGEND_FREE, 0);
+    FeLegend(FELEGEND_CREATE, 0);
+    FeLegend(FELEGEND_UPDATE, 0x81);
+    for (int i = 0; i < 5; i++) {
+        ASSERT_EQ(GWSprIsFading(FeLegendData.glyphs[i]), 1) << i;
+        EXPECT_LT(GWSprGet(FeLegendData.glyphs[i])->fade[0].deltaRed, 0) << i;
+    }
+    // The next screen's arrows come back lit.
+    FeLegend(FELEGEND_UPDATE, 0xE7);
+    for (int i : {0, 1, 4}) EXPECT_GT(GWSprGet(FeLegendData.glyphs[i])->fade[0].deltaRed, 0) << i;
+    FeLegend(FELEGEND_FREE, 0);
+}
+
 TEST_F(Widgets, LegendFadesTheChangedGlyphsAndRebuildsItsLines) {
     std::strcpy(LangTextTable[0][139], "MOVE");
     std::strcpy(LangTextTable[0][140], "BACK");

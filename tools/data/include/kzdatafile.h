@@ -12,7 +12,9 @@
 // Inside a block each line is a field name and its values: numbers as the
 // game holds them (the writer scales them, rounding to the nearest stored
 // step), texts in double quotes as UTF-8 (\" and \\ escape), "yes"/"no"
-// for flags. Fields left out are 0 as the game reads them. kzDataFieldHelp
+// for flags. In the texts block, "at" lines say where the game shows an
+// entry: at ENTRY SCREEN X Y HEIGHT MAXIMUM-WIDTH "what stands beside it",
+// the text's centre, its glyph height and the width it must keep within. Fields left out are 0 as the game reads them. kzDataFieldHelp
 // lists every field.
 #pragma once
 
@@ -28,6 +30,20 @@ struct KzDataFile {
 // Parses `text` into files in the order of their blocks: true, or false
 // with "line N: what is wrong" in *error and no files.
 bool kzDataParse(const std::string &text, std::vector<KzDataFile> *files, std::string *error);
+
+// Where the game shows a text entry (an "at" line of the texts block).
+struct KzTextUse {
+    int entry;
+    std::string screen;
+    float x, y;        // centre, fractions of the screen
+    float height;      // the glyph scale the screen asks for
+    float maxWidth;    // the room the text has at that scale
+    std::string beside;
+    int line;          // of the description
+};
+
+// The "at" lines of `text` in order: true, or false as kzDataParse.
+bool kzDataTextUses(const std::string &text, std::vector<KzTextUse> *uses, std::string *error);
 
 // Writes each file into `folder` (made when missing): true, or false with
 // the reason in *error.

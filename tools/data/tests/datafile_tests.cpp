@@ -112,6 +112,24 @@ TEST(DataWriter, TextsInTheGameSet) {
     EXPECT_EQ(b[b.size() - 7], 'Z');
 }
 
+TEST(DataWriter, WhereTheTextsAreShown) {
+    const std::string text = "texts\n at 14 menu 0.5 0.717 0.04 0.142 \"item 0\"\n text 14 \"VS\"\n"
+                             " at 14 court 0.5 0.93 0.07 0.9 \"title\"\nend\n";
+    std::vector<KzTextUse> uses;
+    std::string error;
+    ASSERT_TRUE(kzDataTextUses(text, &uses, &error)) << error;
+    ASSERT_EQ(uses.size(), 2u);
+    EXPECT_EQ(uses[0].entry, 14);
+    EXPECT_EQ(uses[0].screen, "menu");
+    EXPECT_FLOAT_EQ(uses[0].y, 0.717f);
+    EXPECT_FLOAT_EQ(uses[0].height, 0.04f);
+    EXPECT_FLOAT_EQ(uses[0].maxWidth, 0.142f);
+    EXPECT_EQ(uses[0].beside, "item 0");
+    EXPECT_EQ(uses[1].line, 4);
+    // The table writes nothing: the file holds the texts alone.
+    EXPECT_EQ(parse(text)[0].bytes, parse("texts\n text 14 \"VS\"\nend\n")[0].bytes);
+}
+
 TEST(DataWriter, GameTextConversion) {
     struct Case {
         const char *utf8;
@@ -155,6 +173,9 @@ TEST(DataWriter, RefusalsNameTheirLine) {
         {"texts\n  text 1 \"a\"\nend\n", "line 2: text \"a\": the game cannot draw \"a\""},
         {"texts\n  text 1 \"A\" \"B\" \"C\" \"D\" \"E\" \"F\" \"G\"\nend\n", "line 2: text takes 1 to 6 texts"},
         {"texts\n  text 1 \"open\nend\n", "line 2: a text without its closing quote"},
+        {"texts\n  at 1 menu 0.5 0.5 0.04 \"x\"\nend\n", "line 2: at takes an entry, a screen"},
+        {"texts\n  at 155 menu 0.5 0.5 0.04 0.2 \"x\"\nend\n", "line 2: text entry 155 is not 0..154"},
+        {"texts\n  at 1 menu 0.5 0.5 0.04 1.5 \"x\"\nend\n", "line 2: 1.5 is not a fraction of the screen"},
         {"court 1\n  name \"HARBOUR\"\n", "line 1: the court block has no end"},
         {"players\nend\n", "line 1: \"players\" begins no block"},
     };

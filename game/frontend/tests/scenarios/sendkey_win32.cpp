@@ -1,8 +1,10 @@
 // Scenario helper: presses one key in the game's window as the keyboard
 // does, held for a while so that several input polls see it.
 //
-//   kzsendkey SCANCODE [HOLD_MS]  (0xE0nn: the extended key nn, as the
-//                                  arrows)
+//   kzsendkey SCANCODE[,SCANCODE...] [HOLD_MS]
+//                         (0xE0nn: the extended key nn, as the arrows;
+//                         several keys one after the other, each held
+//                         and then released for HOLD_MS)
 //   kzsendkey --down SCANCODE     presses the key and leaves it down
 //   kzsendkey --up SCANCODE       lets it go again (a driver that watches
 //                                 the game's trace holds a key until the
@@ -11,8 +13,9 @@
 //   kzsendkey --rect      prints "client-rect: LEFT TOP WIDTH HEIGHT" of the
 //                         game's window in screen coordinates
 //
-// The window is brought to the front first; when it has not the keyboard
-// focus after that, the helper tries once more. Exit code 0 when the key
+// The window is brought to the front first unless it is there already;
+// when it has not the keyboard focus after that, the helper tries once
+// more. Exit code 0 when the key
 // went to the game's window, 1 when there was none, 2 when it never had
 // the focus.
 #include <windows.h>
@@ -24,6 +27,7 @@
 namespace {
 
 bool focusOn(HWND window) {
+    if (GetForegroundWindow() == window) return true;
     for (int attempt = 0; attempt < 2; attempt++) {
         ShowWindow(window, SW_RESTORE);
         SetForegroundWindow(window);
@@ -48,7 +52,7 @@ void sendScanCode(WORD code, bool up) {
 
 int main(int argc, char **argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: kzsendkey SCANCODE [HOLD_MS]\n");
+        std::fprintf(stderr, "usage: kzsendkey SCANCODE[,SCANCODE...] [HOLD_MS]\n");
         return 3;
     }
     HWND window = FindWindowA("RwAppClass", nullptr);
@@ -73,11 +77,18 @@ int main(int argc, char **argv) {
         std::printf("%s %s in the game's window\n", argv[2], up ? "up" : "down");
         return 0;
     }
-    WORD code = (WORD)std::strtoul(argv[1], nullptr, 0);
     DWORD hold = argc > 2 ? (DWORD)std::strtoul(argv[2], nullptr, 0) : 400;
-    sendScanCode(code, false);
-    Sleep(hold);
-    sendScanCode(code, true);
-    std::printf("sent %u to the game's window\n", (unsigned)code);
+    const char *next = argv[1];
+    for (bool first = true; *next != '\0'; first = false) {
+        char *end = nullptr;
+        WORD code = (WORD)std::strtoul(next, &end, 0);
+        if (end == next) return 3;
+        if (!first) Sleep(hold);
+        sendScanCode(code, false);
+        Sleep(hold);
+        sendScanCode(code, true);
+        std::printf("sent %u to the game's window\n", (unsigned)code);
+        next = *end == ',' ? end + 1 : end;
+    }
     return 0;
 }

@@ -1,0 +1,231 @@
+"""A tour of the game's screens: in one prefix, the game started once for
+each of the six languages (written into the settings file by the game's own
+settings code) walks the title, the main menu, the gallery, the options,
+the controls, the credits, the court and character selections and the
+closing splash; the first run also plays a free match between two computer
+players through a game won and the match won. Every screen is shot once its
+wipe has opened and its pictures have come to rest, counted in passes of the
+trace: a pass takes at least the frame limiter's 9 ms of frame time, the
+wipe opens in a third of a second and a picture slides in half a second.
+The shots of each run are put together into a contact sheet for a person to
+look at."""
+import re
+import subprocess
+import time
+
+import gamerun
+import kzwine
+from gamerun import BACKSPACE, DOWN, LEFT, MENU, RETURN, TITLE, UP
+
+LANGUAGES = ["english", "french", "german", "italian", "spanish", "dutch"]
+# Passes after a screen's first input pass: the wipe is open (at most 37
+# passes) and the fades, slides and growths of its pictures (half a second
+# at most, at most 56 passes) have ended.
+SETTLE_PASSES = 100
+# A key held for this long is seen by several of the game's input polls.
+HOLD_MS = 150
+# The menu's items that the tour opens, and their count.
+GALLERY, OPTIONS, CONTROLS, CREDITS, EXIT = 2, 3, 4, 5, 6
+MENU_ITEMS = 7
+
+
+def last_pass(lines):
+    for line in reversed(lines):
+        if line.startswith("pass "):
+            return int(line.split()[1])
+    return 0
+
+
+class Tour(gamerun.GameCase):
+
+    def settle_after(self, text, what, seconds=60):
+        """Waits for a trace line holding `text`, then for SETTLE_PASSES
+        more passes."""
+        kzwine.wait_for(lambda: any(text in line for line in self.lines()[self.mark:]), seconds, what)
+        lines = self.lines()
+        start = next(last_pass([line]) for line in lines[self.mark:] if text in line)
+        kzwine.wait_for(lambda: last_pass(self.lines()) >= start + SETTLE_PASSES
+                        or self.process.poll() is not None, seconds, what + " settled")
+        self.mark = len(self.lines())
+
+    def last_line(self):
+        """The trace's last whole line (the game may be writing the next)."""
+        whole = self.trace().split("\n")[:-1]
+        return whole[-1] if whole else ""
+
+    def menu_item(self):
+        found = re.search(r"state 6 sub 1 item (\d+)", self.last_line())
+        return int(found.group(1)) if found else None
+
+    def to_item(self, item):
+        """The menu's highlight moved to `item`: the presses in one go, then
+        one at a time until the trace shows the item (a press the game did
+        not see is made again)."""
+        def presses(now):
+            down = (item - now) % MENU_ITEMS
+            return [DOWN] * down if down <= MENU_ITEMS - down else [UP] * (MENU_ITEMS - down)
+        keys = presses(self.menu_item() or 0)
+        if keys:
+            self.send(",".join(keys), HOLD_MS)
+            try:
+                kzwine.wait_for(lambda: self.menu_item() == item, 5, f"menu item {item}")
+            except AssertionError:
+                pass  # put right below, a press at a time
+        for _ in range(MENU_ITEMS):
+            now = self.menu_item()
+            self.assertIsNotNone(now, "the main menu")
+            if now == item:
+                break
+            self.step(presses(now)[0])
+        self.assertEqual(self.menu_item(), item)
+        self.mark = len(self.lines())
+
+    def screen(self, keys, text, name, what, item=None):
+        """The menu's item when given, keys (each waited on until the trace
+        moves on), then the screen holding `text` shot once it has
+        settled."""
+        if item is not None:
+            self.to_item(item)
+        for key in keys:
+            self.step(key)
+        self.settle_after(text, what)
+        self.keep_shot(name, f"{what} in {LANGUAGES[self.language]}")
+
+    def keep_shot(self, name, what):
+        """A screenshot cut to the game's client area, kept for the sheet."""
+        if self.rect is None:
+            self.rect = self.client_rect()
+        rect = self.rect
+        shot = gamerun.Shot(kzwine.output_dir() / f"{self.language:02d}-{name}.png", rect)
+        self.assert_not_blank(shot, what)
+        left, top, width, height = rect
+        cut = subprocess.run(["mogrify", "-crop", f"{width}x{height}+{left}+{top}", "+repage", str(shot.path)],
+                             capture_output=True, text=True, timeout=60)
+        self.assertEqual(cut.returncode, 0, cut.stderr)
+        self.shots.append(shot.path)
+
+    def step(self, key):
+        """One key whose effect shows in the trace: any line that differs
+        from the last one in its state, sub-state or menu item."""
+        def moved(lines):
+            # The last line may be half written; the game writes one a pass.
+            return any(" ".join(line.split()[2:]) != self.last_state for line in lines[:-1])
+        self.last_state = " ".join(self.last_line().split()[2:])
+        self.press(key, moved, "the key's effect", hold_ms=HOLD_MS)
+        self.mark = len(self.lines())
+
+    def press_until(self, key, text, what, most=3):
+        """The key pressed (each press waited on) until a trace line holding
+        `text` follows: the selection screens' countdown may have chosen for
+        a player already, so it can take a press more or less."""
+        start = len(self.lines())
+
+        def seen():
+            return any(text in line for line in self.lines()[start:])
+        for _ in range(most):
+            if seen():
+                break
+            self.step(key)
+            # A press that leaves a screen is followed by none until the
+            # next one takes input (a press made meanwhile would carry over).
+            kzwine.wait_for(lambda: seen() or " sub 1" in self.last_line(), 30, what)
+        kzwine.wait_for(seen, 10, what)
+        self.mark = len(self.lines())
+
+    def back_to_menu(self):
+        self.press(BACKSPACE, lambda lines: any(MENU in line for line in lines), "the main menu", hold_ms=HOLD_MS)
+        self.mark = len(self.lines())
+
+    def sheet(self):
+        """The run's shots side by side, named."""
+        out = kzwine.output_dir() / f"sheet-{self.language:02d}-{LANGUAGES[self.language]}.png"
+        font = subprocess.run(["fc-match", "-f", "%{file}", "DejaVu Sans"], capture_output=True, text=True).stdout
+        made = subprocess.run(["montage", "-font", font, "-label", "%t", *[str(p) for p in self.shots], "-tile", "4x",
+                               "-geometry", "640x480+4+4", "-pointsize", "14", str(out)],
+                              capture_output=True, text=True, timeout=300)
+        self.assertEqual(made.returncode, 0, made.stderr)
+
+    def run_language(self, game, language, match):
+        self.language = language
+        self.shots = []
+        (self.trace_file).unlink(missing_ok=True)
+        made = self.prefix.run([self.settings, "30", "1", "--default-keys", "--language", str(language)],
+                               cwd=game, timeout=120)
+        self.assertEqual(made.returncode, 0, made.stdout + made.stderr)
+        self.process, _ = self.start_game(game)
+        self.mark = 0
+        self.rect = None
+        self.wait_title(self.process)
+        self.screen([], TITLE, "title", "the title screen")
+        self.screen([RETURN], MENU, "menu", "the main menu")
+        self.screen([RETURN], "state 14 sub 1", "gallery", "the gallery", item=GALLERY)
+        self.back_to_menu()
+        self.screen([RETURN], "state 16 sub 1", "options", "the match options", item=OPTIONS)
+        self.back_to_menu()
+        self.screen([RETURN], "state 17 sub 1", "controls", "the controls", item=CONTROLS)
+        self.back_to_menu()
+        self.screen([RETURN], "state 18 sub 1", "credits", "the credits", item=CREDITS)
+        self.back_to_menu()
+        if match:
+            self.play_match()
+        else:
+            self.screen([RETURN], "state 13 sub 1", "court", "the court selection")
+            self.screen([RETURN], "state 12 sub 1", "character", "the character selection")
+            self.press_until(BACKSPACE, "state 13 sub 1", "back to the court selection")
+            self.back_to_menu()
+        self.screen([RETURN], "state 23 sub 1", "splash", "the closing splash", item=EXIT)
+        self.send(RETURN)
+        kzwine.wait_for(lambda: self.process.poll() is not None, 120, "the program's end")
+        self.assertEqual(self.process.returncode, 0)
+        self.sheet()
+
+    def play_match(self):
+        """One player against the computer, both driven by the computer: the
+        court, the characters, the presentation, the versus screen, play, a
+        game won and the match won, back to the menu."""
+        self.press_to(LEFT, "players 1", "one player")
+        self.mark = len(self.lines())
+        self.screen([RETURN], "state 13 sub 1", "court", "the court selection")
+        self.screen([RETURN], "state 12 sub 1", "character", "the character selection")
+        self.press_until(RETURN, "state 22 sub", "the court's presentation")
+        self.screen([], "state 22 sub 1", "presentation", "the court's presentation")
+        self.screen([], "state 19 sub 1", "versus", "the versus screen")
+
+        def phase(number, sub=None):
+            def seen(line):
+                found = gamerun.MATCH_LINE.match(line)
+                return found is not None and int(found.group(2)) == number and (sub is None or int(found.group(3)) == sub)
+            return seen
+
+        def match_shot(test, name, what, settle=SETTLE_PASSES, seconds=600):
+            kzwine.wait_for(lambda: any(test(line) for line in self.lines()[self.mark:])
+                            or self.process.poll() is not None, seconds, what)
+            self.assertIsNone(self.process.poll(), "the game ended before " + what)
+            start = next(int(line.split()[1]) for line in self.lines()[self.mark:] if test(line))
+            kzwine.wait_for(lambda: last_pass(self.lines()) >= start + settle
+                            or self.process.poll() is not None, seconds, what + " settled")
+            self.mark = len(self.lines())
+            self.keep_shot(name, what)
+
+        match_shot(phase(1), "in-play", "the match in play")
+        # The game's word fades in over half a second; the match's follows
+        # soon after when one game wins it.
+        match_shot(lambda line: phase(4)(line) or phase(5)(line), "game-won", "a game won", settle=40)
+        match_shot(phase(6, 3), "match-won", "the match won")
+        match_shot(phase(6, 5), "celebration", "the winner's celebration")
+        kzwine.wait_for(lambda: self.lines() and MENU in self.lines()[-1] or self.process.poll() is not None, 120,
+                        "the main menu after the match")
+        self.assertIsNone(self.process.poll(), "the game ended after the match")
+        self.mark = len(self.lines())
+
+    def test_every_screen_in_every_language_and_a_match(self):
+        game = self.game_folder()
+        for name in ("FEDATA.TAD", "STATUS.TAD"):
+            (game / "data" / name).unlink(missing_ok=True)
+        self.prefix.install(kzwine.program("game"), "Game/Kelzamar.exe")
+        self.settings = self.prefix.install(kzwine.program("settings"), "kzharness/kzsettings.exe")
+        self.prefix.env["KZ_TEST_CPU0"] = "1"
+        for language in range(len(LANGUAGES)):
+            started = time.monotonic()
+            self.run_language(game, language, match=language == 0)
+            print(f"{LANGUAGES[language]}: {time.monotonic() - started:.0f} s", flush=True)
