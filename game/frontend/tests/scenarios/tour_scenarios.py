@@ -14,6 +14,7 @@ import subprocess
 import time
 
 import gamerun
+import keydrive
 import kzwine
 from gamerun import BACKSPACE, DOWN, LEFT, MENU, RETURN, TITLE, UP
 
@@ -22,8 +23,6 @@ LANGUAGES = ["english", "french", "german", "italian", "spanish", "dutch"]
 # passes) and the fades, slides and growths of its pictures (half a second
 # at most, at most 56 passes) have ended.
 SETTLE_PASSES = 100
-# A key held for this long is seen by several of the game's input polls.
-HOLD_MS = 150
 # The menu's items that the tour opens, and their count.
 GALLERY, OPTIONS, CONTROLS, CREDITS, EXIT = 2, 3, 4, 5, 6
 MENU_ITEMS = 7
@@ -58,25 +57,18 @@ class Tour(gamerun.GameCase):
         return int(found.group(1)) if found else None
 
     def to_item(self, item):
-        """The menu's highlight moved to `item`: the presses in one go, then
-        one at a time until the trace shows the item (a press the game did
-        not see is made again)."""
-        def presses(now):
-            down = (item - now) % MENU_ITEMS
-            return [DOWN] * down if down <= MENU_ITEMS - down else [UP] * (MENU_ITEMS - down)
-        keys = presses(self.menu_item() or 0)
-        if keys:
-            self.send(",".join(keys), HOLD_MS)
-            try:
-                kzwine.wait_for(lambda: self.menu_item() == item, 5, f"menu item {item}")
-            except AssertionError:
-                pass  # put right below, a press at a time
+        """The menu's highlight moved to `item`, a press at a time, each
+        sent when the menu shows the item before it."""
+        kzwine.wait_for(lambda: self.menu_item() is not None, 60, "the main menu")
         for _ in range(MENU_ITEMS):
             now = self.menu_item()
             self.assertIsNotNone(now, "the main menu")
             if now == item:
                 break
-            self.step(presses(now)[0])
+            down = (item - now) % MENU_ITEMS
+            key, after = (DOWN, (now + 1) % MENU_ITEMS) if down <= MENU_ITEMS - down else (UP, (now - 1) % MENU_ITEMS)
+            self.press_to(key, f"{MENU} item {after}", f"menu item {after}", ready=f"{MENU} item {now}")
+            kzwine.wait_for(lambda: self.menu_item() is not None, 60, "the main menu")
         self.assertEqual(self.menu_item(), item)
         self.mark = len(self.lines())
 
@@ -104,20 +96,16 @@ class Tour(gamerun.GameCase):
         self.assertEqual(cut.returncode, 0, cut.stderr)
         self.shots.append(shot.path)
 
-    def step(self, key):
-        """One key whose effect shows in the trace: any line that differs
-        from the last one in its state, sub-state or menu item."""
-        def moved(lines):
-            # The last line may be half written; the game writes one a pass.
-            return any(" ".join(line.split()[2:]) != self.last_state for line in lines[:-1])
-        self.last_state = " ".join(self.last_line().split()[2:])
-        self.press(key, moved, "the key's effect", hold_ms=HOLD_MS)
+    def step(self, key, ready=" sub 1"):
+        """One key, sent when the trace shows a screen that takes it and
+        held until the trace moves on (gamerun.press)."""
+        self.press(key, lambda lines: True, "the key's effect", ready=ready)
         self.mark = len(self.lines())
 
-    def press_until(self, key, text, what, most=3):
-        """The key pressed (each press waited on) until a trace line holding
-        `text` follows: the selection screens' countdown may have chosen for
-        a player already, so it can take a press more or less."""
+    def press_until(self, key, text, what, ready, most=3):
+        """The key pressed on the screen `ready` names until a trace line
+        holding `text` follows: the selection screens' countdown may have
+        chosen for a player already, so it can take a press more or less."""
         start = len(self.lines())
 
         def seen():
@@ -125,15 +113,18 @@ class Tour(gamerun.GameCase):
         for _ in range(most):
             if seen():
                 break
-            self.step(key)
-            # A press that leaves a screen is followed by none until the
-            # next one takes input (a press made meanwhile would carry over).
-            kzwine.wait_for(lambda: seen() or " sub 1" in self.last_line(), 30, what)
-        kzwine.wait_for(seen, 10, what)
+            # The next press only once the screen takes keys again, and
+            # none once the screen has moved on.
+            kzwine.wait_for(lambda: seen() or (ready in keydrive.screen(self.last_line())
+                                               and keydrive.takes_keys(self.last_line())), 120, what)
+            if seen():
+                break
+            self.step(key, ready=ready)
+        kzwine.wait_for(seen, 120, what)
         self.mark = len(self.lines())
 
     def back_to_menu(self):
-        self.press(BACKSPACE, lambda lines: any(MENU in line for line in lines), "the main menu", hold_ms=HOLD_MS)
+        self.press(BACKSPACE, lambda lines: any(MENU in line for line in lines), "the main menu")
         self.mark = len(self.lines())
 
     def sheet(self):
@@ -171,10 +162,11 @@ class Tour(gamerun.GameCase):
         else:
             self.screen([RETURN], "state 13 sub 1", "court", "the court selection")
             self.screen([RETURN], "state 12 sub 1", "character", "the character selection")
-            self.press_until(BACKSPACE, "state 13 sub 1", "back to the court selection")
+            self.press_until(BACKSPACE, "state 13 sub 1", "back to the court selection", ready="state 12 sub 1")
             self.back_to_menu()
         self.screen([RETURN], "state 23 sub 1", "splash", "the closing splash", item=EXIT)
-        self.send(RETURN)
+        # Return ends the splash early; it ends by itself in any case.
+        self.prefix.run([self.sendkey, RETURN, "300"], timeout=60)
         kzwine.wait_for(lambda: self.process.poll() is not None, 120, "the program's end")
         self.assertEqual(self.process.returncode, 0)
         self.sheet()
@@ -187,7 +179,7 @@ class Tour(gamerun.GameCase):
         self.mark = len(self.lines())
         self.screen([RETURN], "state 13 sub 1", "court", "the court selection")
         self.screen([RETURN], "state 12 sub 1", "character", "the character selection")
-        self.press_until(RETURN, "state 22 sub", "the court's presentation")
+        self.press_until(RETURN, "state 22 sub", "the court's presentation", ready="state 12 sub 1")
         self.screen([], "state 22 sub 1", "presentation", "the court's presentation")
         self.screen([], "state 19 sub 1", "versus", "the versus screen")
 
