@@ -225,13 +225,19 @@ class Cabinets(SetupCase):
                 self.assertEqual(messages, [(11, member, member), (16, TEMP + "\\data1.cab", TEMP + "\\data1.cab")])
                 self.assertFalse((self.c(INSTALL) / "ok.txt").exists())
 
-    def test_spanned_set_gives_every_member_once(self):
+    def spanned_set(self):
+        """Three members spread over cabinets of 30,000 bytes in the temporary
+        folder; the members' names and contents."""
         src = self.work / "src"
         src.mkdir()
         data = {"big1.bin": os.urandom(40000), "big2.bin": os.urandom(30000), "small.txt": b"small"}
         for name, content in data.items():
             (src / name).write_bytes(content)
         self.prefix.run([kzwine.program("cabspan"), TEMP + "\\", "30000"] + list(data), cwd=src, check=True)
+        return data
+
+    def test_spanned_set_gives_every_member_once(self):
+        data = self.spanned_set()
         cabs = sorted(p.name for p in (self.work / "tmp").glob("span*.cab"))
         self.assertGreaterEqual(len(cabs), 3, cabs)
         files = "".join(f"{n};<InstallFolder>\\{n}|" for n in data)
@@ -246,12 +252,7 @@ class Cabinets(SetupCase):
         self.assertEqual(sorted(p.name for p in self.c(QX30).iterdir()), sorted(data))
 
     def test_broken_spanned_set_fails_cleanly(self):
-        src = self.work / "src"
-        src.mkdir()
-        data = {"big1.bin": os.urandom(40000), "big2.bin": os.urandom(30000), "small.txt": b"small"}
-        for name, content in data.items():
-            (src / name).write_bytes(content)
-        self.prefix.run([kzwine.program("cabspan"), TEMP + "\\", "30000"] + list(data), cwd=src, check=True)
+        data = self.spanned_set()
         tmp = self.work / "tmp"
         second = (tmp / "span2.cab").read_bytes()
         self.source("other.txt", b"of another set")
