@@ -8,9 +8,12 @@ from launcher_scenario_base import FIXTURE, FIXTURE_SETTINGS, KEY, NO_SAVED_GAME
 
 class Game(LauncherCase):
     def test_without_splash1_there_is_no_delay(self):
+        # No splash window at all, rather than a time, which a loaded
+        # machine stretches.
         self.make_game(settings=FIXTURE_SETTINGS)
-        self.results_dialog(self.run_launcher(["--press", "id:1003=1001"]))
-        self.assertLess(self.seconds, 8)
+        dialogs = self.run_launcher(["--press", "id:1003=1001"], classes=["SPLASH"])
+        self.results_dialog(dialogs)
+        self.assertEqual([d for d in dialogs if d.cls == "SPLASH"], [])
 
     def test_a_missing_game_file_still_reaches_the_results(self):
         self.make_game(stub=False, settings=FIXTURE_SETTINGS)
