@@ -34,19 +34,26 @@ void errorMessage(const ERF &erf) {
         SetupMessage(16, nullptr);
 }
 
-void setTimesAndAttributes(const std::string &path, USHORT date, USHORT time, USHORT attribs) {
+// Sets the member's times and attributes through its open handle and closes
+// it: one call where opening the file again by its name would cost a lookup
+// in a folder that may hold thousands of members.
+void closeWithTimesAndAttributes(int fd, USHORT date, USHORT time, USHORT attribs) {
+    FILE_BASIC_INFO info{};
     FILETIME local, utc;
     if (DosDateTimeToFileTime(date, time, &local) && LocalFileTimeToFileTime(&local, &utc)) {
-        HANDLE h = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h != INVALID_HANDLE_VALUE) {
-            SetFileTime(h, &utc, nullptr, &utc);
-            CloseHandle(h);
-        }
+        info.CreationTime.LowPart = utc.dwLowDateTime;
+        info.CreationTime.HighPart = static_cast<LONG>(utc.dwHighDateTime);
+        info.LastWriteTime = info.CreationTime;
     }
     DWORD a = attribs & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
-    SetFileAttributesA(path.c_str(), a != 0 ? a : FILE_ATTRIBUTE_NORMAL);
+    info.FileAttributes = a != 0 ? a : FILE_ATTRIBUTE_NORMAL;
+    SetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), FileBasicInfo, &info, sizeof info);
+    _close(fd);
 }
+
+// The folder that copyFile made last: the members of a cabinet mostly share
+// their folder, which then needs no new walk of its components.
+std::string gMadeFolder;
 
 INT_PTR copyFile(const char *name) {
     std::string target = SetupJoin(gSetup.folders.temp, name);
@@ -58,14 +65,21 @@ INT_PTR copyFile(const char *name) {
         return -1;
     }
     std::string folder = SetupFolderOf(target);
-    if (!folder.empty() && !SetupMakeFolders(folder)) {
-        SetupMessage(4, folder.c_str());
-        gSetup.cabMessageShown = true;
-        return -1;
+    if (!folder.empty() && folder != gMadeFolder) {
+        if (!SetupMakeFolders(folder)) {
+            SetupMessage(4, folder.c_str());
+            gSetup.cabMessageShown = true;
+            return -1;
+        }
+        gMadeFolder = folder;
     }
-    SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
-    // Truncated: a shorter member over a longer leftover keeps no tail.
-    int fd = _open(target.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_SEQUENTIAL, _S_IREAD | _S_IWRITE);
+    // Truncated: a shorter member over a longer leftover keeps no tail. A
+    // leftover that is read-only, hidden or system refuses the open until
+    // its attributes are cleared; a new file has none to clear.
+    const int flags = _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_SEQUENTIAL;
+    int fd = _open(target.c_str(), flags, _S_IREAD | _S_IWRITE);
+    if (fd < 0 && SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL))
+        fd = _open(target.c_str(), flags, _S_IREAD | _S_IWRITE);
     if (fd < 0) {
         SetupMessage(11, target.c_str());
         gSetup.cabMessageShown = true;
@@ -81,11 +95,9 @@ FNFDINOTIFY(CabNotify) {
     if (gSetup.cancel) return fdint == fdintNEXT_CABINET ? -1 : 0;
     switch (fdint) {
     case fdintCOPY_FILE: return copyFile(pfdin->psz1);
-    case fdintCLOSE_FILE_INFO: {
-        _close(static_cast<int>(pfdin->hf));
-        setTimesAndAttributes(SetupJoin(gSetup.folders.temp, pfdin->psz1), pfdin->date, pfdin->time, pfdin->attribs);
+    case fdintCLOSE_FILE_INFO:
+        closeWithTimesAndAttributes(static_cast<int>(pfdin->hf), pfdin->date, pfdin->time, pfdin->attribs);
         return 1;
-    }
     case fdintNEXT_CABINET:
         // The library follows a member into the next cabinet, but the
         // members that begin there come only when that cabinet is handed to
@@ -108,6 +120,7 @@ FNFDINOTIFY(CabNotify) {
 int CabExtract(const std::string &path) {
     ERF erf{};
     gSetup.cabMessageShown = false;
+    gMadeFolder.clear();
     HFDI fdi = FDICreate(CabAlloc, CabFree, CabOpen, CabRead, CabWrite, CabClose, CabSeek, cpu80386, &erf);
     if (fdi == nullptr) {
         errorMessage(erf);
