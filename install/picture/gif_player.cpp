@@ -50,6 +50,22 @@ int ensureSaved(size_t size) {
     return 1;
 }
 
+// Pacing of the ticks. A delay below two hundredths (0 is common) would run
+// the timer flat out; such frames are shown a tenth of a second each, as web
+// browsers show them, which is how their authors saw them. And whatever the
+// delays, a tick waits at least kCostFactor times as long as its own decode
+// and drawing took, so that large frames cannot take more than a fifth of
+// the window's thread from the wizard, whose input then always comes first.
+const uint32_t kShortestDelay = 2, kShortDelayShownAs = 10;
+const uint64_t kCostFactor = 4;
+
+uint32_t timerPeriodMs(uint32_t delay, uint64_t costMicroseconds) {
+    const uint64_t shown = (delay < kShortestDelay ? kShortDelayShownAs : delay) * 10u;
+    const uint64_t paced = (costMicroseconds * kCostFactor + 999u) / 1000u;
+    const uint64_t period = shown > paced ? shown : paced;
+    return period > 0x7FFFFFFFu ? 0x7FFFFFFFu : (uint32_t)period;
+}
+
 uint32_t colorRef(const GifColorTable *t, uint32_t i) {
     return (uint32_t)t->rgb[i * 3] | (uint32_t)t->rgb[i * 3 + 1] << 8 | (uint32_t)t->rgb[i * 3 + 2] << 16;
 }
@@ -109,6 +125,7 @@ void gifPlayerFree(void) {
 int SetupGifPlay(const SetupGifData *gif, int start, uint32_t timerId, SetupWindow window,
                  int32_t x, int32_t y) {
     const SetupPictureHost *host = SetupPictureHostInUse();
+    const uint64_t began = host->microseconds();
     host->killTimer(window, timerId);
     if (gif == NULL || gif->bytes == NULL) return 0;
     GifCursor cur = {gif->bytes, gif->size, 0};
@@ -163,6 +180,6 @@ int SetupGifPlay(const SetupGifData *gif, int start, uint32_t timerId, SetupWind
     }
     gState.nextOffset = cur.pos < cur.size && cur.data[cur.pos] == 0x3B ? gState.restartOffset : cur.pos;
     gState.active = 1;
-    host->setTimer(window, timerId, gState.delay * 10);
+    host->setTimer(window, timerId, timerPeriodMs(gState.delay, host->microseconds() - began));
     return 1;
 }

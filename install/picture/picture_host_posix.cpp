@@ -1,6 +1,7 @@
 // Off Windows there is no window: the heap, and drawing and timers that do
 // nothing (the tests install a host that records them).
 #include <stdlib.h>
+#include <time.h>
 
 #include "setup_picture.h"
 
@@ -13,8 +14,14 @@ void noPalette(SetupWindow, const SetupDib *) {}
 void noDraw(SetupWindow, int32_t, int32_t, const SetupDib *) {}
 void noSetTimer(SetupWindow, uint32_t, uint32_t) {}
 void noKillTimer(SetupWindow, uint32_t) {}
+uint64_t steadyMicroseconds(void) {
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (uint64_t)t.tv_sec * 1000000u + (uint64_t)t.tv_nsec / 1000u;
+}
 
-const SetupPictureHost kHost = {heapAlloc, heapRelease, noFill, noPalette, noDraw, noSetTimer, noKillTimer};
+const SetupPictureHost kHost = {heapAlloc,   heapRelease, noFill, noPalette, noDraw, noSetTimer, noKillTimer,
+                                steadyMicroseconds};
 
 }  // namespace
 

@@ -94,8 +94,16 @@ void windowKillTimer(SetupWindow window, uint32_t id) {
     KillTimer((HWND)window, (UINT_PTR)id);
 }
 
+uint64_t counterMicroseconds(void) {
+    LARGE_INTEGER count, frequency;
+    if (!QueryPerformanceCounter(&count) || !QueryPerformanceFrequency(&frequency) || frequency.QuadPart <= 0)
+        return (uint64_t)GetTickCount64() * 1000u;
+    return (uint64_t)(count.QuadPart / frequency.QuadPart) * 1000000u +
+           (uint64_t)(count.QuadPart % frequency.QuadPart) * 1000000u / (uint64_t)frequency.QuadPart;
+}
+
 const SetupPictureHost kHost = {globalAlloc, globalRelease, gdiFill, gdiPalette, gdiDraw, windowSetTimer,
-                                windowKillTimer};
+                                windowKillTimer, counterMicroseconds};
 
 }  // namespace
 

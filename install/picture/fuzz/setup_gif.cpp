@@ -39,7 +39,9 @@ void noSetTimer(SetupWindow, uint32_t, uint32_t ms) {
 }
 void noKillTimer(SetupWindow, uint32_t) {}
 
-const SetupPictureHost kHost = {countedAlloc, countedRelease, noFill, noPalette, checkDraw, noSetTimer, noKillTimer};
+uint64_t noClock(void) { return 0; }
+const SetupPictureHost kHost = {countedAlloc, countedRelease, noFill,     noPalette,
+                                checkDraw,    noSetTimer,     noKillTimer, noClock};
 
 void checkPicture() {
     if (SetupPicture.info == NULL) return;

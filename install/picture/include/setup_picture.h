@@ -75,6 +75,8 @@ typedef struct SetupPictureHost {
     void (*setTimer)(SetupWindow window, uint32_t id, uint32_t ms);
     // Stops window's timer id; nothing when it does not run.
     void (*killTimer)(SetupWindow window, uint32_t id);
+    // A steady clock in microseconds (any origin), which paces the ticks.
+    uint64_t (*microseconds)(void);
 } SetupPictureHost;
 
 // The platform's table: the heap, and on Windows GDI and the window timer
@@ -131,6 +133,8 @@ int SetupGifDecodeStill(const uint8_t *gif, size_t size);
 // start 0: one tick: stops the timer, decodes the next frame, composes it
 // into the picture and draws it at x, y moved by the frame's own left and
 // top, and sets the timer again.
+// The timer's period is the frame's delay, a tenth of a second for delays
+// below two hundredths, and at least four times what the call took.
 // 0 on any failure; no timer is then set, so the animation stops with the
 // last frame drawn (a failed start leaves the picture as it was).
 int SetupGifPlay(const SetupGifData *gif, int start, uint32_t timerId, SetupWindow window,

@@ -165,7 +165,8 @@ TEST(GifOracle, PlayerDrawsEachFixtureAsComposedFromGiflibFrames) {
             EXPECT_EQ(d->pixels, drawn);
             EXPECT_EQ(pixelsOf(&SetupPicture), picture);
             EXPECT_EQ(host.count("fill"), lastDisposal == 2 ? 1 : 0);
-            EXPECT_EQ(host.last("set")->value, (uint32_t)(f.hasControl ? f.delay : 0) * 10) ;
+            const uint32_t delay = f.hasControl ? (uint32_t)f.delay : 0;
+            EXPECT_EQ(host.last("set")->value, (delay < 2 ? 10 : delay) * 10);
             lastDisposal = f.hasControl ? f.disposal : 0;
         }
     }

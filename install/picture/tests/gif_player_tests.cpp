@@ -72,8 +72,8 @@ TEST(GifPlayer, StartMakesTheFirstFrameThePictureAndTicksDrawTheNext) {
     EXPECT_EQ(draw->x, 101);
     EXPECT_EQ(draw->y, 51);
     EXPECT_EQ(draw->pixels, (std::vector<uint32_t>{9, 9}));
-    // A delay of 0 asks for a 0-millisecond timer.
-    EXPECT_EQ(timerSet(), 0);
+    // A delay of 0 is shown a tenth of a second.
+    EXPECT_EQ(timerSet(), 100);
     EXPECT_EQ(pixelsOf(&SetupPicture), (std::vector<uint32_t>{1, 2, 3, 4, 5, 9, 9, 8}));
 }
 
@@ -192,7 +192,37 @@ TEST(GifPlayer, TrailerSendsTheNextTickToTheRestart) {
             delays.push_back(timerSet());
         }
         EXPECT_EQ(seen, (std::vector<uint32_t>{2, 3, 1, 2, 3}));
-        EXPECT_EQ(delays, (std::vector<long>{20, 30, 10, 20, 30}));
+        EXPECT_EQ(delays, (std::vector<long>{20, 30, 100, 20, 30}));
+    }
+}
+
+TEST(GifPlayer, TimerPeriodFollowsTheDelayWithShortDelaysSlowedAndCostlyFramesPaced) {
+    // Each reading of the host's clock moves it on by the cost, so a call
+    // takes that long; its timer then waits at least four times as long.
+    const struct {
+        const char *name;
+        uint32_t delay;
+        uint64_t costMicroseconds;
+        long period;
+    } cases[] = {
+        {"delay 0", 0, 0, 100},           {"delay 1", 1, 0, 100},
+        {"delay 2", 2, 0, 20},            {"delay 50", 50, 0, 500},
+        {"cheap frame", 10, 20000, 100},  {"costly frame", 10, 50000, 200},
+        {"costly delay 0", 0, 100000, 400}, {"part of a millisecond", 2, 5001, 21},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingHost host;
+        rec().clockStep = c.costMicroseconds;
+        Builder b;
+        b.header(2, 1).loop();
+        b.control(0, false, c.delay, 0).image(0, 0, 2, 1, {1, 1});
+        b.control(0, false, c.delay, 0).image(0, 0, 2, 1, {2, 2}).trailer();
+        Player p(b.out);
+        ASSERT_EQ(p.start(), 1);
+        EXPECT_EQ(timerSet(), c.period);
+        ASSERT_EQ(p.tick(), 1);
+        EXPECT_EQ(timerSet(), c.period);
     }
 }
 

@@ -27,6 +27,8 @@ struct Recorder {
     long live = 0;
     long allocations = 0;
     long failAt = 0;  // 0: never
+    // The clock: each reading moves it on by step microseconds.
+    uint64_t clock = 0, clockStep = 0;
 };
 
 inline Recorder &rec() {
@@ -96,9 +98,14 @@ inline void hostKillTimer(SetupWindow, uint32_t id) {
     rec().calls.push_back(c);
 }
 
+inline uint64_t hostMicroseconds() {
+    Recorder &r = rec();
+    return r.clock += r.clockStep;
+}
+
 inline const SetupPictureHost *recordingHost() {
-    static const SetupPictureHost host = {hostAlloc, hostRelease, hostFill, hostPalette,
-                                          hostDraw, hostSetTimer, hostKillTimer};
+    static const SetupPictureHost host = {hostAlloc, hostRelease,   hostFill,      hostPalette,
+                                          hostDraw,  hostSetTimer, hostKillTimer, hostMicroseconds};
     return &host;
 }
 
