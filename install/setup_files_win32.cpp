@@ -89,8 +89,10 @@ bool SetupMakeFolders(const std::string &path) {
 }
 
 bool SetupCopyFile(const char *source, const char *target) {
-    SetFileAttributesA(target, FILE_ATTRIBUTE_NORMAL);
-    return CopyFileA(source, target, FALSE) != 0;
+    // A target that is read-only, hidden or system refuses the copy until
+    // its attributes are cleared; a new one has none to clear.
+    if (CopyFileA(source, target, FALSE)) return true;
+    return SetFileAttributesA(target, FILE_ATTRIBUTE_NORMAL) && CopyFileA(source, target, FALSE) != 0;
 }
 
 SetupEntryHook gSetupEntryHook = nullptr;
@@ -166,9 +168,29 @@ bool failWith(int32_t message, const std::string &argument) {
     return false;
 }
 
+// After a target was copied: its attributes, and the source deleted when
+// the script asks it of disk sources.
+bool finishCopy(const std::string &source, const std::string &target, const SetupFileEntry &e) {
+    const SetupSettings &s = gSetup.script.settings;
+    if (e.setAttributes) SetFileAttributesA(target.c_str(), e.attributes);
+    // The drive's type is asked last: it is a costly question.
+    if (s.deleteSources != 0 && s.sourceMode == 3 && !SetupIsRemovable(source.c_str())) DeleteFileA(source.c_str());
+    return true;
+}
+
 // Copies one file of the list under the overwrite rules; false fails the run.
 bool copyWithRules(const std::string &source, const std::string &target, const SetupFileEntry &e) {
     const SetupSettings &s = gSetup.script.settings;
+    // The entries mostly share their folder, which then needs no new walk.
+    std::string folder = SetupFolderOf(target);
+    if (!folder.empty() && folder != gSetup.targetFolderMade) {
+        if (!SetupMakeFolders(folder)) return failWith(4, folder);
+        gSetup.targetFolderMade = folder;
+    }
+    // A target that is not there yet is copied at once: in a folder of many
+    // files each name looked up costs a search of the folder, and asking
+    // first whether it exists would double that.
+    if (CopyFileA(source.c_str(), target.c_str(), TRUE)) return finishCopy(source, target, e);
     int exists = SetupFileExists(target.c_str());
     if (exists == 2) return true;
     if (exists == 1) {
@@ -196,12 +218,8 @@ bool copyWithRules(const std::string &source, const std::string &target, const S
             if (!SetupCopyFile(target.c_str(), copy.c_str())) return failWith(11, target);
         }
     }
-    std::string folder = SetupFolderOf(target);
-    if (!folder.empty() && !SetupMakeFolders(folder)) return failWith(4, folder);
     if (!SetupCopyFile(source.c_str(), target.c_str())) return failWith(11, target);
-    if (e.setAttributes) SetFileAttributesA(target.c_str(), e.attributes);
-    if (!SetupIsRemovable(source.c_str()) && s.deleteSources != 0 && s.sourceMode == 3) DeleteFileA(source.c_str());
-    return true;
+    return finishCopy(source, target, e);
 }
 
 void advance(const std::string &shown) {
@@ -271,6 +289,7 @@ int SetupInstall() {
     const SetupSettings &s = gSetup.script.settings;
     const char *list = gSetup.script.strings.fileList;
     gSetup.yesToAll = false;
+    gSetup.targetFolderMade.clear();
     if (list[0] == '\0') return 1;
     int32_t count = 0;
     for (const char *p = list; *p != '\0'; ++p) count += *p == '|';

@@ -26,6 +26,7 @@ struct SetupRun {
     std::string selfRegister;    // "target|" of the files to register
     std::vector<const char *> cabTodo;  // cabinets still to extract; NULL when taken
     std::string cabTarget;       // the member being written, for messages
+    std::string targetFolderMade;  // the folder an install run made last
     bool cabMessageShown = false;
     std::string controlFile;     // the control INI file of the first stage
     HICON scriptIcon = nullptr;  // the window icon made from the script's block 3

@@ -2,8 +2,12 @@
 // alone and the setup program's extraction, each into a fresh folder:
 //   cab-bench CABINET WORKFOLDER [ROUNDS]
 // The bare run is FDICopy with callbacks that only open, write and close;
-// the setup run is CabExtract as an installation calls it. Prints both times
-// (the best of ROUNDS, default 1) and their ratio. scripts/bench-cab makes
+// the setup run is CabExtract as an installation calls it. Then the copy
+// run installs the members extracted by the setup run with SetupInstall, as
+// a file list of one entry a member, and the plain copy run copies them with
+// CopyFileA alone, the yardstick of the copy run. Prints the times (the best
+// of ROUNDS, default 1) and the ratios of the setup program's runs to their
+// yardsticks. scripts/bench-cab makes
 // the cabinet and runs this under Wine.
 #include <windows.h>
 #include <fcntl.h>
@@ -14,6 +18,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
+
+#include "setup_builder.h"
 
 #include "setup_win32.h"
 
@@ -21,6 +28,8 @@ namespace {
 
 std::string gBareFolder;
 long gBareFiles = 0;
+std::vector<std::string> gNames;  // the members, from the first run
+bool gCollectNames = true;
 
 FNALLOC(bareAlloc) { return malloc(cb); }
 FNFREE(bareFree) { free(pv); }
@@ -38,6 +47,7 @@ FNFDINOTIFY(bareNotify) {
     if (fdint == fdintCLOSE_FILE_INFO) {
         _close(static_cast<int>(pfdin->hf));
         ++gBareFiles;
+        if (gCollectNames) gNames.push_back(pfdin->psz1);
         return 1;
     }
     return 0;
@@ -58,6 +68,18 @@ double seconds(LARGE_INTEGER a, LARGE_INTEGER b) {
     LARGE_INTEGER f;
     QueryPerformanceFrequency(&f);
     return static_cast<double>(b.QuadPart - a.QuadPart) / static_cast<double>(f.QuadPart);
+}
+
+// A script whose file list copies every member from the temp folder into
+// folder.
+bool installScript(const std::string &folder) {
+    SetupScriptDraft draft;
+    draft.set32(2600, 1);  // sources already in the temp folder
+    std::string files;
+    for (const std::string &name : gNames) files += name + ";" + folder + "\\" + name + "|";
+    draft.pool["files"] = files;
+    std::vector<uint8_t> bytes = SetupBuildScript(draft);
+    return SetupScriptParse(bytes.data(), bytes.size(), &gSetup.script);
 }
 
 // Times one run of extract into a new folder named for the run.
@@ -89,7 +111,7 @@ int main(int argc, char **argv) {
         return IDCANCEL;
     };
     CreateDirectoryA(work.c_str(), nullptr);
-    double bare = 1e30, setup = 1e30;
+    double bare = 1e30, setup = 1e30, copy = 1e30, plain = 1e30;
     for (int r = 0; r < rounds; ++r) {
         std::string n = std::to_string(r);
         bare = std::min(bare, timed(work + "\\bare" + n, [&](const std::string &f) {
@@ -100,7 +122,25 @@ int main(int argc, char **argv) {
             gSetup.folders.temp = f;
             return CabExtract(cab) == 1;
         }));
+        gCollectNames = false;
+        if (r == 0 && !installScript(work + "\\install0")) {
+            fprintf(stderr, "script refused\n");
+            return 1;
+        }
+        // The file list names install0; each round's copy goes there anew.
+        std::string target = work + "\\install0";
+        RemoveDirectoryA(target.c_str());
+        for (const std::string &name : gNames) DeleteFileA((target + "\\" + name).c_str());
+        RemoveDirectoryA(target.c_str());
+        copy = std::min(copy, timed(target, [&](const std::string &) { return SetupInstall() == 1; }));
+        plain = std::min(plain, timed(work + "\\plain" + n, [&](const std::string &f) {
+            for (const std::string &name : gNames)
+                if (!CopyFileA(SetupJoin(gSetup.folders.temp, name.c_str()).c_str(), (f + "\\" + name).c_str(), FALSE))
+                    return false;
+            return true;
+        }));
     }
-    printf("files=%ld\nbare=%.3f s\nsetup=%.3f s\nratio=%.2f\n", gBareFiles / rounds, bare, setup, setup / bare);
+    printf("files=%ld\nbare=%.3f s\nsetup=%.3f s\nratio=%.2f\nplain-copy=%.3f s\ncopy=%.3f s\ncopy-ratio=%.2f\n",
+           gBareFiles / rounds, bare, setup, setup / bare, plain, copy, copy / plain);
     return 0;
 }
