@@ -14,12 +14,20 @@ import shutil
 import struct
 import subprocess
 import tempfile
+import time
 from pathlib import Path
 
 import kzwine
 import screenshot
 
 ROOT = Path(__file__).resolve().parents[4]
+FINISH = 12325
+WS_VISIBLE = 0x10000000
+
+
+def finish_shown(sheet):
+    """The sheet is on its last page: its Finish button shows."""
+    return FINISH in sheet.controls and bool(sheet.controls[FINISH][2] & WS_VISIBLE)
 
 
 def stub_installer(stub, files):
@@ -100,7 +108,56 @@ class StubInstaller(kzwine.ScenarioCase):
             self.prefix.drive_c("Dist").rmdir()
 
 
-class Delivery(kzwine.ScenarioCase):
+class WizardSteps:
+    """The wizard's pages walked from outside, for a kzwine.ScenarioCase:
+    each page waited for, looked at and left by the sheet's buttons."""
+
+    def press_button(self, button, until, what):
+        log = self.prefix.drive_c("kzharness/dialogs.log")
+        if log.exists():
+            log.unlink()
+        helper = kzwine.DialogHelper(self.prefix, ["--sheet", "id:12324=" + button])
+        kzwine.wait_for(until, 120, what)
+        helper.process.kill()
+        kzwine.wait_for(lambda: helper.process.poll() is not None, 30, "the helper to end")
+
+    def page(self, name, expected, prefix="delivery-", shown=lambda sheet: True):
+        """Waits for the wizard's sheet to show a page (shown(sheet) holds,
+        as a helper started afresh logs it), saves a screenshot of it and
+        checks the texts on the sheet: no raw rich text, and each of
+        expected. Returns the sheet as the helper saw it and the
+        screenshot."""
+        log = self.prefix.drive_c("kzharness/dialogs.log")
+        end = time.monotonic() + 300
+        while True:
+            if log.exists():
+                log.unlink()
+            helper = kzwine.DialogHelper(self.prefix)
+            kzwine.wait_for(lambda: any(d.controls for d in helper.dialogs()), 120, "the " + name + " page")
+            sheet = next(d for d in helper.dialogs() if d.controls)
+            if shown(sheet) or time.monotonic() >= end:
+                break
+            helper.process.kill()
+            kzwine.wait_for(lambda: helper.process.poll() is not None, 30, "the helper to end")
+            time.sleep(0.5)
+        shot = screenshot.capture(str(kzwine.output_dir() / (prefix + name + ".png")))
+        # Every page made so far has its text control 1002: the log's own
+        # lines keep each of them.
+        texts = "\n".join(line.split("\t")[4] for line in log.read_text(encoding="utf-8", errors="replace").splitlines()
+                          if line.startswith("control\t") and len(line.split("\t")) > 4)
+        helper.process.kill()
+        kzwine.wait_for(lambda: helper.process.poll() is not None, 30, "the helper to end")
+        self.assertTrue(shown(sheet), f"the {name} page never showed: {sheet.controls}")
+        self.assertNotIn("\\rtf1", texts, name)
+        for text in expected:
+            self.assertIn(text, texts, name)
+        return sheet, shot
+
+    def temp_files(self):
+        return sorted(str(p) for t in self.prefix.drive_c("users").glob("*/**/Temp") for p in t.rglob("*"))
+
+
+class Delivery(WizardSteps, kzwine.ScenarioCase):
     """The whole delivery: the stub carries install.exe, a script and a
     cabinet of the game folder; the packager, in tool mode, builds the
     package around it. The package, run beside its companion archive,
@@ -126,38 +183,6 @@ class Delivery(kzwine.ScenarioCase):
         names = sorted(str(p.relative_to(game)) for p in game.rglob("*") if p.is_file())
         subprocess.run(["gcab", "-c", "-z", str(work / "game.cab")] + names, cwd=game, check=True)
         return names
-
-    def press(self, button, until, what):
-        log = self.prefix.drive_c("kzharness/dialogs.log")
-        if log.exists():
-            log.unlink()
-        helper = kzwine.DialogHelper(self.prefix, ["--sheet", "id:12324=" + button])
-        kzwine.wait_for(until, 120, what)
-        helper.process.kill()
-        kzwine.wait_for(lambda: helper.process.poll() is not None, 30, "the helper to end")
-
-    def page(self, name, expected):
-        """Waits for the wizard's sheet to show a page, saves a screenshot of
-        it and checks the texts on the sheet: no raw rich text, and each of
-        expected."""
-        log = self.prefix.drive_c("kzharness/dialogs.log")
-        if log.exists():
-            log.unlink()
-        helper = kzwine.DialogHelper(self.prefix)
-        kzwine.wait_for(lambda: any(d.controls for d in helper.dialogs()), 120, "the " + name + " page")
-        screenshot.capture(str(kzwine.output_dir() / ("delivery-" + name + ".png")))
-        # Every page made so far has its text control 1002: the log's own
-        # lines keep each of them.
-        texts = "\n".join(line.split("\t")[4] for line in log.read_text(encoding="utf-8", errors="replace").splitlines()
-                          if line.startswith("control\t") and len(line.split("\t")) > 4)
-        helper.process.kill()
-        kzwine.wait_for(lambda: helper.process.poll() is not None, 30, "the helper to end")
-        self.assertNotIn("\\rtf1", texts, name)
-        for text in expected:
-            self.assertIn(text, texts, name)
-
-    def temp_files(self):
-        return sorted(str(p) for t in self.prefix.drive_c("users").glob("*/**/Temp") for p in t.rglob("*"))
 
     def test_the_package_installs_the_game_and_the_launcher_runs_it(self):
         work = Path(tempfile.mkdtemp(prefix="kz-delivery."))
@@ -196,12 +221,13 @@ class Delivery(kzwine.ScenarioCase):
         # Welcome, then the folder page (its own helper: each sees the sheet
         # once), whose Next starts the install; the finish page ends it.
         self.page("welcome", ["Kelzamar 1.0", "by Gandrovia", "Kelzamar, a 3D arcade tennis game"])
-        self.press("next", lambda: logged.exists() and "answer" in logged.read_text(), "Next on the welcome page")
+        self.press_button("next", lambda: logged.exists() and "answer" in logged.read_text(),
+                          "Next on the welcome page")
         self.page("folder", ["Setup will install Kelzamar into the folder below.",
                              r"C:\Program Files\Gandrovia\Kelzamar"])
-        self.press("next", lambda: (folder / "Launcher.exe").exists(), "the install")
-        self.page("finish", ["Kelzamar is installed."])
-        self.press("finish", lambda: process.poll() is not None, "the package to end")
+        self.press_button("next", lambda: (folder / "Launcher.exe").exists(), "the install")
+        self.page("finish", ["Kelzamar is installed."], shown=finish_shown)
+        self.press_button("finish", lambda: process.poll() is not None, "the package to end")
         self.assertEqual(process.returncode, 0)
         # The stub installer's folder, with install.exe, the script, the
         # cabinet and the extracted game, is gone; so is its copy.
@@ -242,11 +268,16 @@ class Delivery(kzwine.ScenarioCase):
         """What the launcher's portable core shows and sends for the fixture."""
         r = self.prefix.run([kzwine.program("expect"), self.prefix.c_path("kzfixture/VXLData.tad"), "--userid",
                              userid, "--lang", lang], check=True)
-        sections, current = {}, None
-        for line in r.stdout.replace("\r\n", "\n").splitlines():
-            if line.startswith("["):
-                current = line
-                sections[current] = []
-            elif current is not None:
-                sections[current].append(line)
-        return sections
+        return sections(r.stdout)
+
+
+def sections(text):
+    """kzlauncher-expect's output: "[name]" lines, each followed by its rows."""
+    found, current = {}, None
+    for line in text.replace("\r\n", "\n").splitlines():
+        if line.startswith("["):
+            current = line
+            found[current] = []
+        elif current is not None:
+            found[current].append(line)
+    return found
