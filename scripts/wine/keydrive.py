@@ -5,7 +5,9 @@ A key goes to the game only when the trace shows the screen ready for it:
 the last line is on the screen the step expects and menu keys are no longer
 ignored (no " quiet"). The key is then held down until the trace shows the
 screen moved, however slow the game's frames are on a loaded machine, and
-let go; one key per move, so no second press can land on the next screen
+let go, and two more passes go by before the next key, so that a poll sees
+it up between two presses; one key per move, so no second press can land
+on the next screen
 (the game keeps a menu key's flag until a screen reads it). Then the step
 waits for the line the key leads to, and says which screen the game is on
 when it is another.
@@ -101,6 +103,11 @@ class KeyDriver:
             took = wait_for(moved, seconds, self.alive)
         finally:
             self.key_up(key)
+            # The game sees a key as pressed when one poll finds it up and
+            # the next down: let two passes (a poll each) see it up before
+            # any next press, however slow the frames.
+            let_go = len(self.lines())
+            wait_for(lambda: len(self.lines()) >= let_go + 2, seconds, self.alive)
         if not took:
             raise KeyDriveError(f"the game did not take the key for {what}: it stayed on \"{was}\"")
         if not wait_for(lambda: test(self.lines()[before:]), seconds, self.alive):
