@@ -163,7 +163,9 @@ class Play(kzwine.ScenarioCase):
             return False
         kzwine.wait_for(title_shown, 60, "a screenshot of the title")
         self.interrupt(process)
-        self.assertFalse(Path(f"/tmp/.X{display}-lock").exists(), "the virtual display was left running")
+        # Xvfb takes its lock away as it exits, a moment after the script.
+        lock = Path(f"/tmp/.X{display}-lock")
+        kzwine.wait_for(lambda: not lock.exists(), 30, "the virtual display to end")
 
     def test_the_demo_plays_a_short_match_to_the_games_end_and_puts_the_settings_back(self):
         self.prepare()
