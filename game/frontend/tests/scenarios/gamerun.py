@@ -137,10 +137,6 @@ class GameCase(kzwine.ScenarioCase):
         kzwine.wait_for(lambda: TITLE in self.trace() or process.poll() is not None, 600, "the title screen")
         self.assertIn(TITLE, self.trace(), "the program ended before its title screen")
 
-    def send(self, key, hold_ms=300):
-        sent = self.prefix.run([self.sendkey, key, str(hold_ms)], timeout=60)
-        self.assertEqual(sent.returncode, 0, sent.stdout + sent.stderr)
-
     def key_down(self, key):
         sent = self.prefix.run([self.sendkey, "--down", key], timeout=60)
         self.assertEqual(sent.returncode, 0, sent.stdout + sent.stderr)
