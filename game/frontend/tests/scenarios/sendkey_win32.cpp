@@ -1,10 +1,8 @@
 // Scenario helper: presses one key in the game's window as the keyboard
 // does, held for a while so that several input polls see it.
 //
-//   kzsendkey SCANCODE[,SCANCODE...] [HOLD_MS]
-//                         (0xE0nn: the extended key nn, as the arrows;
-//                         several keys one after the other, each held
-//                         and then released for HOLD_MS)
+//   kzsendkey SCANCODE [HOLD_MS]  (0xE0nn: the extended key nn, as the
+//                                  arrows)
 //   kzsendkey --down SCANCODE     presses the key and leaves it down
 //   kzsendkey --up SCANCODE       lets it go again (a driver that watches
 //                                 the game's trace holds a key until the
@@ -78,17 +76,10 @@ int main(int argc, char **argv) {
         return 0;
     }
     DWORD hold = argc > 2 ? (DWORD)std::strtoul(argv[2], nullptr, 0) : 400;
-    const char *next = argv[1];
-    for (bool first = true; *next != '\0'; first = false) {
-        char *end = nullptr;
-        WORD code = (WORD)std::strtoul(next, &end, 0);
-        if (end == next) return 3;
-        if (!first) Sleep(hold);
-        sendScanCode(code, false);
-        Sleep(hold);
-        sendScanCode(code, true);
-        std::printf("sent %u to the game's window\n", (unsigned)code);
-        next = *end == ',' ? end + 1 : end;
-    }
+    WORD code = (WORD)std::strtoul(argv[1], nullptr, 0);
+    sendScanCode(code, false);
+    Sleep(hold);
+    sendScanCode(code, true);
+    std::printf("sent %u to the game's window\n", (unsigned)code);
     return 0;
 }
