@@ -1,0 +1,219 @@
+"""The delivery chain with the real game, as a user meets it: scripts/package
+(its build steps skipped: this build's programs and the native build's game
+folder) makes the package and its companion archive; in a fresh prefix the
+package installs the game through the wizard, each page saved as a
+screenshot and read; nothing stays in the temporary folder; the desktop
+shortcut starts the launcher, which starts the game; keys from the trace
+walk the front end into a story match (its own length: the settings'
+shorter match applies only to free matches) that the computer plays for
+player 0 (KZ_TEST_CPU0) and wins; the story's screens and the menu's exit
+end the game; the launcher deletes the game program and its results show
+the win."""
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+import kzwine
+import screenshot
+import setup_stub_scenarios
+
+ROOT = Path(__file__).resolve().parents[4]
+sys.path.insert(0, str(ROOT / "game" / "frontend" / "tests" / "scenarios"))
+import gamerun  # noqa: E402
+from gamerun import DOWN, ESCAPE, MENU, RETURN, UP  # noqa: E402
+
+NATIVE = ROOT / "build" / "native"
+INSTALLED = "Program Files/Gandrovia/Kelzamar"
+DEVICE_DIALOG = gamerun.DEVICE_DIALOG
+USER = b"firstname=Jo\r\nlastname=Ann\r\nuserid=4711\r\npage_id=34\r\nlang=0\r\n"
+NOBODY_BEATEN = "No-one beaten yet"
+PICTURE = 65535
+LAST_ITEM = 6
+
+
+def build_folder(program):
+    """The build folder a built program lies in."""
+    for folder in Path(program).resolve().parents:
+        if (folder / "CMakeCache.txt").exists():
+            return folder
+    raise RuntimeError(f"{program} is in no build folder")
+
+
+def region(shot, rect):
+    """The pixels inside a screen rectangle, every second one each way."""
+    left, top, width, height = rect
+    return [shot.pixel(x, y) for y in range(top, top + height, 2) for x in range(left, left + width, 2)]
+
+
+class GameFile:
+    """poll() as a Popen's for a game the shell started: None while its
+    program file is there."""
+
+    def __init__(self, path):
+        self.path = path
+
+    def poll(self):
+        return None if self.path.exists() else 0
+
+
+class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
+
+    def package(self):
+        """scripts/package's downloadable, the packager run in a prefix of
+        its own; returns the folder holding Kelzamar.exe and Kelzamar.dat."""
+        out = Path(tempfile.mkdtemp(prefix="kz-chain."))
+        self.addCleanup(subprocess.run, ["rm", "-rf", str(out)])
+        (out / "user.dat").write_bytes(USER)
+        builder = kzwine.Prefix()
+        self.addCleanup(builder.close)
+        env = dict(builder.env, KZ_PLAY_NO_SETUP="1", KZ_PLAY_NO_BUILD="1", KZ_PLAY_NATIVE=str(NATIVE),
+                   KZ_PLAY_WIN64=str(build_folder(kzwine.program("game"))), KZ_PACKAGE_WINE=kzwine.WINE,
+                   KZ_PACKAGE_USER_DAT=str(out / "user.dat"))
+        made = subprocess.run([str(ROOT / "scripts" / "package"), str(out / "dl")], env=env, capture_output=True,
+                              text=True, timeout=1200)
+        self.assertEqual(made.returncode, 0, made.stdout + made.stderr)
+        self.assertIn("package: made in", made.stdout)
+        return out / "dl"
+
+    def install(self, dl):
+        """Runs the package beside its companion in a fresh prefix and walks
+        the wizard: welcome, folder, progress, finish, each page looked at."""
+        target = self.prefix.drive_c("Dl")
+        target.mkdir()
+        for name in ("Kelzamar.exe", "Kelzamar.dat"):
+            (target / name).write_bytes((dl / name).read_bytes())
+        temp_before = self.temp_files()
+        process = self.prefix.start([self.prefix.c_path("Dl/Kelzamar.exe")], cwd=target)
+        folder = self.prefix.drive_c(INSTALLED)
+        logged = self.prefix.drive_c("kzharness/dialogs.log")
+        sheet, shot = self.page("welcome", ["Kelzamar 1.0", "by Gandrovia", "Kelzamar, a 3D arcade tennis game"],
+                                prefix="chain-")
+        self.assert_picture(sheet, shot, "welcome")
+        self.press_button("next", lambda: logged.exists() and "answer" in logged.read_text(),
+                          "Next on the welcome page")
+        sheet, shot = self.page("folder", ["Setup will install Kelzamar into the folder below.",
+                                           r"C:\Program Files\Gandrovia\Kelzamar"], prefix="chain-")
+        self.assert_picture(sheet, shot, "folder")
+        self.press_button("next", lambda: (folder / "Launcher.exe").exists(), "the install")
+        # The progress page shows while the files are copied (the finish
+        # page may follow before the screenshot on a fast machine).
+        sheet, shot = self.page("progress", ["Setup is copying the files of Kelzamar to your computer."],
+                                prefix="chain-")
+        self.assert_picture(sheet, shot, "progress")
+        sheet, shot = self.page("finish", ["Kelzamar is installed.", "Kelzamar shortcut on your desktop"],
+                                prefix="chain-", shown=setup_stub_scenarios.finish_shown)
+        self.assert_picture(sheet, shot, "finish")
+        self.press_button("finish", lambda: process.poll() is not None, "the package to end")
+        self.assertEqual(process.returncode, 0)
+        kzwine.wait_for(lambda: self.temp_files() == temp_before, 120, "the temporary folder to be left as it was")
+        shipped = [n for n in (dl / "shiplist.txt").read_text().splitlines() if n]
+        missing = [n for n in shipped if not (folder / n).exists()]
+        self.assertEqual(missing, [])
+        return folder
+
+    def assert_picture(self, sheet, shot, page):
+        """The page's picture fills its control: the sample picture's two
+        colours, hardly any of the sheet's ground (taken beside the
+        buttons)."""
+        self.assertIn(PICTURE, sheet.control_rects, page)
+        left, top, width, height = sheet.rect
+        ground = shot.pixel(left + 8, top + height - 12)
+        pixels = region(shot, sheet.control_rects[PICTURE])
+        self.assertLess(sum(1 for p in pixels if p == ground) / len(pixels), 0.1, f"no page picture on {page}")
+        self.assertGreaterEqual(len(set(pixels)), 2, f"the page picture on {page} is one colour")
+
+    def menu_to(self, item):
+        """Up through the main menu until `item` is highlighted."""
+        for _ in range(LAST_ITEM + 1):
+            if f"item {item} " in self.lines()[-1] + " ":
+                return
+            self.press(UP, lambda lines: any(" item " in line for line in lines), "the menu's next item",
+                       ready=MENU)
+        self.fail(f"the menu never highlighted item {item}: {self.lines()[-1]}")
+
+    def test_the_package_installs_and_the_shortcut_plays_a_story_match_won_to_the_launchers_results(self):
+        if not (NATIVE / "gamefolder" / "textures" / "fnt001.png").exists():
+            self.fail(f"no game folder in {NATIVE}: build the native kzgamefolder first")
+        folder = self.install(self.package())
+
+        # A story match keeps its own length (90-second clock, three games):
+        # the settings' shorter match applies only to free matches.
+        self.trace_file = self.prefix.drive_c("kzharness/trace.txt")
+        self.prefix.env["KZ_TRACE"] = self.prefix.c_path("kzharness/trace.txt")
+        self.prefix.env["KZ_TEST_CPU0"] = "1"
+        self.sendkey = self.prefix.install(kzwine.program("sendkey"), "kzharness/kzsendkey.exe")
+
+        links = list(self.prefix.drive_c("users").glob("*/Desktop/Kelzamar.lnk"))
+        self.assertEqual(len(links), 1, links)
+        link = "C:\\" + str(links[0].relative_to(self.prefix.drive_c())).replace("/", "\\")
+        helper = kzwine.DialogHelper(self.prefix, ["--choose", DEVICE_DIALOG + "=1001:(Window)",
+                                                   "--press", DEVICE_DIALOG + "=1"], timeout=3600)
+        # The shell starts what the shortcut names (no handle comes back).
+        # The launcher writes the game program out of Gandrovia.dat, starts
+        # it and deletes it once the game has ended: the game runs while its
+        # program file is there.
+        self.assertFalse((folder / "Kelzamar.exe").exists())
+        self.prefix.run(["start", link], cwd=self.prefix.drive_c(), timeout=120, check=True)
+        game = GameFile(folder / "Kelzamar.exe")
+        kzwine.wait_for(lambda: game.poll() is None or self.trace(), 300, "the launcher to write the game program")
+        self.wait_title(game)
+        self.press_to(RETURN, MENU, "the main menu")
+        self.shot_until("chain-main-menu.png", lambda shot: shot.colours() > 16)
+
+        # The story: its court, player 0's character (the computer picks
+        # player 1's), the presentation and the match.
+        self.press_to(DOWN, "item 1 ", "the story's menu item", ready=MENU)
+        self.press_to(RETURN, "state 13 sub 1", "the story's court")
+        self.press_to(RETURN, "state 12 sub 1", "the story's character")
+        self.press_to(RETURN, "state 22", "the court's presentation")
+        kzwine.wait_for(lambda: any(f.phase == 1 for f in gamerun.match_frames(self.lines()))
+                        or game.poll() is not None, 300, "the story match in play")
+        self.assertIsNone(game.poll(), "the game ended before the match")
+        in_play = self.shot_until("chain-match.png", lambda shot: shot.colours() > 16 and
+                                  shot.share(gamerun.court_coloured) > 0.25)
+        self.assertGreater(in_play.share(gamerun.court_coloured), 0.25, "no court in the story match")
+
+        # Won: the story's bookkeeping (state 21) frees the beaten
+        # character on a screen that Return leaves; the story then goes on
+        # to its next selection.
+        kzwine.wait_for(lambda: "state 21 sub 2" in self.trace() or game.poll() is not None, 900,
+                        "the freed character's screen after a won match")
+        frames = gamerun.match_frames(self.lines())
+        self.assertGreater(frames[-1].won[0], frames[-1].won[1], "player 0 did not win the story match")
+        self.shot_until("chain-story-freed.png", lambda shot: shot.colours() > 16, 60)
+        self.press(RETURN, lambda lines: any("state 21 sub 2" not in line for line in lines),
+                   "the freed character's screen", ready="state 21 sub 2")
+        kzwine.wait_for(lambda: self.state() in (12, 13) or game.poll() is not None, 120, "the story's next selection")
+        # Back to the menu and out through its exit.
+        while self.state() in (12, 13):
+            state = self.state()
+            self.press(ESCAPE, lambda lines: any(f"state {state} " not in line for line in lines),
+                       "back towards the menu", ready=f"state {state} sub 1")
+        kzwine.wait_for(lambda: MENU in self.lines()[-1], 120, "the main menu")
+        self.menu_to(LAST_ITEM)
+        self.press_to(RETURN, "state 23", "the closing splash", ready=MENU)
+
+        # The game ends; the launcher deletes its program and shows the
+        # results, which hold the win the saved progress records.
+        kzwine.wait_for(lambda: any(d.has(1003) for d in helper.dialogs()), 600, "the launcher's results")
+        results = next(d for d in helper.dialogs() if d.has(1003))
+        self.assertFalse((folder / "Kelzamar.exe").exists(), "the game program is still there")
+        screenshot.capture(str(kzwine.output_dir() / "chain-results.png"))
+        self.prefix.install(folder / "data" / "VXLData.tad", "kzharness/VXLData.tad")
+        expect = self.prefix.run([kzwine.program("expect"), self.prefix.c_path("kzharness/VXLData.tad"),
+                                  "--userid", 4711, "--lang", 0], check=True)
+        expected = setup_stub_scenarios.sections(expect.stdout)
+        self.assertEqual(results.rows[1003], expected["[1003]"])
+        self.assertEqual(results.rows[1005], expected["[1005]"])
+        self.assertNotIn(NOBODY_BEATEN, results.rows[1003])
+        helper.process.kill()
+        kzwine.wait_for(lambda: helper.process.poll() is not None, 30, "the helper to end")
+        closer = kzwine.DialogHelper(self.prefix, ["--press", "id:1003=1001"])
+        kzwine.wait_for(lambda: any(d.has(1003) and d.gone for d in closer.dialogs()), 120, "the launcher to end")
+        closer.process.kill()
+        self.assertEqual(gamerun.states(self.lines())[-1], 23)
+
+    def state(self):
+        lines = self.lines()
+        return gamerun.states(lines[-1:])[0] if lines else None
