@@ -2,6 +2,9 @@
 // file of the content tables, or the ones named) into FOLDER, creating it:
 // the engine samples at its top and the game folder (data, models,
 // textures, sfx, music).
+// kzcontent-make --game FOLDER: writes only the game folder as it ships:
+// what the game opens and the launcher's and the packager's pictures, none
+// of the engine samples that the content viewer reads.
 // kzcontent-make --check FOLDER: lists every file the game can open from
 // FOLDER, then the launcher's and the packager's pictures, one name a line,
 // and names on the error stream each one that FOLDER lacks.
@@ -27,10 +30,26 @@ void printMessage(RwDebugType type, const RwChar *text) {
     if (type == rwDEBUGERROR || type == rwDEBUGASSERT) std::fprintf(stderr, "%s\n", text);
 }
 
-bool wanted(int argc, char **argv, const char *fileName) {
-    if (argc == 2) return true;
-    for (int a = 2; a < argc; ++a) {
-        if (std::filesystem::path(argv[a]) == fileName) return true;
+// The files asked for: every one, those named after the folder, or with
+// --game the game folder's own.
+struct Wanted {
+    bool game = false;
+    int argc = 0;
+    char **argv = nullptr;
+
+    bool operator()(const char *fileName, bool gameFile) const {
+        if (game) return gameFile;
+        if (argc == 2) return true;
+        for (int a = 2; a < argc; ++a) {
+            if (std::filesystem::path(argv[a]) == fileName) return true;
+        }
+        return false;
+    }
+};
+
+bool isProgramFile(const char *fileName) {
+    for (const std::string &name : kzProgramFileNames()) {
+        if (name == fileName) return true;
     }
     return false;
 }
@@ -82,11 +101,19 @@ int main(int argc, char **argv) {
         return 0;
     }
     if (argc == 3 && std::strcmp(argv[1], "--check") == 0) return check(argv[2]);
+    Wanted wanted;
+    if (argc == 3 && std::strcmp(argv[1], "--game") == 0) {
+        wanted.game = true;
+        ++argv;
+        --argc;
+    }
     if (argc < 2 || argv[1][0] == '-') {
-        std::fprintf(stderr, "usage: kzcontent-make FOLDER [FILE...] | kzcontent-make --check FOLDER\n"
-                     "       kzcontent-make --data DESCRIPTION FOLDER\n");
+        std::fprintf(stderr, "usage: kzcontent-make FOLDER [FILE...] | kzcontent-make --game FOLDER\n"
+                     "       kzcontent-make --check FOLDER | kzcontent-make --data DESCRIPTION FOLDER\n");
         return 2;
     }
+    wanted.argc = argc;
+    wanted.argv = argv;
     const char *folder = argv[1];
     std::error_code error;
     std::filesystem::create_directories(folder, error);
@@ -104,11 +131,11 @@ int main(int argc, char **argv) {
     RwInt32 count = 0;
     const KzContentItem *table = kzContentTable(&count);
     for (RwInt32 i = 0; i < count; ++i) {
-        if (!wanted(argc, argv, table[i].fileName)) continue;
+        if (!wanted(table[i].fileName, isProgramFile(table[i].fileName))) continue;
         status |= makeRow(folder, table[i].fileName, kzContentMake(folder, table[i].fileName) != FALSE);
     }
     for (const KzGameItem &item : kzGameContentTable()) {
-        if (!wanted(argc, argv, item.fileName.c_str())) continue;
+        if (!wanted(item.fileName.c_str(), true)) continue;
         status |= makeRow(folder, item.fileName.c_str(), kzGameContentMake(folder, item.fileName.c_str()) != FALSE);
     }
     RwDebugSetHandler(oldHandler);

@@ -1,14 +1,15 @@
-"""A tour of the game's screens: in one prefix, the game started once for
-each of the six languages (written into the settings file by the game's own
-settings code) walks the title, the main menu, the gallery, the options,
-the controls, the credits, the court and character selections and the
-closing splash; the first run also plays a free match between two computer
-players through a game won and the match won. Every screen is shot once its
-wipe has opened and its pictures have come to rest, counted in passes of the
-trace: a pass takes at least the frame limiter's 9 ms of frame time, the
-wipe opens in a third of a second and a picture slides in half a second.
-The shots of each run are put together into a contact sheet for a person to
-look at."""
+"""A tour of the game's screens: for each of the six languages (written
+into the settings file by the game's own settings code), a case in a
+prefix of its own starts the game and walks the title, the main menu, the
+gallery, the options, the controls, the credits, the court and character
+selections and the closing splash; one more case plays a free match
+between two computer players through a game won and the match won. Every
+screen is shot once its wipe has opened and its pictures have come to rest,
+counted in passes of the trace: a pass takes at least the frame limiter's
+9 ms of frame time, the wipe opens in a third of a second and a picture
+slides in half a second. The shots of each case are put together into a
+contact sheet for a person to look at. The cases are independent, so
+ctest runs each as a test of its own, side by side."""
 import re
 import subprocess
 import time
@@ -88,7 +89,7 @@ class Tour(gamerun.GameCase):
         if self.rect is None:
             self.rect = self.client_rect()
         rect = self.rect
-        shot = gamerun.Shot(kzwine.output_dir() / f"{self.language:02d}-{name}.png", rect)
+        shot = gamerun.Shot(kzwine.output_dir() / f"{self.label}-{name}.png", rect)
         self.assert_not_blank(shot, what)
         left, top, width, height = rect
         cut = subprocess.run(["mogrify", "-crop", f"{width}x{height}+{left}+{top}", "+repage", str(shot.path)],
@@ -127,19 +128,29 @@ class Tour(gamerun.GameCase):
         self.press(BACKSPACE, lambda lines: any(MENU in line for line in lines), "the main menu")
         self.mark = len(self.lines())
 
-    def sheet(self):
+    def sheet(self, label):
         """The run's shots side by side, named."""
-        out = kzwine.output_dir() / f"sheet-{self.language:02d}-{LANGUAGES[self.language]}.png"
+        out = kzwine.output_dir() / f"sheet-{label}.png"
         font = subprocess.run(["fc-match", "-f", "%{file}", "DejaVu Sans"], capture_output=True, text=True).stdout
         made = subprocess.run(["montage", "-font", font, "-label", "%t", *[str(p) for p in self.shots], "-tile", "4x",
                                "-geometry", "640x480+4+4", "-pointsize", "14", str(out)],
                               capture_output=True, text=True, timeout=300)
         self.assertEqual(made.returncode, 0, made.stderr)
 
-    def run_language(self, game, language, match):
+    def run_language(self, language, match):
+        """The game started in `language`: the title and the main menu, then
+        the match when `match` is set, else every other front-end screen,
+        and the closing splash to the program's end."""
+        game = self.game_folder()
+        for name in ("FEDATA.TAD", "STATUS.TAD"):
+            (game / "data" / name).unlink(missing_ok=True)
+        self.prefix.install(kzwine.program("game"), "Game/Kelzamar.exe")
+        self.settings = self.prefix.install(kzwine.program("settings"), "kzharness/kzsettings.exe")
+        self.prefix.env["KZ_TEST_CPU0"] = "1"
+        started = time.monotonic()
         self.language = language
+        self.label = "match" if match else f"{language:02d}-{LANGUAGES[language]}"
         self.shots = []
-        (self.trace_file).unlink(missing_ok=True)
         made = self.prefix.run([self.settings, "30", "1", "--default-keys", "--language", str(language)],
                                cwd=game, timeout=120)
         self.assertEqual(made.returncode, 0, made.stdout + made.stderr)
@@ -149,17 +160,17 @@ class Tour(gamerun.GameCase):
         self.wait_title(self.process)
         self.screen([], TITLE, "title", "the title screen")
         self.screen([RETURN], MENU, "menu", "the main menu")
-        self.screen([RETURN], "state 14 sub 1", "gallery", "the gallery", item=GALLERY)
-        self.back_to_menu()
-        self.screen([RETURN], "state 16 sub 1", "options", "the match options", item=OPTIONS)
-        self.back_to_menu()
-        self.screen([RETURN], "state 17 sub 1", "controls", "the controls", item=CONTROLS)
-        self.back_to_menu()
-        self.screen([RETURN], "state 18 sub 1", "credits", "the credits", item=CREDITS)
-        self.back_to_menu()
         if match:
             self.play_match()
         else:
+            self.screen([RETURN], "state 14 sub 1", "gallery", "the gallery", item=GALLERY)
+            self.back_to_menu()
+            self.screen([RETURN], "state 16 sub 1", "options", "the match options", item=OPTIONS)
+            self.back_to_menu()
+            self.screen([RETURN], "state 17 sub 1", "controls", "the controls", item=CONTROLS)
+            self.back_to_menu()
+            self.screen([RETURN], "state 18 sub 1", "credits", "the credits", item=CREDITS)
+            self.back_to_menu()
             self.screen([RETURN], "state 13 sub 1", "court", "the court selection")
             self.screen([RETURN], "state 12 sub 1", "character", "the character selection")
             self.press_until(BACKSPACE, "state 13 sub 1", "back to the court selection", ready="state 12 sub 1")
@@ -169,7 +180,8 @@ class Tour(gamerun.GameCase):
         self.prefix.run([self.sendkey, RETURN, "300"], timeout=60)
         kzwine.wait_for(lambda: self.process.poll() is not None, 120, "the program's end")
         self.assertEqual(self.process.returncode, 0)
-        self.sheet()
+        self.sheet(self.label)
+        print(f"{LANGUAGES[language]}{' match' if match else ''}: {time.monotonic() - started:.0f} s", flush=True)
 
     def play_match(self):
         """One player against the computer, both driven by the computer: the
@@ -210,14 +222,16 @@ class Tour(gamerun.GameCase):
         self.assertIsNone(self.process.poll(), "the game ended after the match")
         self.mark = len(self.lines())
 
-    def test_every_screen_in_every_language_and_a_match(self):
-        game = self.game_folder()
-        for name in ("FEDATA.TAD", "STATUS.TAD"):
-            (game / "data" / name).unlink(missing_ok=True)
-        self.prefix.install(kzwine.program("game"), "Game/Kelzamar.exe")
-        self.settings = self.prefix.install(kzwine.program("settings"), "kzharness/kzsettings.exe")
-        self.prefix.env["KZ_TEST_CPU0"] = "1"
-        for language in range(len(LANGUAGES)):
-            started = time.monotonic()
-            self.run_language(game, language, match=language == 0)
-            print(f"{LANGUAGES[language]}: {time.monotonic() - started:.0f} s", flush=True)
+    def test_a_match(self):
+        self.run_language(0, match=True)
+
+
+def screens_case(language):
+    def case(self):
+        self.run_language(language, match=False)
+    case.__doc__ = f"Every front-end screen in {LANGUAGES[language]}."
+    return case
+
+
+for number, language_name in enumerate(LANGUAGES):
+    setattr(Tour, f"test_screens_in_{language_name}", screens_case(number))
