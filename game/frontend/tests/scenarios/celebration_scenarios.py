@@ -1,8 +1,9 @@
 """The match's end seen through its camera on every sample court: the real
 game in a fresh prefix, the three courts open and a 30-second clock with
 one game to win written by the game's own settings code, both players
-driven by the computer (KZ_TEST_CPU0). One match on each court; the
-screenshots of the game won (the play view with the game's text), the
+driven by the computer (KZ_TEST_CPU0). One match on each court, a case
+(and a game of its own) per court, so that ctest runs them side by side;
+the screenshots of the game won (the play view with the game's text), the
 loser's close-up under the weight and the winner's close-up among the
 confetti are kept and each must show the court."""
 import kzwine
@@ -75,7 +76,7 @@ class Celebration(gamerun.GameCase):
                         "the main menu after the match")
         self.assertIsNone(process.poll(), "the game ended after the match")
 
-    def test_every_court_shows_the_game_won_and_the_match_won(self):
+    def play_court(self, court):
         game = self.game_folder()
         data = game / "data"
         for name in ("FEDATA.TAD", "STATUS.TAD"):
@@ -90,10 +91,20 @@ class Celebration(gamerun.GameCase):
         self.wait_title(process)
         self.press_to(RETURN, MENU, "the main menu")
         self.press_to(LEFT, "players 1", "one player")
-        for court in COURTS:
-            self.play_on(process, court)
+        self.play_on(process, court)
 
         self.press_to(UP, f"item {LAST_ITEM}", "the menu's exit")
         self.press_to(RETURN, "state 23", "the closing splash")
         kzwine.wait_for(lambda: process.poll() is not None, 120, "the program's end")
         self.assertEqual(process.returncode, 0)
+
+
+def court_case(court):
+    def case(self):
+        self.play_court(court)
+    case.__doc__ = f"The game won and the match won on court {court}."
+    return case
+
+
+for number in COURTS:
+    setattr(Celebration, f"test_court_{number}_shows_the_game_won_and_the_match_won", court_case(number))
