@@ -21,14 +21,11 @@ namespace {
 
 constexpr RwReal kSlack = 1e-5f;  // the glyph widths summed in f32
 
-class SampleTexts : public gametest::HeadlessGameTest {
+class SampleTexts : public gametest::SpriteTextTest {
 protected:
     void SetUp() override {
-        HeadlessGameTest::SetUp();
+        SpriteTextTest::SetUp();
         if (HasFatalFailure()) return;
-        GW2DInit();
-        TextInit();
-        TextSetFont("fnt001");
         Folder()->WriteData(kzGameDataDescription());
         std::memset(LangTextTable, 0, sizeof LangTextTable);
         DataLoadLanguage();

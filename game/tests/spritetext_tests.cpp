@@ -10,15 +10,8 @@
 
 namespace {
 
-class SpriteText : public gametest::HeadlessGameTest {
+class SpriteText : public gametest::SpriteTextTest {
 protected:
-    void SetUp() override {
-        HeadlessGameTest::SetUp();
-        if (HasFatalFailure()) return;
-        GW2DInit();
-        TextInit();
-        TextSetFont("fnt001");
-    }
     static RwUInt32 spritesInUse() {
         RwUInt32 count = 0;
         for (GWSprId s = 0; s < GWSPRMAX; s++) count += GWSprGet(s) != nullptr ? 1 : 0;

@@ -22,14 +22,11 @@
 
 namespace {
 
-class Menu : public gametest::HeadlessGameTest {
+class Menu : public gametest::SpriteTextTest {
 protected:
     void SetUp() override {
-        HeadlessGameTest::SetUp();
+        SpriteTextTest::SetUp();
         if (HasFatalFailure()) return;
-        GW2DInit();
-        TextInit();
-        TextSetFont("fnt001");
         FeWipeInit();
         FrameTime = 0.01f;
         std::memset(MenuInput, 0, sizeof MenuInput);
@@ -51,7 +48,7 @@ protected:
         FeWipeFree();
         FeSelectorFree();
         FeLegend(FELEGEND_FREE, 0);
-        HeadlessGameTest::TearDown();
+        SpriteTextTest::TearDown();
     }
     static void courts(std::initializer_list<RwUInt16> numbers) {
         std::memset(FeCourtList, 0, sizeof FeCourtList);

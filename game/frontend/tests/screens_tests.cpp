@@ -21,14 +21,11 @@
 
 namespace {
 
-class Screens : public gametest::HeadlessGameTest {
+class Screens : public gametest::SpriteTextTest {
 protected:
     void SetUp() override {
-        HeadlessGameTest::SetUp();
+        SpriteTextTest::SetUp();
         if (HasFatalFailure()) return;
-        GW2DInit();
-        TextInit();
-        TextSetFont("fnt001");
         FeWipeInit();
         FrameTime = 0.01f;
         std::memset(MenuInput, 0, sizeof MenuInput);
@@ -47,7 +44,7 @@ protected:
         FeSelectorFree();
         FeLegend(FELEGEND_FREE, 0);
         FeBouncerFreeAll();
-        HeadlessGameTest::TearDown();
+        SpriteTextTest::TearDown();
     }
     // Runs the state's step once with the flag set.
     static void press(void (*state)(void), RwUInt8 flag) {

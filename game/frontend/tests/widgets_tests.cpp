@@ -14,14 +14,11 @@
 
 namespace {
 
-class Widgets : public gametest::HeadlessGameTest {
+class Widgets : public gametest::SpriteTextTest {
 protected:
     void SetUp() override {
-        HeadlessGameTest::SetUp();
+        SpriteTextTest::SetUp();
         if (HasFatalFailure()) return;
-        GW2DInit();
-        TextInit();
-        TextSetFont("fnt001");
         FrameTime = 0.01f;
     }
     void TearDown() override {
@@ -30,7 +27,7 @@ protected:
         FeLegend(FELEGEND_FREE, 0);
         FeBouncerFreeAll();
         FeCountdown(FECOUNT_FREE, 0);
-        HeadlessGameTest::TearDown();
+        SpriteTextTest::TearDown();
     }
     // Passes of `frame` seconds until the wipe is done.
     static int passesUntilDone(RwReal frame) {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "kzdatafile.h"
+#include "spritetext.h"
 
 namespace gametest {
 
@@ -157,6 +158,14 @@ void HeadlessGameTest::SetUp() {
 void HeadlessGameTest::TearDown() {
     GWHeadlessStop();
     DataTest::TearDown();
+}
+
+void SpriteTextTest::SetUp() {
+    HeadlessGameTest::SetUp();
+    if (HasFatalFailure()) return;
+    GW2DInit();
+    TextInit();
+    TextSetFont("fnt001");
 }
 
 }  // namespace gametest

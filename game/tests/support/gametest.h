@@ -84,6 +84,13 @@ protected:
     void TearDown() override;
 };
 
+// HeadlessGameTest with the overlay and sprite text up on the fixture's font
+// ("fnt001"); stopping the program takes them down again.
+class SpriteTextTest : public HeadlessGameTest {
+protected:
+    void SetUp() override;
+};
+
 }  // namespace gametest
 
 namespace gametest {

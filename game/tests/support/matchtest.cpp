@@ -31,12 +31,9 @@ void mirrorBox(const float *box, float *mirror)
 
 void MatchPartTest::SetUp()
 {
-    HeadlessGameTest::SetUp();
+    SpriteTextTest::SetUp();
     if (HasFatalFailure())
         return;
-    GW2DInit();
-    TextInit();
-    TextSetFont("fnt001");
     Folder()->Write("models/blank.bsp", gametest::WorldFileBytes());
     Folder()->Write("models/sample.dff", gametest::ClumpFileBytes());
     CourtCamera = -1;
@@ -51,7 +48,7 @@ void MatchPartTest::SetUp()
 void MatchPartTest::TearDown()
 {
     EffectFreeAll();
-    HeadlessGameTest::TearDown();
+    SpriteTextTest::TearDown();
 }
 
 static void quietDebug(RwDebugType type, const RwChar *message)

@@ -51,7 +51,7 @@ std::vector<uint8_t> SolidBmp(uint8_t red, uint8_t green, uint8_t blue);
 // The program headless with the overlay and sprite text up, a blank world,
 // the sample clump loaded as `model`, the match state reset, the frame
 // clock at 50 frames a second; the effect pool is emptied afterwards.
-class MatchPartTest : public gametest::HeadlessGameTest {
+class MatchPartTest : public gametest::SpriteTextTest {
 protected:
     void SetUp() override;
     void TearDown() override;
