@@ -15,9 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "bgwindow_win32.h"
 #include "gif_builder.h"
-#include "setup_builder.h"
-#include "setup_win32.h"
 
 namespace {
 
@@ -69,21 +68,12 @@ int main(int argc, char **argv) {
     const double duration = atof(argv[2]);
     giftest::Bytes picture = hostileGif(animated);
     SetupScriptDraft draft;
-    draft.set32(768, 1);   // full-screen popup
     draft.set32(752, 12);  // picture in the middle
     draft.set32(3228, 1);  // picture 1 is a GIF
     draft.block[3] = picture;
     draft.set32(8, static_cast<uint32_t>(picture.size()));
-    std::vector<uint8_t> bytes = SetupBuildScript(draft);
-    if (!SetupScriptParse(bytes.data(), bytes.size(), &gSetup.script)) {
-        printf("script refused\n");
-        return 1;
-    }
-    HWND wnd = SetupCreateBackground(GetModuleHandleA(nullptr));
-    if (wnd == nullptr) {
-        printf("no background window\n");
-        return 1;
-    }
+    HWND wnd = showDraftBackground(draft);
+    if (wnd == nullptr) return 1;
     UpdateWindow(wnd);
     const DWORD thread = GetCurrentThreadId();
     const double cpu0 = threadCpu(), start = now();

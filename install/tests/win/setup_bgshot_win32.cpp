@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "setup_builder.h"
+#include "bgwindow_win32.h"
 #include "setup_win32.h"
 
 namespace {
@@ -147,7 +147,6 @@ int main(int argc, char **argv) {
     if (argc < 2) return 2;
     std::string c = argv[1];
     SetupScriptDraft draft;
-    draft.set32(768, 1);  // full-screen popup
     draft.set32(756, kBack);
     if (c == "gradient256" || c == "palette") gSetupPaletteDisplay = 1;
     if (c == "truecolour") gSetupPaletteDisplay = 0;
@@ -199,16 +198,8 @@ int main(int argc, char **argv) {
         draft.set32(760, kTitle);
         draft.set32(764, kShadow);
     }
-    std::vector<uint8_t> bytes = SetupBuildScript(draft);
-    if (!SetupScriptParse(bytes.data(), bytes.size(), &gSetup.script)) {
-        printf("script refused\n");
-        return 1;
-    }
-    HWND wnd = SetupCreateBackground(GetModuleHandleA(nullptr));
-    if (wnd == nullptr) {
-        printf("no background window (error %lu)\n", static_cast<unsigned long>(GetLastError()));
-        return 1;
-    }
+    HWND wnd = showDraftBackground(draft);
+    if (wnd == nullptr) return 1;
     SetForegroundWindow(wnd);
     UpdateWindow(wnd);
     for (int i = 0; i < 10; ++i) {
