@@ -10,6 +10,7 @@
 #include "femenu.h"
 #include "fescreens.h"
 #include "fetables.h"
+#include "fetest.h"
 #include "fewidgets.h"
 #include "frontend.h"
 #include "gamedata.h"
@@ -22,15 +23,11 @@
 
 namespace {
 
-class Menu : public gametest::SpriteTextTest {
+class Menu : public fetest::ScreenTest {
 protected:
     void SetUp() override {
-        SpriteTextTest::SetUp();
+        ScreenTest::SetUp();
         if (HasFatalFailure()) return;
-        FeWipeInit();
-        FrameTime = 0.01f;
-        std::memset(MenuInput, 0, sizeof MenuInput);
-        std::memset(SndCueSlots, 0, sizeof SndCueSlots);
         std::memset(CpuControlled, 0, sizeof CpuControlled);
         std::memset(PlayerRecord, 0, sizeof PlayerRecord);
         for (RwInt32 &t : FeTexts) t = -1;
@@ -42,13 +39,6 @@ protected:
         GameMode = 1;
         courts({3, 5, 8});
         characters({4, 6, 990});
-    }
-    void TearDown() override {
-        FeCountdown(FECOUNT_FREE, 0);
-        FeWipeFree();
-        FeSelectorFree();
-        FeLegend(FELEGEND_FREE, 0);
-        SpriteTextTest::TearDown();
     }
     static void courts(std::initializer_list<RwUInt16> numbers) {
         std::memset(FeCourtList, 0, sizeof FeCourtList);

@@ -10,6 +10,7 @@
 #include "feloop.h"
 #include "fescreens.h"
 #include "fetables.h"
+#include "fetest.h"
 #include "fewidgets.h"
 #include "frontend.h"
 #include "gamedata.h"
@@ -21,15 +22,11 @@
 
 namespace {
 
-class Screens : public gametest::SpriteTextTest {
+class Screens : public fetest::ScreenTest {
 protected:
     void SetUp() override {
-        SpriteTextTest::SetUp();
+        ScreenTest::SetUp();
         if (HasFatalFailure()) return;
-        FeWipeInit();
-        FrameTime = 0.01f;
-        std::memset(MenuInput, 0, sizeof MenuInput);
-        std::memset(SndCueSlots, 0, sizeof SndCueSlots);
         FeLanguage = 0;
         for (int entry = 0; entry < LANGENTRIES; entry++) {
             std::snprintf(LangTextTable[0][entry], LANGSLOTSIZE, "T%d", entry);
@@ -38,13 +35,6 @@ protected:
         FeLastKey = 0;
         FeSetDefaultKeys();
         FePadNames();
-    }
-    void TearDown() override {
-        FeWipeFree();
-        FeSelectorFree();
-        FeLegend(FELEGEND_FREE, 0);
-        FeBouncerFreeAll();
-        SpriteTextTest::TearDown();
     }
     // Runs the state's step once with the flag set.
     static void press(void (*state)(void), RwUInt8 flag) {
