@@ -12,6 +12,7 @@ the win."""
 import subprocess
 import sys
 import tempfile
+import time
 from pathlib import Path
 
 import kzwine
@@ -197,7 +198,9 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
         # The game ends; the launcher deletes its program and shows the
         # results, which hold the win the saved progress records.
         kzwine.wait_for(lambda: any(d.has(1003) for d in helper.dialogs()), 600, "the launcher's results")
-        results = next(d for d in helper.dialogs() if d.has(1003))
+        helper.process.kill()
+        kzwine.wait_for(lambda: helper.process.poll() is not None, 30, "the helper to end")
+        results = self.results_dialog()
         self.assertFalse((folder / "Kelzamar.exe").exists(), "the game program is still there")
         screenshot.capture(str(kzwine.output_dir() / "chain-results.png"))
         self.prefix.install(folder / "data" / "VXLData.tad", "kzharness/VXLData.tad")
@@ -207,12 +210,27 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
         self.assertEqual(results.rows[1003], expected["[1003]"])
         self.assertEqual(results.rows[1005], expected["[1005]"])
         self.assertNotIn(NOBODY_BEATEN, results.rows[1003])
-        helper.process.kill()
-        kzwine.wait_for(lambda: helper.process.poll() is not None, 30, "the helper to end")
         closer = kzwine.DialogHelper(self.prefix, ["--press", "id:1003=1001"])
         kzwine.wait_for(lambda: any(d.has(1003) and d.gone for d in closer.dialogs()), 120, "the launcher to end")
         closer.process.kill()
         self.assertEqual(gamerun.states(self.lines())[-1], 23)
+
+    def results_dialog(self):
+        """The launcher's results dialog as a helper started afresh logs it,
+        read again until both its lists hold rows: a helper may read the
+        dialog before the launcher has filled it."""
+        log = self.prefix.drive_c("kzharness/dialogs.log")
+        end = time.monotonic() + 120
+        while True:
+            log.unlink(missing_ok=True)
+            reader = kzwine.DialogHelper(self.prefix)
+            kzwine.wait_for(lambda: any(d.has(1003) for d in reader.dialogs()), 60, "the launcher's results")
+            results = next(d for d in reader.dialogs() if d.has(1003))
+            reader.process.kill()
+            kzwine.wait_for(lambda: reader.process.poll() is not None, 30, "the helper to end")
+            if (results.rows.get(1003) and results.rows.get(1005)) or time.monotonic() >= end:
+                return results
+            time.sleep(0.5)
 
     def state(self):
         lines = self.lines()

@@ -108,6 +108,11 @@ class StubInstaller(kzwine.ScenarioCase):
             self.prefix.drive_c("Dist").rmdir()
 
 
+# The wizard sheet's Next button: it tells the sheet from other dialogs
+# shown at the same time (the package's own progress window).
+SHEET_NEXT = 12324
+
+
 class WizardSteps:
     """The wizard's pages walked from outside, for a kzwine.ScenarioCase:
     each page waited for, looked at and left by the sheet's buttons."""
@@ -116,7 +121,7 @@ class WizardSteps:
         log = self.prefix.drive_c("kzharness/dialogs.log")
         if log.exists():
             log.unlink()
-        helper = kzwine.DialogHelper(self.prefix, ["--sheet", "id:12324=" + button])
+        helper = kzwine.DialogHelper(self.prefix, ["--sheet", f"id:{SHEET_NEXT}=" + button])
         kzwine.wait_for(until, 120, what)
         helper.process.kill()
         kzwine.wait_for(lambda: helper.process.poll() is not None, 30, "the helper to end")
@@ -133,8 +138,8 @@ class WizardSteps:
             if log.exists():
                 log.unlink()
             helper = kzwine.DialogHelper(self.prefix)
-            kzwine.wait_for(lambda: any(d.controls for d in helper.dialogs()), 120, "the " + name + " page")
-            sheet = next(d for d in helper.dialogs() if d.controls)
+            kzwine.wait_for(lambda: any(d.has(SHEET_NEXT) for d in helper.dialogs()), 120, "the " + name + " page")
+            sheet = next(d for d in helper.dialogs() if d.has(SHEET_NEXT))
             if shown(sheet) or time.monotonic() >= end:
                 break
             helper.process.kill()
