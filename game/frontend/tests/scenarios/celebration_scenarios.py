@@ -64,13 +64,12 @@ class Celebration(gamerun.GameCase):
         self.wait_frame(process, start, lambda f: f.phase == 6 and f.sub <= 1, 600, "the game won")
         self.assert_court_seen(self.shot(f"court{court}-game-won.png", rect), f"the game won on court {court}")
         # The loser's close-up once the weight has landed.
-        self.wait_frame(process, start, lambda f: f.phase == 6 and f.sub == 4, 120, "the weight landed")
-        self.assert_court_seen(self.shot(f"court{court}-loser.png", rect), f"the loser's close-up on court {court}")
+        loser = self.shot_during(process, start, (6, 4), 0, f"court{court}-loser.png", rect, "the weight landed")
+        self.assert_court_seen(loser, f"the loser's close-up on court {court}")
         # The winner's close-up among the confetti.
-        first = self.wait_frame(process, start, lambda f: f.phase == 6 and f.sub == 5, 120, "the celebration")
-        self.wait_frame(process, start, lambda f: f.phase == 6 and f.sub == 5
-                        and f.pass_number >= first.pass_number + WINNER_PASSES, 120, "the camera's travel")
-        self.assert_court_seen(self.shot(f"court{court}-winner.png", rect), f"the winner's close-up on court {court}")
+        winner = self.shot_during(process, start, (6, 5), WINNER_PASSES, f"court{court}-winner.png", rect,
+                                  "the celebration")
+        self.assert_court_seen(winner, f"the winner's close-up on court {court}")
 
         kzwine.wait_for(lambda: MENU in self.lines()[-1] or process.poll() is not None, 120,
                         "the main menu after the match")

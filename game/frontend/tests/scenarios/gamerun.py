@@ -3,6 +3,7 @@ generated game folder, the game started with its device dialog answered
 (windowed 640 x 480), keys sent to its window with each step waiting on the
 trace (KZ_TRACE), the match's lines of the trace, and screenshots of the
 game's client area."""
+import itertools
 import re
 import shutil
 import sys
@@ -173,6 +174,37 @@ class GameCase(kzwine.ScenarioCase):
         the game's client area (`rect` when it was asked for before, so
         that the picture follows a brief moment at once)."""
         return Shot(kzwine.output_dir() / name, rect or self.client_rect())
+
+    def shot_during(self, process, count, phase, passes, name, rect, what, seconds=600):
+        """A screenshot of the match's (phase, sub-phase), among the trace's
+        lines after the first `count`: taken once the sub-phase has run
+        `passes` passes, or else the last one taken while the trace still
+        showed it. A press of the computer's racket button ends the loser's
+        close-up and, after a second, the winner's celebration, so on a
+        loaded machine a sub-phase may end within a few passes."""
+        def shown(frame):
+            return (frame.phase, frame.sub) == phase
+
+        def first_frame():
+            return next((f for f in match_frames(self.lines()[count:]) if shown(f)), None)
+        kzwine.wait_for(lambda: first_frame() is not None or process.poll() is not None, seconds, what)
+        self.assertIsNone(process.poll(), f"the game ended before {what}")
+        first = first_frame()
+        kept = None
+        for turn in itertools.count():
+            shot = Shot(kzwine.output_dir() / f"{turn % 2}-{name}", rect)
+            frames = match_frames(self.lines()[count:])
+            if not frames or not shown(frames[-1]):
+                break
+            kept = shot
+            if frames[-1].pass_number >= first.pass_number + passes:
+                break
+            self.assertIsNone(process.poll(), f"the game ended during {what}")
+        self.assertIsNotNone(kept, f"no screenshot while the trace showed {what}")
+        kept.path = kept.path.replace(kept.path.with_name(name))
+        for turn in range(2):
+            kept.path.with_name(f"{turn}-{name}").unlink(missing_ok=True)
+        return kept
 
     def shot_until(self, name, looks_right, seconds=120):
         """Screenshots until looks_right(shot) holds (the wipe or the

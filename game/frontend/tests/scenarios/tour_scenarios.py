@@ -88,10 +88,12 @@ class Tour(gamerun.GameCase):
         """A screenshot cut to the game's client area, kept for the sheet."""
         if self.rect is None:
             self.rect = self.client_rect()
-        rect = self.rect
-        shot = gamerun.Shot(kzwine.output_dir() / f"{self.label}-{name}.png", rect)
+        self.keep(gamerun.Shot(kzwine.output_dir() / f"{self.label}-{name}.png", self.rect), what)
+
+    def keep(self, shot, what):
+        """A screenshot cut to the game's client area, kept for the sheet."""
         self.assert_not_blank(shot, what)
-        left, top, width, height = rect
+        left, top, width, height = self.rect
         cut = subprocess.run(["mogrify", "-crop", f"{width}x{height}+{left}+{top}", "+repage", str(shot.path)],
                              capture_output=True, text=True, timeout=60)
         self.assertEqual(cut.returncode, 0, cut.stderr)
@@ -216,7 +218,11 @@ class Tour(gamerun.GameCase):
         # soon after when one game wins it.
         match_shot(lambda line: phase(4)(line) or phase(5)(line), "game-won", "a game won", settle=40)
         match_shot(phase(6, 3), "match-won", "the match won")
-        match_shot(phase(6, 5), "celebration", "the winner's celebration")
+        # The celebration may end a second after it began (the computer's
+        # racket button): shot while the trace shows it.
+        self.keep(self.shot_during(self.process, self.mark, (6, 5), SETTLE_PASSES, f"{self.label}-celebration.png",
+                                   self.rect, "the winner's celebration"), "the winner's celebration")
+        self.mark = len(self.lines())
         kzwine.wait_for(lambda: self.lines() and MENU in self.lines()[-1] or self.process.poll() is not None, 120,
                         "the main menu after the match")
         self.assertIsNone(self.process.poll(), "the game ended after the match")
