@@ -92,17 +92,9 @@ RwBool makeModel(const RwChar *folder, const RwChar *path, RwInt32 variant) {
 // The portrait: the character's head and shirt on a court-green ground,
 // framed.
 RwBool makePortrait(const RwChar *, const RwChar *path, RwInt32 number) {
-    const Character &c = characterOf(number);
     KzCanvas canvas(128, 128, kzRGBA(30, 60, 110));
     canvas.Gradient(0, 128, kzRGBA(90, 170, 240), kzRGBA(30, 90, 60));
-    canvas.Disc(64, 150, 60, c.shirt);
-    canvas.Rect(54, 78, 74, 96, c.skin);
-    canvas.Disc(64, 50, 31, c.hair);
-    canvas.Disc(64, 64, 25, c.skin);
-    canvas.Rect(42, 34, 86, 44, c.hair);
-    canvas.Disc(53, 60, 4, kzRGBA(20, 20, 30));
-    canvas.Disc(75, 60, 4, kzRGBA(20, 20, 30));
-    canvas.Line(54, 76, 74, 76, 2, kzRGBA(150, 40, 40));
+    kzPaintCharacterFace(&canvas, number, 64, 64, 1.0f);
     canvas.Ring(64, 64, 61, 64, kzRGBA(255, 255, 255));
     return canvas.WriteBmp(path);
 }
@@ -114,6 +106,29 @@ std::string numbered(const char *format, RwInt32 a, RwInt32 b = 0) {
 }
 
 }  // namespace
+
+KzFaceColours kzCharacterFaceColours(RwInt32 number) {
+    const Character &c = characterOf(number);
+    return KzFaceColours{c.skin, c.hair, c.shirt};
+}
+
+void kzPaintCharacterFace(KzCanvas *canvas, RwInt32 number, RwReal cx, RwReal cy, RwReal scale) {
+    const KzFaceColours c = kzCharacterFaceColours(number);
+    // Positions as on the 128-pixel portrait, whose head is at (64, 64).
+    auto x = [&](RwReal at) { return cx + (at - 64) * scale; };
+    auto y = [&](RwReal at) { return cy + (at - 64) * scale; };
+    auto ix = [&](RwReal at) { return (RwInt32)std::floor(x(at)); };
+    auto iy = [&](RwReal at) { return (RwInt32)std::floor(y(at)); };
+    const RwRGBA eye = kzRGBA(20, 20, 30);
+    canvas->Disc(x(64), y(150), 60 * scale, c.shirt);
+    canvas->Rect(ix(54), iy(78), ix(74), iy(96), c.skin);
+    canvas->Disc(x(64), y(50), 31 * scale, c.hair);
+    canvas->Disc(x(64), y(64), 25 * scale, c.skin);
+    canvas->Rect(ix(42), iy(34), ix(86), iy(44), c.hair);
+    canvas->Disc(x(53), y(60), 4 * scale, eye);
+    canvas->Disc(x(75), y(60), 4 * scale, eye);
+    canvas->Line(x(54), y(76), x(74), y(76), 2 * scale, kzRGBA(150, 40, 40));
+}
 
 void kzAddCharacterRows(std::vector<KzGameItem> *rows) {
     for (RwInt32 ch = 1; ch <= 8; ++ch) {

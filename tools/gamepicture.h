@@ -33,5 +33,15 @@ struct KzCanvas {
     RwBool WriteBmp(const RwChar *path) const;
 };
 
+// The colours of character `number`'s (1..8) face.
+struct KzFaceColours {
+    RwRGBA skin, hair, shirt;
+};
+KzFaceColours kzCharacterFaceColours(RwInt32 number);
+// Paints character `number`'s head and shoulders as its portrait shows
+// them, the head's middle at (cx, cy) and `scale` times the portrait's
+// 128-pixel size.
+void kzPaintCharacterFace(KzCanvas *canvas, RwInt32 number, RwReal cx, RwReal cy, RwReal scale);
+
 // The rows of the game folder's pictures, appended to `rows`.
 void kzAddPictureRows(std::vector<KzGameItem> *rows);

@@ -177,8 +177,8 @@ RwBool kzWriteImageFile(const RwChar *path, RwInt32 width, RwInt32 height,
 RwBool kzWritePngFile(const RwChar *path, RwInt32 width, RwInt32 height,
                       RwRGBA (*pixel)(RwInt32 x, RwInt32 y, void *data), void *data);
 
-// The flat colour inside the frame of character n's portrait
-// ("textures/CharN.bmp"); the launcher's pictures are 24-bit BMP files.
+// The colour of the frame of character n's portrait ("textures/CharN.bmp"),
+// its own for each n; the launcher's pictures are 24-bit BMP files.
 RwRGBA kzPortraitColour(RwInt32 n);
 
 // ---- Animated rigid models ---------------------------------------------------------

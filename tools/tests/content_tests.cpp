@@ -9,8 +9,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "contenttest.h"
+#include "gamepicture.h"
 
 namespace {
 
@@ -111,7 +114,7 @@ TEST_F(ContentTest, TheProgramsPicturesAreCheckedAndTheEngineSamplesAreNot) {
     EXPECT_EQ(names, expected);
 }
 
-TEST_F(ContentTest, LauncherPicturesHaveTheirSizesAndPortraitColours) {
+TEST_F(ContentTest, LauncherPicturesHaveTheirSizes) {
     struct Case {
         const char *file;
         RwInt32 width, height;
@@ -127,15 +130,58 @@ TEST_F(ContentTest, LauncherPicturesHaveTheirSizesAndPortraitColours) {
         EXPECT_EQ(RwImageGetHeight(image), c.height) << c.file;
         RwImageDestroy(image);
     }
-    // Each portrait's inside has its own colour.
-    RwImage *image = RwImageReadBMP((folder_ / "textures/Char20.bmp").string().c_str());
-    ASSERT_NE(image, nullptr);
-    ASSERT_EQ(RwImageGetDepth(image), 32);
-    const RwUInt8 *p = RwImageGetPixels(image) + 10 * RwImageGetStride(image) + 4 * 10;
-    const RwRGBA want = kzPortraitColour(20);
-    EXPECT_EQ(p[0], want.red);
-    EXPECT_EQ(p[1], want.green);
-    EXPECT_EQ(p[2], want.blue);
-    RwImageDestroy(image);
-    EXPECT_NE(kzPortraitColour(3).red, kzPortraitColour(4).red);
+}
+
+// Portraits 1..8 show that character's face in the colours the game's own
+// portrait paints it in; every other number shows one and the same picture
+// of no-one; each portrait's frame has a colour of its own.
+TEST_F(ContentTest, PortraitsShowTheCharactersFacesInFramesOfTheirOwn) {
+    struct Pixels {
+        std::vector<RwRGBA> all;
+        RwRGBA at(RwInt32 x, RwInt32 y) const { return all[(size_t)y * 96 + (size_t)x]; }
+    };
+    auto read = [&](RwInt32 n) {
+        const std::string file = "textures/Char" + std::to_string(n) + ".bmp";
+        Pixels p;
+        EXPECT_TRUE(kzContentMake(Folder().c_str(), file.c_str())) << file;
+        RwImage *image = RwImageReadBMP((folder_ / file).string().c_str());
+        EXPECT_NE(image, nullptr) << file;
+        if (image == nullptr) return p;
+        EXPECT_EQ(RwImageGetDepth(image), 32);
+        for (RwInt32 y = 0; y < 64; ++y) {
+            const RwUInt8 *row = RwImageGetPixels(image) + y * RwImageGetStride(image);
+            for (RwInt32 x = 0; x < 96; ++x) p.all.push_back(RwRGBA{row[4 * x], row[4 * x + 1], row[4 * x + 2], 255});
+        }
+        RwImageDestroy(image);
+        return p;
+    };
+    auto same = [](RwRGBA a, RwRGBA b) { return a.red == b.red && a.green == b.green && a.blue == b.blue; };
+    std::vector<Pixels> portraits;
+    for (RwInt32 n = 0; n <= 20; ++n) portraits.push_back(read(n));
+    ASSERT_EQ(portraits[0].all.size(), 96u * 64u);
+    for (RwInt32 n = 0; n <= 20; ++n) {
+        const Pixels &p = portraits[(size_t)n];
+        ASSERT_EQ(p.all.size(), 96u * 64u) << n;
+        for (const auto &[x, y] : {std::pair{0, 0}, {1, 1}, {95, 63}, {94, 40}, {40, 62}}) {
+            EXPECT_TRUE(same(p.at(x, y), kzPortraitColour(n))) << n << " at " << x << "," << y;
+        }
+        if (n >= 1 && n <= 8) {
+            // Face, hair and shirt, as the game's portrait has them.
+            const KzFaceColours face = kzCharacterFaceColours(n);
+            EXPECT_TRUE(same(p.at(48, 34), face.skin)) << n;
+            EXPECT_TRUE(same(p.at(48, 16), face.hair)) << n;
+            EXPECT_TRUE(same(p.at(30, 60), face.shirt)) << n;
+        } else {
+            // No-one: the same picture inside the frame for every number.
+            for (RwInt32 y = 2; y < 62; ++y) {
+                for (RwInt32 x = 2; x < 94; ++x) ASSERT_TRUE(same(p.at(x, y), portraits[0].at(x, y))) << n;
+            }
+            EXPECT_FALSE(same(p.at(48, 34), portraits[1].at(48, 34))) << n;
+        }
+    }
+    for (RwInt32 a = 0; a <= 20; ++a) {
+        for (RwInt32 b = a + 1; b <= 20; ++b) EXPECT_FALSE(same(kzPortraitColour(a), kzPortraitColour(b))) << a << " " << b;
+    }
+    // Two characters look different.
+    EXPECT_FALSE(same(portraits[1].at(48, 16), portraits[3].at(48, 16)));
 }

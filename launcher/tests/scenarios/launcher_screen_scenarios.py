@@ -5,12 +5,84 @@ import kzwine
 import screenshot
 
 from launcher_scenario_base import FIXTURE, FIXTURE_SETTINGS, KEY, NO_SAVED_GAME, LauncherCase, parse_sections  # noqa: F401
+from launcher_scenario_base import sample_content
+
+
+def close(seen, want, by=2):
+    return seen is not None and all(abs(g - w) <= by for g, w in zip(seen, want))
+
+
+def green(colour):
+    return colour[1] > colour[0] + 10 and colour[1] > colour[2] + 10
+
+
+def mismatches(shot, picture, origin, points):
+    """The points (x, y of the picture) whose screen pixel at origin + (x, y)
+    is not the picture's own, each as (point, seen, wanted)."""
+    found = []
+    for x, y in points:
+        seen, want = shot.pixel(origin[0] + x, origin[1] + y), picture.pixel(x, y)
+        if not close(seen, want):
+            found.append(((x, y), seen, want))
+    return found
+
+
+def shown_in(shot, picture, control, points, size=(96, 64)):
+    """The mismatches of `picture` as a bitmap control near `control` (its
+    left, top) shows it: the control takes the bitmap's size and stretches
+    the bitmap into what its border leaves; none when it is there. The
+    points lie inside areas of one colour, which the stretch keeps."""
+    tries = []
+    for border in range(5):
+        for dy in range(-2, 3):
+            for dx in range(-2, 3):
+                left, top = control[0] + dx + border, control[1] + dy + border
+                width, height = size[0] - 2 * border, size[1] - 2 * border
+                found = []
+                for x, y in points:
+                    at = (left + int((x + 0.5) * width / size[0]), top + int((y + 0.5) * height / size[1]))
+                    if not close(shot.pixel(*at), picture.pixel(x, y)):
+                        found.append(((x, y), shot.pixel(*at), picture.pixel(x, y)))
+                tries.append(found)
+    return min(tries, key=len)
+
+
+def look_until(condition_of_shot, name, attempts=60, stop=lambda: False):
+    """Screenshots until `condition_of_shot` finds nothing wrong (a repaint
+    comes a moment after what caused it), at most `attempts` a second
+    apart or until `stop` holds; returns what is wrong in the last."""
+    while True:
+        shot = screenshot.capture(str(kzwine.output_dir() / name))
+        wrong = condition_of_shot(shot)
+        attempts -= 1
+        if not wrong or attempts <= 0 or stop():
+            return wrong
+        time.sleep(1.0)
 
 
 class Screen(LauncherCase):
     def test_splash_is_centred_at_its_bitmaps_size_for_about_ten_seconds(self):
         self.make_game(splash1=True, settings=FIXTURE_SETTINGS)
-        dialogs = self.run_launcher(["--press", "id:1003=1001"], classes=["SPLASH"])
+        picture = screenshot.Screen(str(sample_content(self.prefix) / "splash1.bmp"))
+        # A tennis court under a blue sky, the ball flying in, the game's
+        # name in yellow block letters.
+        sky, court, ball, title = (picture.pixel(*at) for at in [(5, 5), (150, 270), (290, 206), (38, 30)])
+        self.assertTrue(sky[2] > sky[0] + 60 and green(court), (sky, court))
+        self.assertTrue(close(ball, (212, 230, 58), 30) and close(title, (255, 225, 40)), (ball, title))
+        self.helper = kzwine.DialogHelper(self.prefix, ["--press", "id:1003=1001"], classes=["SPLASH"])
+        process = self.prefix.start([self.prefix.c_path("Game/Launcher.exe")], cwd=self.game)
+
+        def splash():
+            return [d for d in self.helper.dialogs() if d.cls == "SPLASH"]
+
+        kzwine.wait_for(splash, 90, "the splash")
+        # The whole picture on screen where the window is, while it is.
+        points = [(x, y) for y in range(5, 300, 23) for x in range(7, 400, 29)]
+        wrong = look_until(lambda shot: mismatches(shot, picture, splash()[0].rect[:2], points), "splash.png",
+                           stop=lambda: splash()[0].gone)
+        self.assertEqual(wrong, [])
+        self.assertEqual(process.wait(timeout=150), 0)
+        dialogs = self.helper.dialogs()
         splash = [d for d in dialogs if d.cls == "SPLASH"]
         self.assertEqual(len(splash), 1)
         # splash1.bmp is 400 x 300; the screen 1024 x 768.
@@ -24,28 +96,27 @@ class Screen(LauncherCase):
 
     def test_results_dialog_shows_its_background_and_the_selected_portrait(self):
         self.make_game(settings=FIXTURE_SETTINGS)
+        content = sample_content(self.prefix)
+        background = screenshot.Screen(str(content / "splash4.bmp"))
         # Row 1 is Anna, character 3.
+        portrait = screenshot.Screen(str(content / "textures" / "Char3.bmp"))
         helper = kzwine.DialogHelper(self.prefix, ["--select", "id:1003=1003:1"])
         self.prefix.start([self.prefix.c_path("Game/Launcher.exe")], cwd=self.game)
         kzwine.wait_for(lambda: any(d.has(1003) and d.answers for d in helper.dialogs()), 90, "the results dialog")
         dialog = [d for d in helper.dialogs() if d.has(1003)][0]
-        left, top = dialog.rect[0] + 1, dialog.rect[1] + 1  # inside the one-pixel border
-        pl, pt, pw, ph = dialog.control_rects[1006]
-        # splash4.bmp: red grows to the right, green downwards, blue 0x40;
-        # the portrait control's middle: portrait 3's own colour.
-        wanted = [((left + x, top + y), (x * 255 // 626, y * 255 // 399, 0x40))
-                  for x, y in [(4, 4), (600, 6), (6, 300), (400, 20), (200, 340)]]
-        wanted.append(((pl + pw // 2, pt + ph // 2), (10 + 12 * 3, 250 - 12 * 3, 0xE0)))
+        client = (dialog.rect[0] + 1, dialog.rect[1] + 1)  # inside the one-pixel border
+        # Background points clear of the controls, some on its faint court
+        # lines, all of them court green.
+        around = [(4, 4), (600, 6), (6, 300), (400, 20), (200, 340), (587, 100), (450, 60), (600, 340), (313, 360)]
+        self.assertTrue(all(green(background.pixel(*at)) for at in around))
+        # The portrait's frame, background, hair, face and shirt; Anna's hair,
+        # skin and shirt are those the game paints her in.
+        face = [(0, 0), (0, 40), (60, 0), (95, 63), (10, 10), (85, 8), (48, 16), (48, 34), (30, 58), (65, 59)]
+        self.assertEqual([portrait.pixel(*at) for at in [(48, 16), (48, 34), (30, 58)]],
+                         [(240, 200, 80), (245, 210, 175), (250, 210, 30)])
 
         def wrong(shot):
-            return [(at, shot.pixel(*at), want) for at, want in wanted
-                    if shot.pixel(*at) is None or not all(abs(g - w) <= 2 for g, w in zip(shot.pixel(*at), want))]
+            return (mismatches(shot, background, client, around)
+                    + shown_in(shot, portrait, dialog.control_rects[1006][:2], face))
 
-        # The new portrait and the repaint come a moment after the answer:
-        # look again until they are there.
-        for _ in range(60):
-            shot = screenshot.capture(str(kzwine.output_dir() / "results-dialog.png"))
-            if not wrong(shot):
-                break
-            time.sleep(1.0)
-        self.assertEqual(wrong(shot), [])
+        self.assertEqual(look_until(wrong, "results-dialog.png"), [])
