@@ -105,14 +105,18 @@ class Tour(gamerun.GameCase):
         self.press(key, lambda lines: True, "the key's effect", ready=ready)
         self.mark = len(self.lines())
 
-    def press_until(self, key, text, what, ready, most=3):
+    def press_until(self, key, text, what, ready, most=3, other=None):
         """The key pressed on the screen `ready` names until a trace line
-        holding `text` follows: the selection screens' countdown may have
-        chosen for a player already, so it can take a press more or less."""
+        holding `text` (or `other`, when given) follows: the selection
+        screens' countdown may have chosen for a player already, so it can
+        take a press more or less. Answers the text seen."""
         start = len(self.lines())
 
+        def found():
+            return next((t for line in self.lines()[start:] for t in (text, other) if t and t in line), None)
+
         def seen():
-            return any(text in line for line in self.lines()[start:])
+            return found() is not None
         for _ in range(most):
             if seen():
                 break
@@ -125,6 +129,7 @@ class Tour(gamerun.GameCase):
             self.step(key, ready=ready)
         kzwine.wait_for(seen, 120, what)
         self.mark = len(self.lines())
+        return found()
 
     def back_to_menu(self):
         self.press(BACKSPACE, lambda lines: any(MENU in line for line in lines), "the main menu")
@@ -175,8 +180,17 @@ class Tour(gamerun.GameCase):
             self.back_to_menu()
             self.screen([RETURN], "state 13 sub 1", "court", "the court selection")
             self.screen([RETURN], "state 12 sub 1", "character", "the character selection")
-            self.press_until(BACKSPACE, "state 13 sub 1", "back to the court selection", ready="state 12 sub 1")
-            self.back_to_menu()
+            if self.press_until(BACKSPACE, "state 13 sub 1", "back to the court selection", ready="state 12 sub 1",
+                                other="state 22") == "state 22":
+                # On a loaded machine the countdown may run out while the
+                # screen settles and choose the character: the short match
+                # of the settings is played out, and the menu follows.
+                kzwine.wait_for(lambda: MENU in self.last_line() or self.process.poll() is not None, 900,
+                                "the main menu after the match the countdown started")
+                self.assertIsNone(self.process.poll(), "the game ended after the match")
+                self.mark = len(self.lines())
+            else:
+                self.back_to_menu()
         self.screen([RETURN], "state 23 sub 1", "splash", "the closing splash", item=EXIT)
         # Return ends the splash early; it ends by itself in any case.
         self.prefix.run([self.sendkey, RETURN, "300"], timeout=60)
