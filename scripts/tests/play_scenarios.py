@@ -123,7 +123,9 @@ class Play(kzwine.ScenarioCase):
         self.prepare()
         self.assertEqual((data / "C01.TAD").read_bytes(), b"broken")
 
-        # New content: copied in, the game's files and the freed flag kept.
+        # New content: copied in, the game's files and the freed flag kept,
+        # a file that the content no longer has gone.
+        (self.game / "court.bsp").write_bytes(b"an earlier build's sample")
         future = time.time() + 5
         os.utime(self.native / "gamefolder.stamp", (future, future))
         self.prepare()
@@ -132,6 +134,7 @@ class Play(kzwine.ScenarioCase):
             self.assertEqual((data / name).read_bytes(), body, name)
         self.assertEqual(freed.read_bytes()[FREED_FLAG], ord("Y"))
         self.assertEqual(kept.read_bytes()[FREED_FLAG], kept_flag)
+        self.assertFalse((self.game / "court.bsp").exists())
 
     def test_without_a_display_the_game_shows_its_title_on_a_virtual_one(self):
         process = self.start(display=False)
