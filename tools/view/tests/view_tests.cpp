@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "enginetest.h"
@@ -59,8 +60,10 @@ RwRGBA unpack(RwUInt32 c) {
 class ViewSceneTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // A name of its own per run: builds side by side on one machine run
+        // this suite at the same time.
         folder_ = new std::filesystem::path(std::filesystem::temp_directory_path() /
-                                            ("kzview-" + std::to_string(std::rand())));
+                                            ("kzview-" + std::to_string(std::random_device{}())));
         std::filesystem::create_directories(*folder_);
         ASSERT_TRUE(kzContentEngineStart());
         const bool made = kzContentMake(folder_->string().c_str(), nullptr) &&

@@ -16,6 +16,9 @@ COURTS = (1, 2, 3)
 # travel, well before the celebration's 12 seconds are up at any frame rate
 # the game keeps.
 WINNER_PASSES = 100
+# Passes of the loser's close-up before its picture: the weight on its way
+# down or landed.
+LOSER_PASSES = 60
 
 
 class Celebration(gamerun.GameCase):
@@ -63,11 +66,15 @@ class Celebration(gamerun.GameCase):
         # the players have walked to their places (two seconds or more).
         self.wait_frame(process, start, lambda f: f.phase == 6 and f.sub <= 1, 600, "the game won")
         self.assert_court_seen(self.shot(f"court{court}-game-won.png", rect), f"the game won on court {court}")
-        # The loser's close-up once the weight has landed.
-        loser = self.shot_during(process, start, (6, 4), 0, f"court{court}-loser.png", rect, "the weight landed")
+        # The loser's close-up while the weight falls and once it has
+        # landed. The computer's racket button may end the landed view at
+        # once, so on a loaded machine the picture may show the winner's
+        # close-up that follows; each must show the court.
+        loser = self.shot_during(process, start, {(6, 3), (6, 4)}, LOSER_PASSES, f"court{court}-loser.png", rect,
+                                 "the loser's close-up", brief=True)
         self.assert_court_seen(loser, f"the loser's close-up on court {court}")
         # The winner's close-up among the confetti.
-        winner = self.shot_during(process, start, (6, 5), WINNER_PASSES, f"court{court}-winner.png", rect,
+        winner = self.shot_during(process, start, {(6, 5)}, WINNER_PASSES, f"court{court}-winner.png", rect,
                                   "the celebration")
         self.assert_court_seen(winner, f"the winner's close-up on court {court}")
 

@@ -138,13 +138,23 @@ class GameCase(kzwine.ScenarioCase):
         kzwine.wait_for(lambda: TITLE in self.trace() or process.poll() is not None, 600, "the title screen")
         self.assertIn(TITLE, self.trace(), "the program ended before its title screen")
 
-    def key_down(self, key):
-        sent = self.prefix.run([self.sendkey, "--down", key], timeout=60)
+    def send_key(self, how, key):
+        """kzsendkey --down or --up; when it finds no game window, says
+        whether the game still runs and where its trace ended."""
+        sent = self.prefix.run([self.sendkey, how, key], timeout=60)
+        if sent.returncode == 1:
+            process = getattr(self, "process", None)
+            state = "unknown" if process is None else ("running" if process.poll() is None
+                                                       else f"ended with {process.returncode}")
+            last = self.lines()[-1] if self.lines() else "no trace"
+            self.fail(f"no game window for {how} {key}: the game is {state}, its trace ends with \"{last}\"")
         self.assertEqual(sent.returncode, 0, sent.stdout + sent.stderr)
 
+    def key_down(self, key):
+        self.send_key("--down", key)
+
     def key_up(self, key):
-        sent = self.prefix.run([self.sendkey, "--up", key], timeout=60)
-        self.assertEqual(sent.returncode, 0, sent.stdout + sent.stderr)
+        self.send_key("--up", key)
 
     def driver(self, process=None):
         alive = (lambda: process.poll() is None) if process is not None else (lambda: True)
@@ -175,15 +185,18 @@ class GameCase(kzwine.ScenarioCase):
         that the picture follows a brief moment at once)."""
         return Shot(kzwine.output_dir() / name, rect or self.client_rect())
 
-    def shot_during(self, process, count, phase, passes, name, rect, what, seconds=600):
-        """A screenshot of the match's (phase, sub-phase), among the trace's
-        lines after the first `count`: taken once the sub-phase has run
-        `passes` passes, or else the last one taken while the trace still
-        showed it. A press of the computer's racket button ends the loser's
-        close-up and, after a second, the winner's celebration, so on a
-        loaded machine a sub-phase may end within a few passes."""
+    def shot_during(self, process, count, phases, passes, name, rect, what, seconds=600, brief=False):
+        """A screenshot while the match is in one of `phases` ((phase,
+        sub-phase) pairs), among the trace's lines after the first `count`:
+        taken once they have run `passes` passes, or else the last one taken
+        while the trace still showed them. A press of the computer's racket
+        button ends the loser's close-up and, after a second, the winner's
+        celebration, so on a loaded machine a sub-phase may end within a few
+        passes. `brief`: the phases may be over before a first screenshot
+        (the loser's close-up can last a few frames); that screenshot is
+        answered then, showing what followed them."""
         def shown(frame):
-            return (frame.phase, frame.sub) == phase
+            return (frame.phase, frame.sub) in phases
 
         def first_frame():
             return next((f for f in match_frames(self.lines()[count:]) if shown(f)), None)
@@ -195,6 +208,8 @@ class GameCase(kzwine.ScenarioCase):
             shot = Shot(kzwine.output_dir() / f"{turn % 2}-{name}", rect)
             frames = match_frames(self.lines()[count:])
             if not frames or not shown(frames[-1]):
+                if kept is None and brief:
+                    kept = shot
                 break
             kept = shot
             if frames[-1].pass_number >= first.pass_number + passes:
@@ -206,12 +221,12 @@ class GameCase(kzwine.ScenarioCase):
             kept.path.with_name(f"{turn}-{name}").unlink(missing_ok=True)
         return kept
 
-    def shot_until(self, name, looks_right, seconds=120):
+    def shot_until(self, name, looks_right, seconds=120, rect=None):
         """Screenshots until looks_right(shot) holds (the wipe or the
         camera may still be on its way on a loaded machine); the last one."""
         end = time.monotonic() + seconds
         while True:
-            shot = self.shot(name)
+            shot = self.shot(name, rect)
             if looks_right(shot) or time.monotonic() >= end:
                 return shot
             time.sleep(1.0)

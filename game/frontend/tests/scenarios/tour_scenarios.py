@@ -88,7 +88,10 @@ class Tour(gamerun.GameCase):
         """A screenshot cut to the game's client area, kept for the sheet."""
         if self.rect is None:
             self.rect = self.client_rect()
-        self.keep(gamerun.Shot(kzwine.output_dir() / f"{self.label}-{name}.png", self.rect), what)
+        # On a loaded machine the display may still show an earlier frame
+        # (the opening's logo under the title): look again, bounded.
+        path = f"{self.label}-{name}.png"
+        self.keep(self.shot_until(path, lambda shot: shot.colours() > 16, 60, self.rect), what)
 
     def keep(self, shot, what):
         """A screenshot cut to the game's client area, kept for the sheet."""
@@ -234,7 +237,7 @@ class Tour(gamerun.GameCase):
         match_shot(phase(6, 3), "match-won", "the match won")
         # The celebration may end a second after it began (the computer's
         # racket button): shot while the trace shows it.
-        self.keep(self.shot_during(self.process, self.mark, (6, 5), SETTLE_PASSES, f"{self.label}-celebration.png",
+        self.keep(self.shot_during(self.process, self.mark, {(6, 5)}, SETTLE_PASSES, f"{self.label}-celebration.png",
                                    self.rect, "the winner's celebration"), "the winner's celebration")
         self.mark = len(self.lines())
         kzwine.wait_for(lambda: self.lines() and MENU in self.lines()[-1] or self.process.poll() is not None, 120,
