@@ -203,7 +203,8 @@ class SetupRun(kzwine.ScenarioCase):
         kzwine.wait_for(lambda: not copies[0].parent.exists(), 60, "the copy's folder to go")
         self.assertEqual(held.read_bytes(), b"new")
         self.assertFalse((target / "a.tx_").exists())
-        self.assertEqual(self.prefix.reg_dword(KEY, "Done"), 1)
+        # The second stage writes its values as it goes: wait for them.
+        kzwine.wait_for(lambda: self.prefix.reg_dword(KEY, "Done") == 1, 120, "the second stage's registry value")
         self.assertTrue((target / "regstub.dll.registered").exists())
         self.assertFalse(any(p.name.upper().startswith("SFX") for p in windows_temp.iterdir()))
         self.assertTrue(windows_temp.is_dir())

@@ -233,7 +233,7 @@ class SetupWizard(kzwine.ScenarioCase):
 
     def test_cancel_on_the_finish_page_asks_nothing(self):
         self.script(["progress", "finish"])
-        walk = Walk(self.prefix, ["page", "press:cancel", "gone"])
+        walk = Walk(self.prefix, ["page:6", "press:cancel", "gone"])
         setup = self.start_setup()
         self.assertIsNone(walk.finished(), walk.lines())
         # A question would hold the program: it ends at once.

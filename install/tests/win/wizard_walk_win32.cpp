@@ -5,6 +5,8 @@
 // other, and logs what it saw (UTF-8, tab-separated fields):
 //
 //   page                 waits for a page other than the last one read, reads it
+//   page:INDEX           the same for the page of that index (the pages before
+//                        it, such as a long install's progress, go unread)
 //   reread               reads the current page again after a second
 //   edit:ID:TEXT         sets the text of a control of the current page
 //   check:ID             ticks the check box ID of the current page
@@ -156,6 +158,12 @@ bool newPage(void *) {
     return true;
 }
 
+bool newPageOfIndex(void *index) {
+    HWND page = currentPage(sheet());
+    if (page == nullptr || GetWindowLongPtrW(page, DWLP_USER) != *static_cast<LONG_PTR *>(index)) return false;
+    return newPage(nullptr);
+}
+
 bool sheetGone(void *) {
     return sheet() == nullptr;
 }
@@ -203,7 +211,11 @@ void logPause(const std::wstring &name) {
 bool step(const std::wstring &s) {
     const size_t colon = s.find(L':');
     const std::wstring verb = s.substr(0, colon), rest = colon == std::wstring::npos ? L"" : s.substr(colon + 1);
-    if (verb == L"page") return waitFor(newPage, nullptr);
+    if (verb == L"page" && colon == std::wstring::npos) return waitFor(newPage, nullptr);
+    if (verb == L"page") {
+        LONG_PTR index = _wtoi(rest.c_str());
+        return waitFor(newPageOfIndex, &index);
+    }
     if (verb == L"reread") {
         Sleep(1000);
         HWND page = currentPage(sheet());

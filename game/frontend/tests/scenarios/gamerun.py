@@ -169,6 +169,26 @@ class GameCase(kzwine.ScenarioCase):
         except keydrive.KeyDriveError as e:
             self.fail(str(e))
 
+    def choose(self, key, text, what, ready, since):
+        """press_to(key, text) on the screen `ready`, unless the trace's
+        lines after the first `since` show `text` first: a selection
+        screen's countdown chooses by itself when it runs out, which a
+        loaded machine may let happen before the press."""
+        def shown():
+            return any(text in line for line in self.lines()[since:])
+
+        def ready_now():
+            lines = self.lines()
+            return bool(lines) and ready in keydrive.screen(lines[-1]) and keydrive.takes_keys(lines[-1])
+        kzwine.wait_for(lambda: shown() or ready_now(), 120, what)
+        if shown():
+            return
+        try:
+            self.driver().press(key, lambda lines: any(text in line for line in lines), what, ready=ready)
+        except keydrive.KeyDriveError as e:
+            if not shown():
+                self.fail(str(e))
+
     def press_to(self, key, text, what, ready=" sub 1", seconds=120):
         """press() until a line holding `text` follows."""
         self.press(key, lambda lines: any(text in line for line in lines), what, ready=ready, seconds=seconds)

@@ -165,9 +165,10 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
         # The story: its court, player 0's character (the computer picks
         # player 1's), the presentation and the match.
         self.press_to(DOWN, "item 1 ", "the story's menu item", ready=MENU)
+        since = len(self.lines())
         self.press_to(RETURN, "state 13 sub 1", "the story's court")
-        self.press_to(RETURN, "state 12 sub 1", "the story's character")
-        self.press_to(RETURN, "state 22", "the court's presentation")
+        self.choose(RETURN, "state 12 sub 1", "the story's character", "state 13 sub 1", since)
+        self.choose(RETURN, "state 22", "the court's presentation", "state 12 sub 1", since)
         kzwine.wait_for(lambda: any(f.phase == 1 for f in gamerun.match_frames(self.lines()))
                         or game.poll() is not None, 300, "the story match in play")
         self.assertIsNone(game.poll(), "the game ended before the match")
