@@ -50,10 +50,16 @@ void sendScanCode(WORD code, bool up) {
 
 int main(int argc, char **argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: kzsendkey SCANCODE[,SCANCODE...] [HOLD_MS]\n");
+        std::fprintf(stderr, "usage: kzsendkey SCANCODE [HOLD_MS] | --down|--up SCANCODE | --rect\n");
         return 3;
     }
-    HWND window = FindWindowA("RwAppClass", nullptr);
+    // On a loaded machine Wine may answer a moment late: ask again for a
+    // few seconds before saying there is no window.
+    HWND window = nullptr;
+    for (int attempt = 0; attempt < 20 && window == nullptr; attempt++) {
+        window = FindWindowA("RwAppClass", nullptr);
+        if (window == nullptr) Sleep(250);
+    }
     if (window == nullptr) return 1;
     if (std::strcmp(argv[1], "--rect") == 0) {
         POINT origin = {0, 0};

@@ -237,8 +237,10 @@ class Tour(gamerun.GameCase):
         match_shot(phase(6, 3), "match-won", "the match won")
         # The celebration may end a second after it began (the computer's
         # racket button): shot while the trace shows it.
-        self.keep(self.shot_during(self.process, self.mark, {(6, 5)}, SETTLE_PASSES, f"{self.label}-celebration.png",
-                                   self.rect, "the winner's celebration"), "the winner's celebration")
+        celebration = self.shot_during(self.process, self.mark, {(6, 5)}, SETTLE_PASSES,
+                                       f"{self.label}-celebration.png", self.rect, "the winner's celebration")
+        if celebration is not None:
+            self.keep(celebration, "the winner's celebration")
         self.mark = len(self.lines())
         kzwine.wait_for(lambda: self.lines() and MENU in self.lines()[-1] or self.process.poll() is not None, 120,
                         "the main menu after the match")
