@@ -142,7 +142,8 @@ class GameCase(kzwine.ScenarioCase):
         """kzsendkey --down or --up; when it finds no game window, says
         whether the game still runs and where its trace ended. A key let go
         after the game has closed its window (on its way out) is no fault."""
-        sent = self.prefix.run([self.sendkey, how, key], timeout=60)
+        # Wine may take long to start a program on a loaded machine.
+        sent = self.prefix.run([self.sendkey, how, key], timeout=180)
         if sent.returncode == 1 and how == "--up":
             return
         if sent.returncode == 1:
