@@ -185,6 +185,19 @@ class Prefix:
         return int(got[1], 16) & 0xFFFFFFFF
 
 
+def sections(text):
+    """A listing of "[name]" lines, each followed by its rows (as
+    kzlauncher-expect prints them): {name line: [rows]}."""
+    found, current = {}, None
+    for line in text.splitlines():
+        if line.startswith("["):
+            current = line
+            found[current] = []
+        elif current is not None:
+            found[current].append(line)
+    return found
+
+
 # ---- Dialog helper -------------------------------------------------------------
 
 class Dialog:

@@ -13,11 +13,13 @@
 // --data-help lists the fields).
 // Exit status 0 when every file was written (or none is missing), 1
 // otherwise, 2 for bad usage.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "kzcontent.h"
 #include "kzdatafile.h"
@@ -46,13 +48,6 @@ struct Wanted {
         return false;
     }
 };
-
-bool isProgramFile(const char *fileName) {
-    for (const std::string &name : kzProgramFileNames()) {
-        if (name == fileName) return true;
-    }
-    return false;
-}
 
 // Makes one row, saying which file it wrote or that it failed.
 int makeRow(const char *folder, const char *fileName, bool made) {
@@ -130,8 +125,11 @@ int main(int argc, char **argv) {
     int status = 0;
     RwInt32 count = 0;
     const KzContentItem *table = kzContentTable(&count);
+    const std::vector<std::string> programFiles = kzProgramFileNames();
     for (RwInt32 i = 0; i < count; ++i) {
-        if (!wanted(table[i].fileName, isProgramFile(table[i].fileName))) continue;
+        const bool programFile =
+            std::find(programFiles.begin(), programFiles.end(), table[i].fileName) != programFiles.end();
+        if (!wanted(table[i].fileName, programFile)) continue;
         status |= makeRow(folder, table[i].fileName, kzContentMake(folder, table[i].fileName) != FALSE);
     }
     for (const KzGameItem &item : kzGameContentTable()) {

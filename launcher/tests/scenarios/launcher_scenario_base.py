@@ -28,15 +28,8 @@ def sample_content(prefix):
     return _content
 
 
-def parse_sections(text):
-    sections, current = {}, None
-    for line in text.splitlines():
-        if line.startswith("["):
-            current = line
-            sections[current] = []
-        elif current is not None:
-            sections[current].append(line)
-    return sections
+# kzlauncher-expect's listing, read by the harness's own reader.
+parse_sections = kzwine.sections
 
 
 class LauncherCase(kzwine.ScenarioCase):
@@ -87,7 +80,7 @@ class LauncherCase(kzwine.ScenarioCase):
         if tp is not None:
             args += ["--tp", tp]
         r = self.prefix.run(args, check=True)
-        return parse_sections(r.stdout.replace("\r\n", "\n"))
+        return parse_sections(r.stdout)
 
     def results_dialog(self, dialogs):
         found = [d for d in dialogs if d.has(1003)]

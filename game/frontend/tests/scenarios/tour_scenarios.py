@@ -85,7 +85,7 @@ class Tour(gamerun.GameCase):
         self.keep_shot(name, f"{what} in {LANGUAGES[self.language]}")
 
     def keep_shot(self, name, what):
-        """A screenshot cut to the game's client area, kept for the sheet."""
+        """A screenshot of the game as it is now, kept for the sheet."""
         if self.rect is None:
             self.rect = self.client_rect()
         # On a loaded machine the display may still show an earlier frame

@@ -207,7 +207,7 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
         self.prefix.install(folder / "data" / "VXLData.tad", "kzharness/VXLData.tad")
         expect = self.prefix.run([kzwine.program("expect"), self.prefix.c_path("kzharness/VXLData.tad"),
                                   "--userid", 4711, "--lang", 0], check=True)
-        expected = setup_stub_scenarios.sections(expect.stdout)
+        expected = kzwine.sections(expect.stdout)
         self.assertEqual(results.rows[1003], expected["[1003]"])
         self.assertEqual(results.rows[1005], expected["[1005]"])
         self.assertNotIn(NOBODY_BEATEN, results.rows[1003])

@@ -273,16 +273,4 @@ class Delivery(WizardSteps, kzwine.ScenarioCase):
         """What the launcher's portable core shows and sends for the fixture."""
         r = self.prefix.run([kzwine.program("expect"), self.prefix.c_path("kzfixture/VXLData.tad"), "--userid",
                              userid, "--lang", lang], check=True)
-        return sections(r.stdout)
-
-
-def sections(text):
-    """kzlauncher-expect's output: "[name]" lines, each followed by its rows."""
-    found, current = {}, None
-    for line in text.replace("\r\n", "\n").splitlines():
-        if line.startswith("["):
-            current = line
-            found[current] = []
-        elif current is not None:
-            found[current].append(line)
-    return found
+        return kzwine.sections(r.stdout)
