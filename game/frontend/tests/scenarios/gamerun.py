@@ -25,6 +25,8 @@ DEVICE_DIALOG = "by the Kelzamar team"
 from keydrive import BACKSPACE, DOWN, ESCAPE, LEFT, RETURN, RIGHT, UP  # noqa: E402,F401
 TITLE = "state 5 sub 1"
 MENU = "state 6 sub 1"
+# Starts of kzsendkey for one key before a missing window is a fault.
+SEND_ATTEMPTS = 3
 
 MATCH_LINE = re.compile(r"^pass (\d+) state 20 sub \d+ phase (\d+) (\d+) "
                         r"p0 (-?[\d.]+) (-?[\d.]+) (-?[\d.]+) energy (-?\d+) won (\d+) "
@@ -141,18 +143,32 @@ class GameCase(kzwine.ScenarioCase):
     def send_key(self, how, key):
         """kzsendkey --down or --up; when it finds no game window, says
         whether the game still runs and where its trace ended. A key let go
-        after the game has closed its window (on its way out) is no fault."""
-        # Wine may take long to start a program on a loaded machine.
-        sent = self.prefix.run([self.sendkey, how, key], timeout=180)
-        if sent.returncode == 1 and how == "--up":
-            return
-        if sent.returncode == 1:
-            process = getattr(self, "process", None)
+        after the game has closed its window (on its way out) is no fault.
+        On a loaded machine Wine now and then fails to start the helper, or
+        the helper's lookup misses a window that is there: while the game
+        runs, the helper is started again, a few times."""
+        process = getattr(self, "process", None)
+
+        def running():
+            return process is None or process.poll() is None
+        for attempt in range(SEND_ATTEMPTS):
+            # Wine may take long to start a program on a loaded machine.
+            sent = self.prefix.run([self.sendkey, how, key], timeout=180)
+            if sent.returncode == 0:
+                return
+            if sent.returncode == 1 and how == "--up":
+                return
+            if sent.returncode not in (1, 2) or not running():
+                break
+            time.sleep(2)
+        if sent.returncode == 1 and "no game window" in sent.stdout:
             state = "unknown" if process is None else ("running" if process.poll() is None
                                                        else f"ended with {process.returncode}")
             last = self.lines()[-1] if self.lines() else "no trace"
-            self.fail(f"no game window for {how} {key}: the game is {state}, its trace ends with \"{last}\"")
-        self.assertEqual(sent.returncode, 0, sent.stdout + sent.stderr)
+            self.fail(f"no game window for {how} {key} after {attempt + 1} tries: the game is {state}, "
+                      f"its trace ends with \"{last}\"")
+        self.fail(f"kzsendkey {how} {key} exited with {sent.returncode} after {attempt + 1} tries "
+                  f"(2: the window never had the keyboard focus): {sent.stdout} {sent.stderr}")
 
     def key_down(self, key):
         self.send_key("--down", key)
@@ -198,10 +214,15 @@ class GameCase(kzwine.ScenarioCase):
         self.press(key, lambda lines: any(text in line for line in lines), what, ready=ready, seconds=seconds)
 
     def client_rect(self):
-        rect = self.prefix.run([self.sendkey, "--rect"], timeout=60)
-        found = re.search(r"client-rect: (-?\d+) (-?\d+) (\d+) (\d+)", rect.stdout)
-        self.assertIsNotNone(found, rect.stdout + rect.stderr)
-        return tuple(int(v) for v in found.groups())
+        """The game window's client rectangle on the screen (left, top,
+        width, height); asked again, a few times, as send_key does."""
+        for _ in range(SEND_ATTEMPTS):
+            rect = self.prefix.run([self.sendkey, "--rect"], timeout=180)
+            found = re.search(r"client-rect: (-?\d+) (-?\d+) (\d+) (\d+)", rect.stdout)
+            if found:
+                return tuple(int(v) for v in found.groups())
+            time.sleep(2)
+        self.fail(f"kzsendkey --rect exited with {rect.returncode}: {rect.stdout} {rect.stderr}")
 
     def shot(self, name, rect=None):
         """A screenshot of the display kept in the output folder, cut to

@@ -5,7 +5,6 @@ the program ends with exit code 0; and the same game started by the
 launcher in the stub game's place. The trace file (KZ_TRACE) tells the
 scenario which state the game is in."""
 import os
-import re
 import shutil
 import subprocess
 import time
@@ -81,10 +80,7 @@ class Game(gamerun.GameCase):
 
         # The wipe opens on the menu with item 0 highlighted; on a loaded
         # machine it takes longer, so look again until the highlight shows.
-        rect = self.prefix.run([self.sendkey, "--rect"], timeout=60)
-        found = re.search(r"client-rect: (-?\d+) (-?\d+) (\d+) (\d+)", rect.stdout)
-        self.assertIsNotNone(found, rect.stdout + rect.stderr)
-        left, top, width, height = (int(v) for v in found.groups())
+        left, top, width, height = self.client_rect()
         out = kzwine.output_dir()
         out.mkdir(parents=True, exist_ok=True)
         for _ in range(60):
@@ -115,7 +111,6 @@ class Game(gamerun.GameCase):
 
     def test_title_then_backspace_ends_the_program(self):
         game = self.game_folder()
-        sendkey = self.sendkey
         self.prefix.install(kzwine.program("game"), "Game/Kelzamar.exe")
         helper = kzwine.DialogHelper(self.prefix, ["--choose", DEVICE_DIALOG + "=1001:(Window)",
                                                    "--press", DEVICE_DIALOG + "=1"])
@@ -135,10 +130,7 @@ class Game(gamerun.GameCase):
 
         # The title on the display once the wipe has opened; on a loaded
         # machine that takes longer, so look again until the text shows.
-        rect = self.prefix.run([sendkey, "--rect"], timeout=60)
-        found = re.search(r"client-rect: (-?\d+) (-?\d+) (\d+) (\d+)", rect.stdout)
-        self.assertIsNotNone(found, rect.stdout + rect.stderr)
-        left, top, width, height = (int(v) for v in found.groups())
+        left, top, width, height = self.client_rect()
         self.assertEqual((width, height), (640, 480))
         for _ in range(60):
             shot = screenshot.capture(str(out / "title.png"))
@@ -205,7 +197,9 @@ class Game(gamerun.GameCase):
                                                    "--press", DEVICE_DIALOG + "=1", "--press", "id:1003=1001"])
         launcher = self.prefix.start([self.prefix.c_path("Game/Launcher.exe")], cwd=game)
         kzwine.wait_for(lambda: TITLE in self.trace() or launcher.poll() is not None, 600, "the title screen")
-        self.assertIn(TITLE, self.trace())
+        self.assertIn(TITLE, self.trace(),
+                      f"the launcher ended with {launcher.returncode} before the game's title; the dialogs seen: "
+                      f"{[d.caption for d in helper.dialogs()]}; the game's trace: {self.trace()[-300:]!r}")
         self.assertTrue((game / "Kelzamar.exe").exists())
         self.leave_with_backspace()
         kzwine.wait_for(lambda: launcher.poll() is not None, 180, "the launcher's end")

@@ -60,7 +60,12 @@ int main(int argc, char **argv) {
         window = FindWindowA("RwAppClass", nullptr);
         if (window == nullptr) Sleep(250);
     }
-    if (window == nullptr) return 1;
+    if (window == nullptr) {
+        // Said on the output: an exit code of 1 alone may also be Wine's own
+        // when it could not start the program.
+        std::printf("no game window\n");
+        return 1;
+    }
     if (std::strcmp(argv[1], "--rect") == 0) {
         POINT origin = {0, 0};
         ClientToScreen(window, &origin);
