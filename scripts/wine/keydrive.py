@@ -59,6 +59,24 @@ def wait_for(test, seconds, alive=lambda: True, interval=0.25):
         time.sleep(interval)
 
 
+# Starts of kzsendkey for one request before a missing window is a fault.
+SEND_ATTEMPTS = 3
+
+
+def run_sendkey(run, alive):
+    """run() starts kzsendkey once and answers its CompletedProcess. On a
+    loaded machine Wine now and then fails to start the helper, or the
+    helper's lookup misses a window that is there (exit 1, "no game
+    window") or its focus (exit 2): while alive() says the game runs, the
+    helper is started again, a few times; a helper that failed so sent no
+    key. Answers the last CompletedProcess and how many starts it took."""
+    for attempt in range(1, SEND_ATTEMPTS + 1):
+        sent = run()
+        if sent.returncode not in (1, 2) or not alive() or attempt == SEND_ATTEMPTS:
+            return sent, attempt
+        time.sleep(2)
+
+
 class KeyDriver:
     """lines(): the trace's lines so far; key_down(key), key_up(key): the
     key pressed and let go in the game's window; alive(): False once the

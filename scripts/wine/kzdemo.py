@@ -15,7 +15,6 @@ import argparse
 import os
 import subprocess
 import sys
-import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
@@ -50,14 +49,9 @@ def main():
             return False
 
     def send(*words):
-        # Wine on a loaded machine now and then misses the window or the
-        # focus once: the helper is started again, a few times.
-        for _ in range(3):
-            sent = subprocess.run([args.wine, args.sendkey, *words], stdin=subprocess.DEVNULL,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=180)
-            if sent.returncode not in (1, 2) or not alive():
-                break
-            time.sleep(2)
+        sent, _ = keydrive.run_sendkey(
+            lambda: subprocess.run([args.wine, args.sendkey, *words], stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=180), alive)
         if sent.returncode != 0:
             raise keydrive.KeyDriveError(f"kzsendkey {' '.join(words)} failed (exit {sent.returncode}: "
                                          "no game window, or it never had the keyboard focus)")

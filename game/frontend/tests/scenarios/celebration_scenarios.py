@@ -56,10 +56,7 @@ class Celebration(gamerun.GameCase):
             self.press(RIGHT, lambda lines: any(f" court {shown} " not in line + " "
                                                 for line in lines if " state 13 " in line), "the next court")
         self.assertEqual(self.court_shown(), court)
-        since = len(self.lines())
-        self.press_to(RETURN, "state 12 sub 1", "the character selection")
-        self.choose(RETURN, "choosing 1", "the second player's character", "state 12 sub 1 choosing 0", since)
-        self.choose(RETURN, "state 22", "the court's presentation", "state 12 sub 1 choosing 1", since)
+        self.to_presentation("the second player's character")
         start = len(self.lines())
         rect = self.client_rect()
 

@@ -25,8 +25,6 @@ DEVICE_DIALOG = "by the Kelzamar team"
 from keydrive import BACKSPACE, DOWN, ESCAPE, LEFT, RETURN, RIGHT, UP  # noqa: E402,F401
 TITLE = "state 5 sub 1"
 MENU = "state 6 sub 1"
-# Starts of kzsendkey for one key before a missing window is a fault.
-SEND_ATTEMPTS = 3
 
 MATCH_LINE = re.compile(r"^pass (\d+) state 20 sub \d+ phase (\d+) (\d+) "
                         r"p0 (-?[\d.]+) (-?[\d.]+) (-?[\d.]+) energy (-?\d+) won (\d+) "
@@ -141,33 +139,23 @@ class GameCase(kzwine.ScenarioCase):
         self.assertIn(TITLE, self.trace(), "the program ended before its title screen")
 
     def send_key(self, how, key):
-        """kzsendkey --down or --up; when it finds no game window, says
+        """kzsendkey --down or --up, started again while the game runs as
+        keydrive.run_sendkey says; when it finds no game window, says
         whether the game still runs and where its trace ended. A key let go
-        after the game has closed its window (on its way out) is no fault.
-        On a loaded machine Wine now and then fails to start the helper, or
-        the helper's lookup misses a window that is there: while the game
-        runs, the helper is started again, a few times."""
+        after the game has closed its window (on its way out) is no fault."""
         process = getattr(self, "process", None)
-
-        def running():
-            return process is None or process.poll() is None
-        for attempt in range(SEND_ATTEMPTS):
-            # Wine may take long to start a program on a loaded machine.
-            sent = self.prefix.run([self.sendkey, how, key], timeout=180)
-            if sent.returncode == 0:
-                return
-            if sent.returncode == 1 and how == "--up":
-                return
-            if sent.returncode not in (1, 2) or not running():
-                break
-            time.sleep(2)
+        # Wine may take long to start a program on a loaded machine.
+        sent, tries = keydrive.run_sendkey(lambda: self.prefix.run([self.sendkey, how, key], timeout=180),
+                                           lambda: process is None or process.poll() is None)
+        if sent.returncode == 0 or (sent.returncode == 1 and how == "--up"):
+            return
         if sent.returncode == 1 and "no game window" in sent.stdout:
             state = "unknown" if process is None else ("running" if process.poll() is None
                                                        else f"ended with {process.returncode}")
             last = self.lines()[-1] if self.lines() else "no trace"
-            self.fail(f"no game window for {how} {key} after {attempt + 1} tries: the game is {state}, "
+            self.fail(f"no game window for {how} {key} after {tries} tries: the game is {state}, "
                       f"its trace ends with \"{last}\"")
-        self.fail(f"kzsendkey {how} {key} exited with {sent.returncode} after {attempt + 1} tries "
+        self.fail(f"kzsendkey {how} {key} exited with {sent.returncode} after {tries} tries "
                   f"(2: the window never had the keyboard focus): {sent.stdout} {sent.stderr}")
 
     def key_down(self, key):
@@ -209,20 +197,30 @@ class GameCase(kzwine.ScenarioCase):
             if not shown():
                 self.fail(str(e))
 
+    def to_presentation(self, second):
+        """From the court selection: the court taken, a character for each
+        player (`second` names who chooses the other), the court's
+        presentation; either choice may be the countdown's."""
+        since = len(self.lines())
+        self.press_to(RETURN, "state 12 sub 1", "the character selection")
+        self.choose(RETURN, "choosing 1", second, "state 12 sub 1 choosing 0", since)
+        self.choose(RETURN, "state 22", "the court's presentation", "state 12 sub 1 choosing 1", since)
+
     def press_to(self, key, text, what, ready=" sub 1", seconds=120):
         """press() until a line holding `text` follows."""
         self.press(key, lambda lines: any(text in line for line in lines), what, ready=ready, seconds=seconds)
 
     def client_rect(self):
         """The game window's client rectangle on the screen (left, top,
-        width, height); asked again, a few times, as send_key does."""
-        for _ in range(SEND_ATTEMPTS):
-            rect = self.prefix.run([self.sendkey, "--rect"], timeout=180)
-            found = re.search(r"client-rect: (-?\d+) (-?\d+) (\d+) (\d+)", rect.stdout)
-            if found:
-                return tuple(int(v) for v in found.groups())
-            time.sleep(2)
-        self.fail(f"kzsendkey --rect exited with {rect.returncode}: {rect.stdout} {rect.stderr}")
+        width, height); asked again as send_key does."""
+        process = getattr(self, "process", None)
+        rect, tries = keydrive.run_sendkey(lambda: self.prefix.run([self.sendkey, "--rect"], timeout=180),
+                                           lambda: process is None or process.poll() is None)
+        found = re.search(r"client-rect: (-?\d+) (-?\d+) (\d+) (\d+)", rect.stdout)
+        if found is None:
+            self.fail(f"kzsendkey --rect exited with {rect.returncode} after {tries} tries: "
+                      f"{rect.stdout} {rect.stderr}")
+        return tuple(int(v) for v in found.groups())
 
     def shot(self, name, rect=None):
         """A screenshot of the display kept in the output folder, cut to

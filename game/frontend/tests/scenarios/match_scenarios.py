@@ -52,10 +52,7 @@ class Match(gamerun.GameCase):
         # a character for each player.
         self.press_to(LEFT, "players 1", "one player")
         self.press_to(RETURN, "state 13 sub 1", "the court selection")
-        since = len(self.lines())
-        self.press_to(RETURN, "state 12 sub 1", "the character selection")
-        self.choose(RETURN, "choosing 1", "the second player's character", "state 12 sub 1 choosing 0", since)
-        self.choose(RETURN, "state 22", "the court's presentation", "state 12 sub 1 choosing 1", since)
+        self.to_presentation("the second player's character")
         # The presentation, the versus screen and the match run by
         # themselves.
         kzwine.wait_for(lambda: any(f.phase == 1 for f in gamerun.match_frames(self.lines()))
