@@ -43,6 +43,14 @@ def screen(line):
     return text.replace(" quiet", "")
 
 
+def whole_lines(text):
+    """The trace's lines that the game has finished writing: a last piece
+    without its newline (the game writing the next pass, or the reader
+    between two of its writes) is left out, so that no step reads a line
+    cut short as a new screen."""
+    return text.split("\n")[:-1]
+
+
 def takes_keys(line):
     return line.startswith("pass ") and not line.rstrip().endswith(" quiet")
 

@@ -37,7 +37,7 @@ def main():
 
     def lines():
         try:
-            return trace.read_text(errors="replace").splitlines()
+            return keydrive.whole_lines(trace.read_text(errors="replace"))
         except OSError:
             return []
 

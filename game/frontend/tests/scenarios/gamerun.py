@@ -108,7 +108,8 @@ class GameCase(kzwine.ScenarioCase):
         return self.trace_file.read_text(errors="replace") if self.trace_file.exists() else ""
 
     def lines(self):
-        return self.trace().splitlines()
+        """The trace's whole lines (keydrive.whole_lines)."""
+        return keydrive.whole_lines(self.trace())
 
     def game_folder(self):
         """C:\\Game with the generated content and the trace file named."""
@@ -251,7 +252,7 @@ class GameCase(kzwine.ScenarioCase):
             # The trace's last whole line, whatever it is (the game may be
             # writing the next): once the match has ended the front end's
             # lines follow its last frame.
-            frames = match_frames(self.trace().split("\n")[:-1][-1:])
+            frames = match_frames(self.lines()[-1:])
             if not frames or not shown(frames[-1]):
                 break
             kept = shot

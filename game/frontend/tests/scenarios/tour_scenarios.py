@@ -50,7 +50,7 @@ class Tour(gamerun.GameCase):
 
     def last_line(self):
         """The trace's last whole line (the game may be writing the next)."""
-        whole = self.trace().split("\n")[:-1]
+        whole = self.lines()
         return whole[-1] if whole else ""
 
     def menu_item(self):

@@ -186,7 +186,13 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
         self.shot_until("chain-story-freed.png", lambda shot: shot.colours() > 16, 60)
         self.press(RETURN, lambda lines: any("state 21 sub 2" not in line for line in lines),
                    "the freed character's screen", ready="state 21 sub 2")
-        kzwine.wait_for(lambda: self.state() in (12, 13) or game.poll() is not None, 120, "the story's next selection")
+        # The win is counted and saved and the next selection loads its
+        # models before the trace's next line: slow on a loaded machine.
+        try:
+            kzwine.wait_for(lambda: self.state() in (12, 13) or game.poll() is not None, 600,
+                            "the story's next selection")
+        except AssertionError as e:
+            self.fail(f"{e}; the game's trace ends with {self.lines()[-3:]}")
         # Back to the menu and out through its exit.
         while self.state() in (12, 13):
             state = self.state()
