@@ -132,10 +132,10 @@ class Packager(kzwine.ScenarioCase):
     def run_package(self, rules=(), name="Kelzamar.exe", timeout=180, debug=False):
         helper = kzwine.DialogHelper(self.prefix, list(rules))
         if debug:
-            self.prefix.env["WINEDEBUG"] = "+debugstr"
+            self.prefix.env["WINEDEBUG"] = kzwine.WINE_DEBUG + ",+debugstr"
         start = int(time.time())
         r = self.prefix.run([self.prefix.c_path("Dl/" + name)], cwd=self.dl, timeout=timeout)
-        self.prefix.env["WINEDEBUG"] = "-all"
+        self.prefix.env["WINEDEBUG"] = kzwine.WINE_DEBUG
         return r, helper, start, int(time.time())
 
     def box_texts(self, helper):

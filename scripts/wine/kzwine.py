@@ -5,6 +5,7 @@ recorder and stub game that stand beside the program under test.
 Scenario scripts import this module; scripts/wine/run-scenario runs them
 (see README.md)."""
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -52,36 +53,153 @@ def template():
     return Path(t)
 
 
+# Wine's own error channel stays on in every prefix, into a log beside the
+# case's results, so a failure names its cause.
+WINE_DEBUG = "-all,err+all"
+
+# Wine's own programs, and the harness's helpers: a start of one that Wine
+# failed is repeated, since it changes nothing the case relies on.
+WINE_PROGRAMS = {"reg", "regedit", "start", "wineboot", "cmd"}
+
+# A line Wine writes itself: its debug channels ("0024:err:win:..."), its
+# loader's and its server's messages.
+WINE_LINE = re.compile(r"^(?:[0-9a-f]{4,}:)?(?:(?:err|fixme|warn|trace):[\w-]*:|wine: |wine client error)")
+# Of those, the ones that say Wine did not start the program or give it its
+# desktop, rather than the program answering for itself.
+WINE_START_FAILURE = re.compile(
+    r"^(?:[0-9a-f]{4,}:)?(?:err:(?:environ|process|win|winediag|server|sync|module|explorer):|wine: |wine client error)")
+
+# Registry value types as the harness names them, and as reg prints them.
+REG_TYPES = {"REG_NONE": 0, "REG_SZ": 1, "REG_EXPAND_SZ": 2, "REG_BINARY": 3, "REG_DWORD": 4,
+             "REG_MULTI_SZ": 7, "REG_QWORD": 11}
+REG_NAMES = {number: name for name, number in REG_TYPES.items()}
+
+# Bumped by wait_for at each look: a registry read inside a wait sees the
+# registry as it is then, not as an earlier read found it.
+_looks = [0]
+
+
+def program_name(first):
+    """The bare lower-case name of a command line's program: "reg" for
+    reg, C:\\x\\REG.EXE or /path/reg.exe."""
+    name = str(first).replace("\\", "/").rsplit("/", 1)[-1].lower()
+    return name[:-4] if name.endswith(".exe") else name
+
+
+def wine_lines(text):
+    """The lines of a program's error output that Wine wrote itself."""
+    return [line for line in text.splitlines() if WINE_LINE.match(line)]
+
+
+def start_failure(name, returncode, stdout, stderr, ran=None):
+    """Why Wine failed to start the program, or None when the program
+    answered itself (whatever its answer was). `ran`, when given, says
+    whether the program got as far as its own first step."""
+    if ran is not None:
+        return None if ran() else "the program never began (no start mark)"
+    if returncode == 0:
+        return None
+    for line in stderr.splitlines():
+        if WINE_START_FAILURE.match(line):
+            return line.strip()
+    # reg always says something, so an exit with no word at all is Wine's,
+    # not reg's.
+    if name == "reg" and not stdout.strip() and not any(not WINE_LINE.match(l) for l in stderr.splitlines()):
+        return f"exit {returncode} with no output"
+    return None
+
+
+def _reg_data(kind, data):
+    """A value's raw bytes from reg add's spelling of its data."""
+    if kind in ("REG_SZ", "REG_EXPAND_SZ"):
+        return (str(data) + "\0").encode("utf-16-le")
+    if kind == "REG_MULTI_SZ":
+        return "".join(part + "\0" for part in str(data).split("\\0") if part).encode("utf-16-le") + b"\0\0"
+    if kind in ("REG_DWORD", "REG_QWORD"):
+        number = data if isinstance(data, int) else int(str(data), 0)
+        return (number & (0xFFFFFFFF if kind == "REG_DWORD" else 0xFFFFFFFFFFFFFFFF)).to_bytes(
+            4 if kind == "REG_DWORD" else 8, "little")
+    if kind in ("REG_BINARY", "REG_NONE"):
+        return bytes.fromhex(str(data))
+    raise ValueError(f"unknown registry type {kind}")
+
+
+def _reg_text(number, raw):
+    """A value's data as reg query prints it."""
+    if number in (1, 2):
+        return raw.decode("utf-16-le", "replace").split("\0", 1)[0]
+    if number == 7:
+        return "\\0".join(s for s in raw.decode("utf-16-le", "replace").split("\0") if s)
+    if number in (4, 11) and len(raw) in (4, 8):
+        return hex(int.from_bytes(raw, "little"))
+    return raw.hex().upper()
+
+
 class Prefix:
     """A fresh copy of the template prefix with its own wineserver and a
-    throwaway HOME. Use as a context manager, or call close()."""
+    throwaway HOME, fully started (wineboot done) before any program of the
+    case runs. Use as a context manager, or call close().
 
-    def __init__(self):
+    Every program starts through run() or start(); a start of one of
+    Wine's own programs or of the harness's helpers that Wine failed is
+    repeated (up to three times), and Wine's error channel for the whole
+    case goes to `wine_log`. Registry writes are kept and applied together
+    by one start of the kzreg helper before the next program runs or the
+    registry is read; reads in a row share one read of their keys."""
+
+    def __init__(self, name="prefix"):
         self.root = Path(tempfile.mkdtemp(prefix="kz-scenario."))
         self.path = self.root / "prefix"
         self.home = self.root / "home"
         self.home.mkdir()
+        self.wine_log = output_dir() / (re.sub(r"[^\w.-]", "_", name) + ".wine.log")
+        self.wine_log.write_text("")
         subprocess.run(["cp", "-a", "--reflink=auto", str(template()), str(self.path)], check=True)
         self.env = dict(os.environ)
         self.env.update({
             "WINEPREFIX": str(self.path),
             "WINEARCH": "win64",
-            "WINEDEBUG": "-all",
+            "WINEDEBUG": WINE_DEBUG,
             "WINELOADER": WINE,
             "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d",
             "HOME": str(self.home),
         })
         self.env.pop("KZ_WINE_TEMPLATE", None)
-        # A persistent server: programs start quickly and the registry
-        # stays in one place until close().
-        subprocess.run([WINESERVER, "-p"], env=self.env, check=True)
         self._started = []
+        self._orders = []       # registry orders not yet applied
+        self._reg_keys = set()  # keys this case wrote or read
+        self._reg_seen = None   # (moment, {key: None or {name: (type, bytes)}})
+        self.repeats = []       # (program, reason) for each start repeated
+        try:
+            self._start_server()
+            # The services that the first program of a prefix starts are up
+            # before the case's own first program, so its start is an
+            # ordinary one.
+            self.run(["wineboot"], timeout=300, check=True)
+        except BaseException:
+            self.close()
+            raise
 
     def __enter__(self):
         return self
 
     def __exit__(self, *exc):
         self.close()
+
+    def _start_server(self):
+        # A persistent server: programs start quickly and the registry
+        # stays in one place until close().
+        subprocess.run([WINESERVER, "-p"], env=self.env, check=True)
+
+    def restart_server(self):
+        """Stops the prefix's wineserver and starts it again (what it reads
+        only at its start, such as the drive types, is read anew); the
+        registry writes made so far are kept."""
+        self.flush_registry()
+        for flag in ("-k", "-w"):
+            subprocess.run([WINESERVER, flag], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self._start_server()
+        self.run(["wineboot"], timeout=300, check=True)
 
     def close(self):
         for p in self._started:
@@ -116,28 +234,75 @@ class Prefix:
 
     # ---- programs ----------------------------------------------------------
 
-    def run(self, args, cwd=None, timeout=120, check=False):
+    def _log(self, text):
+        with open(self.wine_log, "a", encoding="utf-8") as log:
+            log.write(text)
+
+    def run(self, args, cwd=None, timeout=120, check=False, attempts=None, ran=None):
         """Runs a Windows command line (a list; the first item a Unix or
         Windows path) and waits for it. Returns the CompletedProcess, its
-        output as text."""
+        output as text, with `wine_failure` set when Wine never started the
+        program. A start of Wine's own programs (reg, regedit, start,
+        wineboot, cmd) or of a kz helper that Wine failed, or that never
+        answered within `timeout`, is repeated `attempts` times in all
+        (three by default; once for any other program). `ran`: a callable
+        that tells whether the program began (its own mark)."""
+        self.flush_registry()
+        self._reg_seen = None
+        name = program_name(args[0])
+        repeatable = name in WINE_PROGRAMS or name.startswith("kz")
+        attempts = attempts or (3 if repeatable else 1)
+        for attempt in range(1, attempts + 1):
+            try:
+                r = self._run_once(args, cwd, timeout, attempt)
+                reason = start_failure(name, r.returncode, r.stdout, r.stderr, ran)
+            except subprocess.TimeoutExpired:
+                if not repeatable or attempt == attempts:
+                    self._log(f"   no answer within {timeout} s\n")
+                    raise
+                reason = f"no answer within {timeout} s"
+            if reason is None or attempt == attempts:
+                break
+            self.repeats.append((name, reason))
+            self._log(f"   repeated: {name}: {reason}\n")
+            time.sleep(2)
+        r.wine_failure = reason
+        if reason is not None:
+            self._log(f"   Wine did not start {name}: {reason}\n")
+        if check and r.returncode != 0:
+            why = f"Wine did not start it ({reason}); " if reason else ""
+            raise RuntimeError(f"{args} exited with {r.returncode}: {why}{r.stdout} {r.stderr[-3000:]}")
+        return r
+
+    def _run_once(self, args, cwd, timeout, attempt):
         # Output goes through files, not pipes: the wine services that the
         # first program of a prefix starts inherit its handles and would
         # keep a pipe open for ever.
+        self._log(f"== {time.strftime('%H:%M:%S')} {' '.join(str(a) for a in args)}"
+                  + (f" (start {attempt})" if attempt > 1 else "") + "\n")
         with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-            r = subprocess.run([WINE] + [str(a) for a in args], env=self.env, cwd=cwd, timeout=timeout,
-                               stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+            try:
+                r = subprocess.run([WINE] + [str(a) for a in args], env=self.env, cwd=cwd, timeout=timeout,
+                                   stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+            finally:
+                err.seek(0)
+                errors = err.read().decode("utf-8", "replace")
+                self._log("".join(line + "\n" for line in wine_lines(errors)))
             out.seek(0)
-            err.seek(0)
             r.stdout = out.read().decode("utf-8", "replace")
-            r.stderr = err.read().decode("utf-8", "replace")
-        if check and r.returncode != 0:
-            raise RuntimeError(f"{args} exited with {r.returncode}: {r.stdout} {r.stderr}")
+            r.stderr = errors
+        self._log(f"   exit {r.returncode}\n")
         return r
 
     def start(self, args, cwd=None):
-        """Starts a Windows program without waiting; returns the Popen."""
-        p = subprocess.Popen([WINE] + [str(a) for a in args], env=self.env, cwd=cwd, stdin=subprocess.DEVNULL,
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        """Starts a Windows program without waiting; returns the Popen. Its
+        error output goes to the case's Wine log."""
+        self.flush_registry()
+        self._reg_seen = None
+        self._log(f"== {time.strftime('%H:%M:%S')} started: {' '.join(str(a) for a in args)}\n")
+        with open(self.wine_log, "ab") as log:
+            p = subprocess.Popen([WINE] + [str(a) for a in args], env=self.env, cwd=cwd, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.DEVNULL, stderr=log)
         self._started.append(p)
         return p
 
@@ -145,37 +310,108 @@ class Prefix:
 
     def reg_add(self, key, value, kind, data):
         """Sets a registry value: kind REG_SZ, REG_DWORD, REG_BINARY ...;
-        value None sets the key's default value."""
-        args = ["reg", "add", key, "/f", "/t", kind, "/d", str(data)]
-        args[3:3] = ["/ve"] if value is None else ["/v", value]
-        r = self.run(args)
-        if r.returncode != 0:
-            raise RuntimeError(f"reg add {key} {value} failed: {r.stdout!r} {r.stderr!r}")
+        value None sets the key's default value. Data as reg add takes it
+        (a REG_BINARY as hex digits, a REG_DWORD as a number)."""
+        if kind not in REG_TYPES:
+            raise ValueError(f"reg add {key} {value}: unknown type {kind}")
+        try:
+            raw = _reg_data(kind, data)
+        except ValueError as e:
+            raise ValueError(f"reg add {key} {value}: {kind} data {data!r} is not valid: {e}") from None
+        self._order("set", key, _hex_name(value or ""), str(REG_TYPES[kind]), raw.hex())
 
     def reg_add_key(self, key):
-        r = self.run(["reg", "add", key, "/f"])
-        if r.returncode != 0:
-            raise RuntimeError(f"reg add {key} failed")
+        self._order("key", key)
 
     def reg_delete(self, key, value=None):
-        args = ["reg", "delete", key, "/f"] + ([] if value is None else ["/v", value])
-        self.run(args)
+        """Deletes a key with all under it, or one value; what is missing
+        already is no fault."""
+        if value is None:
+            self._order("delkey", key)
+        else:
+            self._order("delvalue", key, _hex_name(value))
+
+    def _order(self, *fields):
+        if any("\t" in f or "\n" in f for f in fields):
+            raise ValueError(f"registry order with a tab or line break: {fields!r}")
+        self._orders.append("\t".join(fields))
+        self._reg_keys.add(fields[1])
+        self._reg_seen = None
+
+    def flush_registry(self):
+        """Applies the registry writes made so far, in one start."""
+        if not self._orders:
+            return
+        orders, self._orders = self._orders, []
+        results = self._kzreg(orders)
+        errors = [line.split("\t") for line in results if line.startswith("error\t")]
+        if errors:
+            failed = "; ".join(f"{orders[int(e[1]) - 1] if 0 < int(e[1]) <= len(orders) else 'orders'}: error {e[2]}"
+                               for e in errors)
+            raise RuntimeError(f"registry writes failed: {failed}")
+
+    def _kzreg(self, orders):
+        """Runs the kzreg helper on `orders`; returns its result lines."""
+        folder = self.drive_c("kzharness")
+        folder.mkdir(parents=True, exist_ok=True)
+        exe = folder / "kzreg.exe"
+        if not exe.exists():
+            shutil.copyfile(program("kzreg"), exe)
+        (folder / "kzreg-orders.txt").write_text("".join(o + "\n" for o in orders), encoding="utf-8")
+        results = folder / "kzreg-results.txt"
+        results.unlink(missing_ok=True)
+
+        def began():
+            return results.exists() and results.read_text(encoding="utf-8", errors="replace").startswith("started")
+
+        saved, self._orders = self._orders, []
+        r = self.run([self.c_path("kzharness/kzreg.exe"), self.c_path("kzharness/kzreg-orders.txt"),
+                      self.c_path("kzharness/kzreg-results.txt")], timeout=120, ran=began)
+        self._orders = saved
+        lines = results.read_text(encoding="utf-8", errors="replace").splitlines() if results.exists() else []
+        if r.wine_failure or "done" not in lines:
+            raise RuntimeError(f"the registry helper did not finish (exit {r.returncode}): "
+                               f"{r.wine_failure or ''} {r.stderr[-2000:]}")
+        return lines
+
+    def _moment(self):
+        """What a registry read still holds for: the same look of wait_for
+        and the same started programs still running."""
+        return _looks[0], tuple(p.poll() is None for p in self._started)
+
+    def _registry(self, key):
+        """{name in lower case: (type number, bytes)} of a key's own values,
+        or None when it is missing. Reads in a row share one read of every
+        key the case has named."""
+        self.flush_registry()
+        self._reg_keys.add(key)
+        seen = self._reg_seen
+        if seen is None or seen[0] != self._moment() or key.lower() not in seen[1]:
+            keys = sorted(self._reg_keys)
+            found = {k.lower(): None for k in keys}
+            for line in self._kzreg([f"dump\t{k}" for k in keys]):
+                f = line.split("\t")
+                if f[0] == "key" and len(f) == 3:
+                    found[f[1].lower()] = {} if f[2] == "1" else None
+                elif f[0] == "value" and len(f) == 5 and found.get(f[1].lower()) is not None:
+                    name = bytes.fromhex(f[2]).decode("utf-16-le", "replace")
+                    found[f[1].lower()][name.lower()] = (int(f[3]), bytes.fromhex(f[4]))
+            self._reg_seen = seen = (self._moment(), found)
+        return seen[1][key.lower()]
 
     def reg_query(self, key, value=None):
         """(type, data) of a value, data as reg prints it (REG_DWORD as
         "0x..."); None when the key or value is missing. With value None,
         True when the key exists, else None."""
-        args = ["reg", "query", key] + ([] if value is None else ["/v", value])
-        r = self.run(args)
-        if r.returncode != 0:
+        values = self._registry(key)
+        if values is None:
             return None
         if value is None:
             return True
-        for line in r.stdout.splitlines():
-            parts = line.strip().split(None, 2)
-            if len(parts) >= 2 and parts[0].lower() == value.lower() and parts[1].startswith("REG_"):
-                return parts[1], parts[2] if len(parts) > 2 else ""
-        return None
+        got = values.get(value.lower())
+        if got is None:
+            return None
+        return REG_NAMES.get(got[0], f"REG_{got[0]}"), _reg_text(got[0], got[1])
 
     def reg_dword(self, key, value):
         """A REG_DWORD value as an unsigned integer, or None."""
@@ -183,6 +419,10 @@ class Prefix:
         if got is None:
             return None
         return int(got[1], 16) & 0xFFFFFFFF
+
+
+def _hex_name(name):
+    return name.encode("utf-16-le").hex()
 
 
 def sections(text):
@@ -314,6 +554,7 @@ def wait_for(condition, seconds, what):
     """Polls `condition` until it holds; fails the scenario after `seconds`."""
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
+        _looks[0] += 1
         if condition():
             return
         time.sleep(0.1)
@@ -325,5 +566,5 @@ class ScenarioCase(unittest.TestCase):
     (self.prefix)."""
 
     def setUp(self):
-        self.prefix = Prefix()
+        self.prefix = Prefix(self.id())
         self.addCleanup(self.prefix.close)

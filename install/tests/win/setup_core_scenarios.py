@@ -412,10 +412,7 @@ class Disks(SetupCase):
         super().setUp()
         self.prefix.reg_add(r"HKLM\Software\Wine\Drives", "d:", "REG_SZ", "floppy")
         # The drive types are read when the server starts.
-        for flag in ("-k", "-w"):
-            subprocess.run([kzwine.WINESERVER, flag], env=self.prefix.env, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL)
-        subprocess.run([kzwine.WINESERVER, "-p"], env=self.prefix.env, check=True)
+        self.prefix.restart_server()
         self.link = self.prefix.path / "dosdevices" / "d:"
         self.disks = self.src / "disks"
         for disk, files in {"disk1": {"a.txt": b"first", "sub/b.txt": b"second"},

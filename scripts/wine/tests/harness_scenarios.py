@@ -1,5 +1,5 @@
-"""The harness itself: fresh prefixes, the stub game, the dialog helper
-and the address recorder."""
+"""The harness itself: fresh prefixes, the stub game, the dialog helper,
+the address recorder, the registry and the runner of Wine's starts."""
 import kzwine
 
 
@@ -44,3 +44,52 @@ class Harness(kzwine.ScenarioCase):
         self.prefix.run(["start", address], timeout=60)
         kzwine.wait_for(lambda: recorder.addresses(), 30, "the recorder")
         self.assertEqual(recorder.addresses(), [address])
+
+    def test_registry_values_of_every_kind_go_in_and_come_back_in_one_start_each_way(self):
+        key, other = r"HKCU\Software\KzHarness\Kinds", r"HKLM\Software\KzHarness"
+        cases = [  # (value, type, data as written, what reads back)
+            ("text", "REG_SZ", "Zürich ½ a;b", ("REG_SZ", "Zürich ½ a;b")),
+            ("empty", "REG_SZ", "", ("REG_SZ", "")),
+            ("path", "REG_EXPAND_SZ", r"%TEMP%\x", ("REG_EXPAND_SZ", r"%TEMP%\x")),
+            ("count", "REG_DWORD", 0x1234, ("REG_DWORD", "0x1234")),
+            ("hex", "REG_DWORD", "0xffffffff", ("REG_DWORD", "0xffffffff")),
+            ("bin", "REG_BINARY", "0A1BFF", ("REG_BINARY", "0A1BFF")),
+            ("list", "REG_MULTI_SZ", r"one\0two", ("REG_MULTI_SZ", r"one\0two")),
+            (None, "REG_SZ", "default", None),
+        ]
+        for value, kind, data, _ in cases:
+            self.prefix.reg_add(key, value, kind, data)
+        self.prefix.reg_add(other, "gone", "REG_SZ", "x")
+        self.prefix.reg_add(other, "kept", "REG_DWORD", 1)
+        self.prefix.reg_add_key(key + r"\Empty")
+        self.prefix.reg_delete(other, "gone")
+        self.prefix.reg_delete(key + r"\Missing")
+        for value, _, _, back in cases:
+            if back is not None:
+                with self.subTest(value=value):
+                    self.assertEqual(self.prefix.reg_query(key, value.upper()), back)
+        self.assertTrue(self.prefix.reg_query(key + r"\Empty"))
+        self.assertIsNone(self.prefix.reg_query(other, "gone"))
+        self.assertEqual(self.prefix.reg_dword(other, "kept"), 1)
+        self.assertIsNone(self.prefix.reg_query(key + r"\Missing"))
+        self.prefix.reg_delete(key)
+        self.assertIsNone(self.prefix.reg_query(key + r"\Empty"))
+        # Every write before a read went in with one start, every read in a
+        # row came back with one.
+        log = self.prefix.wine_log.read_text()
+        self.assertEqual(log.count("kzreg.exe"), 4, log)
+
+    def test_a_start_wine_fails_is_repeated_and_reported_with_wines_own_words(self):
+        r = self.prefix.run([r"C:\kzharness\nothing.exe"], attempts=2)
+        self.assertIsNotNone(r.wine_failure)
+        self.assertIn("nothing.exe", r.wine_failure)
+        log = self.prefix.wine_log.read_text()
+        self.assertEqual(log.count("repeated: nothing:"), 1, log)
+        self.assertIn("Wine did not start nothing", log)
+        with self.assertRaisesRegex(RuntimeError, "Wine did not start it .*nothing.exe"):
+            self.prefix.run([r"C:\kzharness\nothing.exe"], check=True)
+
+    def test_a_program_that_answers_for_itself_is_not_started_again(self):
+        r = self.prefix.run(["cmd", "/c", "exit", "3"])
+        self.assertEqual((r.returncode, r.wine_failure), (3, None))
+        self.assertNotIn("repeated", self.prefix.wine_log.read_text())
