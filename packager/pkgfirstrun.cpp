@@ -190,6 +190,8 @@ std::string PkgSecondProgram(const std::string &exe2) {
     return program;
 }
 
+bool PkgSetupFinished(uint32_t installerExitCode) { return installerExitCode < 90; }
+
 uint32_t PkgNextEpisode(uint32_t episode) { return episode != 0 ? episode + 1 : 0; }
 
 bool PkgHasSection(const char *names, size_t size, const char *section) {

@@ -1,6 +1,7 @@
 #include "setup_builder.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -45,6 +46,55 @@ std::string unescape(const std::string &t) {
     return out;
 }
 
+// A source path against a keep pattern: '*' any run and '?' any one
+// character within one path component, letters without regard to case.
+bool keepMatches(const char *pattern, const char *name) {
+    for (; *pattern != '\0'; ++pattern, ++name) {
+        if (*pattern == '*') {
+            for (;; ++name) {
+                if (keepMatches(pattern + 1, name)) return true;
+                if (*name == '\0' || *name == '\\') return false;
+            }
+        }
+        const bool same = *pattern == '?' ? *name != '\\'
+                                          : tolower((unsigned char)*pattern) == tolower((unsigned char)*name);
+        if (*name == '\0' || !same) return false;
+    }
+    return *name == '\0';
+}
+
+// The file list with per-file mode 2 on each entry whose source a keep
+// pattern names; the fields before the mode are filled in as the list
+// reads them when left out (no attributes).
+std::string keepEntries(const std::string &list, const std::vector<std::string> &keep) {
+    if (keep.empty()) return list;
+    std::string out;
+    for (size_t at = 0; at < list.size();) {
+        size_t end = list.find('|', at);
+        if (end == std::string::npos) end = list.size();
+        std::string entry = list.substr(at, end - at);
+        at = end + 1;
+        const std::string source = entry.substr(0, entry.find(';'));
+        bool kept = false;
+        for (const std::string &k : keep) kept = kept || keepMatches(k.c_str(), source.c_str());
+        if (kept && !source.empty()) {
+            std::vector<std::string> fields;
+            for (size_t from = 0;;) {
+                const size_t semi = entry.find(';', from);
+                fields.push_back(entry.substr(from, semi == std::string::npos ? std::string::npos : semi - from));
+                if (semi == std::string::npos) break;
+                from = semi + 1;
+            }
+            if (fields.size() < 5) fields.resize(5, "0");
+            fields[4] = "2";
+            entry.clear();
+            for (size_t i = 0; i < fields.size(); ++i) entry += (i ? ";" : "") + fields[i];
+        }
+        out += entry + (end < list.size() ? "|" : "");
+    }
+    return out;
+}
+
 }  // namespace
 
 void SetupScriptDraft::set32(uint32_t offset, uint32_t v) {
@@ -82,6 +132,7 @@ const std::vector<std::string> &SetupPoolNames() {
 }
 
 std::vector<uint8_t> SetupBuildPool(SetupScriptDraft draft) {
+    if (draft.pool.count("files")) draft.pool["files"] = keepEntries(draft.pool["files"], draft.keep);
     std::vector<uint8_t> out;
     auto text = [&](const std::string &t) {
         out.insert(out.end(), t.begin(), t.end());
@@ -142,6 +193,8 @@ std::vector<uint8_t> SetupBuildScript(SetupScriptDraft draft) {
 //   folder PATH TARGET      (every file beneath PATH, in name order, added
 //                            to the file list: its path below PATH is the
 //                            source, TARGET\ that path the target)
+//   keep PATTERN            (the file list's entries whose source matches
+//                            keep what is already installed)
 std::string SetupDraftHelp() {
     std::string help =
         "A setup description holds one order a line; '#' starts a comment line. Texts take the escapes\n"
@@ -158,6 +211,8 @@ std::string SetupDraftHelp() {
         "  cabinet NAME            a cabinet name; the record's count follows\n"
         "  folder PATH TARGET      every file beneath PATH into the file list, each installed to\n"
         "                          TARGET\\ its path below PATH (TARGET may start with a folder macro)\n"
+        "  keep PATTERN            file-list entries whose source matches ('*', '?' within a folder name)\n"
+        "                          keep a file that is already installed (per-file mode 2)\n"
         "Pool names, in stored order:\n ";
     for (const std::string &n : SetupPoolNames()) help += " " + n;
     return help + "\n  then programsfolder, selfregister, disks\n";
@@ -215,6 +270,8 @@ std::string SetupParseDraft(const std::string &text, SetupScriptDraft *draft) {
             std::sort(names.begin(), names.end());
             std::string &list = draft->pool["files"];
             for (const std::string &n : names) list += n + ";" + value + "\\" + n + "|";
+        } else if (order == "keep" && !rest.empty()) {
+            draft->keep.push_back(rest);
         } else if (order == "pagetext") {
             draft->pageTexts.push_back(unescape(rest));
         } else if (order == "shortcut" && n >= 1 && n <= 5) {

@@ -21,6 +21,11 @@ struct SetupScriptDraft {
     // Block 4 from its four pictures when any is given (background BMP 1
     // and 2, picture 1 and 2), the record's sizes following them.
     std::vector<uint8_t> pictures[4];
+    // Sources of the file list whose installed copy stays when it is
+    // already there ("data\\P0*.TAD"; '*' and '?' stop at a backslash,
+    // letters compared without regard to case): given per-file mode 2
+    // when the script is built, whichever order made the list.
+    std::vector<std::string> keep;
 
     void set32(uint32_t offset, uint32_t v);
     void setText(uint32_t offset, const std::string &t, uint32_t width = 260);

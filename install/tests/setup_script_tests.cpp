@@ -224,6 +224,40 @@ TEST(SetupScript, BuilderFolderOrderListsEveryFileBeneathInNameOrder) {
     EXPECT_NE(SetupParseDraft("folder " + folder.string() + " <InstallFolder>\n", &draft), "");
 }
 
+TEST(SetupScript, BuilderKeepOrderGivesMatchingEntriesPerFileMode2) {
+    // The keep orders may come before the list they act on.
+    SetupScriptDraft draft;
+    ASSERT_EQ(SetupParseDraft("keep data\\P0*.TAD\nkeep data\\status.tad\nkeep ?.txt\n"
+                              "pool files data\\P0001.TAD;<InstallFolder>\\data\\P0001.TAD|"
+                              "data\\p0002.tad;<InstallFolder>\\data\\p0002.tad;1;1;0;x;y;z|"
+                              "data\\sub\\P0003.TAD;<InstallFolder>\\data\\sub\\P0003.TAD|"
+                              "data\\C01.TAD;<InstallFolder>\\data\\C01.TAD|"
+                              "data\\STATUS.TAD;<InstallFolder>\\data\\STATUS.TAD|"
+                              "a.txt;<InstallFolder>\\a.txt|ab.txt;<InstallFolder>\\ab.txt|;<InstallFolder>\\logs|\n",
+                              &draft),
+              "");
+    int ok;
+    SetupScript s = parsed(draft, &ok);
+    ASSERT_EQ(ok, 1);
+    const std::vector<std::string> expected = {
+        "data\\P0001.TAD;<InstallFolder>\\data\\P0001.TAD;0;0;2",
+        "data\\p0002.tad;<InstallFolder>\\data\\p0002.tad;1;1;2;x;y;z",
+        "data\\sub\\P0003.TAD;<InstallFolder>\\data\\sub\\P0003.TAD",  // '*' stays within a folder name
+        "data\\C01.TAD;<InstallFolder>\\data\\C01.TAD",
+        "data\\STATUS.TAD;<InstallFolder>\\data\\STATUS.TAD;0;0;2",
+        "a.txt;<InstallFolder>\\a.txt;0;0;2",
+        "ab.txt;<InstallFolder>\\ab.txt",
+        ";<InstallFolder>\\logs",
+    };
+    EXPECT_EQ(SetupSplitList(s.strings.fileList), expected);
+    // What the program reads from a kept entry: keep an existing file.
+    SetupFileEntry e;
+    ASSERT_EQ(SetupParseFileEntry(expected[0], kSetupOsNt, &e), 1);
+    const SetupFileFacts facts = {false, 0, 1, false};
+    int32_t question = -1;
+    EXPECT_EQ(SetupOverwriteDecide(0, e.mode, true, false, facts, facts, &question), kSetupKeep);
+}
+
 TEST(SetupPending, RoundTripChangesOnlyTheDefaultFolder) {
     SetupScriptDraft draft;
     for (size_t i = 0; i < sizeof draft.record; ++i) draft.record[i] = static_cast<uint8_t>(i * 7 + 1);

@@ -251,6 +251,12 @@ std::string PkgAudioToolCommand(const std::string &installFolder, uint32_t flags
  * when it holds no dot. */
 std::string PkgSecondProgram(const std::string &exe2);
 
+/* Whether the installer's exit code says that setup finished. From 90 on
+ * it did not: the installer's own codes (90 a bad payload, 91 a file it
+ * could not write, 92 setup not started, 93 setup cancelled or failed)
+ * and the codes of a program that crashed. */
+bool PkgSetupFinished(uint32_t installerExitCode);
+
 /* `Episode` after a first run: increased when it exists and is not 0. */
 uint32_t PkgNextEpisode(uint32_t episode);
 

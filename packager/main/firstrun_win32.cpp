@@ -209,13 +209,18 @@ int PkgFirstRun(HINSTANCE instance, const std::string &ownPath) {
         return PKG_EXIT_FAILED;
     }
     // 10. Its end; without a process handle there is nothing to wait for.
+    DWORD installerCode = 0;
     if (sei.hProcess != nullptr) {
         WaitForSingleObject(sei.hProcess, INFINITE);
+        if (!GetExitCodeProcess(sei.hProcess, &installerCode)) installerCode = 0;
         CloseHandle(sei.hProcess);
     }
     // 11. Its copy, then the written file.
     deleteInstallerCopy(tempName);
     DeleteFileA(installer.c_str());
+    // A setup that was cancelled or failed installed no game: nothing is
+    // recorded for one, and the installer's code tells the caller why.
+    if (!PkgSetupFinished(installerCode)) return (int)installerCode;
 
     // 12. The user under both roots.
     const std::string gameKey = std::string(kGandrovia) + "\\" + body.game.text;

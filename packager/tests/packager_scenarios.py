@@ -340,12 +340,34 @@ class Packager(kzwine.ScenarioCase):
         self.assertEqual(r.returncode, 2000 & 0xFF)
         self.assertTrue(self.box_texts(helper)[0].find("0049: Error writing to the computers registry.") >= 0)
 
-    def test_installer_ending_with_259_does_not_hang(self):
+    def test_setup_that_did_not_finish_records_nothing(self):
+        # 93: setup cancelled or failed; 259, an exit code that the wait
+        # must not take for a running installer, says so too.
+        machine = r"HKLM\Software\Gandrovia\Kelzamar"
         self.build()
         self.companion(evil=False)
-        self.installer_env(exit_code=259)
-        r, helper, _, _ = self.run_package(timeout=120)
-        self.assertEqual(r.returncode, 0, self.box_texts(helper))
+        for code in (93, 259):
+            self.prefix.reg_delete(r"HKLM\Software\Gandrovia")
+            self.installer_env(exit_code=code)
+            r, helper, _, _ = self.run_package(timeout=120)
+            self.assertEqual(r.returncode, code & 0xFF, self.box_texts(helper))
+            self.assertEqual(helper.dialogs(), [], code)
+            for root in ("HKCU", "HKLM"):
+                self.assertIsNone(self.prefix.reg_query(root + r"\Software\Gandrovia\Kelzamar", "userid"), code)
+            for value in ("F_G_T", "F_P_T", "Episode", "F_L_T"):
+                self.assertIsNone(self.prefix.reg_query(machine, value), (code, value))
+            # Written before the installer: the check that the registry
+            # takes the packager's values at all.
+            self.assertIsNotNone(self.prefix.reg_query(r"HKLM\Software\Gandrovia", "WebRoot"), code)
+            log = self.stub_log()
+            self.assertNotIn("eco2wav.command", log, code)
+            self.assertNotIn("exe2.command", log, code)
+            self.assertFalse((self.unix(INSTALL) / "Data").exists(), code)
+            self.assertFalse(self.unix(log["installer.self"][-1]).exists(), code)
+            self.assertFalse(self.unix(log["installer.copy"][-1]).exists(), code)
+            helper.process.kill()
+            helper.process.wait()
+            helper.log.unlink()
 
     def test_installer_that_is_no_program(self):
         (self.dl / "setup.txt").write_text("not a program\n")

@@ -191,6 +191,10 @@ TEST(PkgFirstRunTest, NamesAndCommandLines) {
     EXPECT_EQ(PkgSecondProgram("run.com a b"), "run.com");
     EXPECT_EQ(PkgSecondProgram("tool"), "tool.exe");
 
+    // install's own end (1), a code it passes on, and what says it did not.
+    for (uint32_t code : {0u, 1u, 7u, 89u}) EXPECT_TRUE(PkgSetupFinished(code)) << code;
+    for (uint32_t code : {90u, 93u, 259u, 0xC0000005u}) EXPECT_FALSE(PkgSetupFinished(code)) << code;
+
     EXPECT_EQ(PkgNextEpisode(3), 4u);
     EXPECT_EQ(PkgNextEpisode(0), 0u);
 

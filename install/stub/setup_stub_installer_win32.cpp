@@ -1,15 +1,18 @@
-// Stands in for the outside self-extracting installer that the packager
-// carries: unpacks the files appended to its own program file into a new
-// temporary folder, writes the control INI file there (section ZTRTP:
-// ExePath = this program's folder, TempDir = the new folder), starts
+// The self-extracting installer that the packager carries: unpacks the
+// files appended to its own program file into a new temporary folder,
+// writes the control INI file there (section ZTRTP: ExePath = this
+// program's folder, TempDir = the new folder), starts
 // "install.exe <ini> <script>" from it and waits for it. The folder is its
-// own, so it removes it with everything in it once install has ended. Like
-// an installer, it leaves a copy of itself in the system temporary folder:
-// "sXYZ.exe" leaves "XYZ.exe".
+// own, so it removes it with everything in it once install has ended;
+// when install has left a restart to finish its work (files in use are
+// replaced at the restart by sources in that folder), the folder stays and
+// the restart removes it. Like an installer, it leaves a copy of itself in
+// the system temporary folder: "sXYZ.exe" leaves "XYZ.exe".
 //
-// A finished setup writes ExitCode = "1" into the control INI file; then the
-// stub ends with install's exit code. Without it (setup failed, was
-// cancelled or never started its work) the stub ends with 93.
+// A finished setup writes ExitCode = "1" into the control INI file, or
+// leaves a restart to finish its work; then the stub ends with install's
+// exit code. Otherwise (setup failed, was cancelled or never started its
+// work) the stub ends with 93.
 //
 // Payload, after the program's own bytes: per file a u32 name length, the
 // name (a plain file name), a u32 size and the bytes; then the u32 file
@@ -94,25 +97,64 @@ std::string shortPath(const std::string &path) {
     return n > 0 && n < sizeof buf ? std::string(buf) : path;
 }
 
-// Removes folder (with its trailing backslash) and everything in it.
-void removeTree(const std::string &folder) {
+// Hands every file below folder (with its trailing backslash) to act, and
+// each folder after everything in it, folder itself last; read-only files
+// are made plain first. Stops at the first path that act refuses.
+template <typename Act>
+bool everyPath(const std::string &folder, Act act) {
     WIN32_FIND_DATAA fd;
     HANDLE find = FindFirstFileA((folder + "*").c_str(), &fd);
+    bool done = true;
     if (find != INVALID_HANDLE_VALUE) {
         do {
             const std::string name = fd.cFileName;
             if (name == "." || name == "..") continue;
             const std::string path = folder + name;
             if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                removeTree(path + "\\");
+                done = everyPath(path + "\\", act);
             } else {
                 SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-                DeleteFileA(path.c_str());
+                done = act(path, false);
             }
-        } while (FindNextFileA(find, &fd));
+        } while (done && FindNextFileA(find, &fd));
         FindClose(find);
     }
-    RemoveDirectoryA(folder.substr(0, folder.size() - 1).c_str());
+    return done && act(folder.substr(0, folder.size() - 1), true);
+}
+
+// Removes folder (with its trailing backslash) and everything in it.
+void removeTree(const std::string &folder) {
+    everyPath(folder, [](const std::string &path, bool isFolder) {
+        if (isFolder) {
+            RemoveDirectoryA(path.c_str());
+        } else {
+            DeleteFileA(path.c_str());
+        }
+        return true;
+    });
+}
+
+// Whether install has left its second stage for the restart: its
+// RunOnce value, which it deletes at every start.
+bool restartPending() {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce", 0,
+                      KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return false;
+    const bool found = RegQueryValueExA(key, "Quilmont", nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return found;
+}
+
+// Queues folder (with its trailing backslash) and everything in it for
+// removal at the restart, each file before its folder; the renames that
+// install queued come first, so the sources they move are gone by then.
+// False when the system takes no such order (Windows 9x, whose restart
+// renames copies beside the targets instead).
+bool removeAtRestart(const std::string &folder) {
+    return everyPath(folder, [](const std::string &path, bool) {
+        return MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
+    });
 }
 
 }  // namespace
@@ -175,6 +217,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     CloseHandle(pi.hProcess);
     char finished[8] = "";
     GetPrivateProfileStringA("ZTRTP", "ExitCode", "", finished, sizeof finished, ini.c_str());
-    removeTree(folder);
-    return strcmp(finished, "1") == 0 ? (int)code : 93;
+    // A restart that install left to replace files in use, now or later,
+    // finishes the setup with sources in this folder: the folder stays
+    // until then, and the restart removes it.
+    const bool restart = restartPending();
+    const bool done = strcmp(finished, "1") == 0 || restart;
+    if (!restart || !removeAtRestart(folder)) removeTree(folder);
+    return done ? (int)code : 93;
 }
