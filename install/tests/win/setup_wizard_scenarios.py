@@ -368,7 +368,10 @@ class SetupWizard(kzwine.ScenarioCase):
         self.game_script()
         hold = self.hold_install()
         shots = ("welcome", "folder", "progress", "finish")
-        walk = Walk(self.prefix, ["page", "pause:welcome", "key:return", "page", "pause:folder", "key:return",
+        # A click puts the focus into the welcome page's text, which still
+        # takes no caret and leaves Return to the sheet.
+        walk = Walk(self.prefix, ["page", "pause:welcome", "click:1002", "reread", "key:return", "page",
+                                  "pause:folder", "key:return",
                                   "page", "pause:progress", "page:6", "pause:finish", "key:return", "gone"])
         setup = self.start_setup(cwd=self.work / "tmp")
         for name in shots:
@@ -380,21 +383,21 @@ class SetupWizard(kzwine.ScenarioCase):
         self.assertIsNone(walk.finished(), walk.lines())
         self.assertEqual(setup.wait(timeout=120), 1)
         pages = walk.pages()
-        self.assertEqual([p.index for p in pages], [0, 3, 4, 6])
+        self.assertEqual([p.index for p in pages], [0, 0, 3, 4, 6])
         # The focus starts on the page's first control that takes it, never
-        # in the text; no page's text shows a caret.
+        # in the text; no page's text shows a caret, not even once clicked.
         focus = {int(f[0]): (int(f[1]), int(f[2])) for f in walk.fields("focus")}
-        self.assertEqual(sorted(focus), [1, 2, 3, 4])
+        self.assertEqual(sorted(focus), [1, 2, 3, 4, 5])
         for read, (on, caret) in focus.items():
-            self.assertNotIn(1002, (on, caret), (pages[read - 1].index, on, caret))
+            self.assertNotEqual(caret, 1002, (pages[read - 1].index, on, caret))
         # Return goes to Next on the welcome page, stays in the folder's field
         # on the folder page, and goes to Finish on the finish page; the
         # progress page offers nothing to press.
-        self.assertEqual([focus[1][0], focus[2][0], focus[4][0]], [NEXT, 1008, FINISH])
-        self.assertNotIn(focus[3][0], (NEXT, FINISH, CANCEL))
+        self.assertEqual([focus[n][0] for n in (1, 2, 3, 5)], [NEXT, 1002, 1008, FINISH])
+        self.assertNotIn(focus[4][0], (NEXT, FINISH, CANCEL))
         self.assertIn("ExitCode=1", (self.work / "ctl.ini").read_text())
         # The folder page's text is the sentence naming the game, no more.
-        welcome, folder, _, finish = pages
+        _, _, folder, _, finish = pages
         self.assertEqual(words(folder.text(1002)), "Setup will install Kelzamar into the folder below.")
         self.assertEqual(folder.text(1008), r"C:\Program Files\Gandrovia\Kelzamar")
         self.assertTrue(words(finish.text(1002)).startswith("Kelzamar is installed."), finish.text(1002))

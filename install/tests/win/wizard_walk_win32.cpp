@@ -10,6 +10,8 @@
 //   reread               reads the current page again after a second
 //   edit:ID:TEXT         sets the text of a control of the current page
 //   check:ID             ticks the check box ID of the current page
+//   click:ID             clicks the left button into control ID of the current
+//                        page, near its top left corner
 //   press:BUTTON         presses back, next, finish or cancel
 //   key:return           brings the sheet to the front and types Return into
 //                        whatever has the focus there
@@ -266,6 +268,11 @@ bool step(const std::wstring &s) {
         HWND sh = sheet();
         const int button = pressOf(rest);
         return sh != nullptr && button >= 0 && PostMessageW(sh, PSM_PRESSBUTTON, (WPARAM)button, 0);
+    }
+    if (verb == L"click") {
+        HWND control = GetDlgItem(currentPage(sheet()), _wtoi(rest.c_str()));
+        return control != nullptr && PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5)) &&
+               PostMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
     }
     if (verb == L"key") return rest == L"return" && typeKey(VK_RETURN);
     if (verb == L"answer") {
