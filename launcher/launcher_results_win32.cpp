@@ -9,8 +9,6 @@ LauncherState launcher;
 namespace {
 
 const char kProgressFile[] = "data\\VXLData.tad";
-// The dialog's background is copied at this size whatever the bitmap's.
-const int kBackgroundWidth = 627, kBackgroundHeight = 400;
 
 void addRow(HWND dialog, int list, const char *row) { SendDlgItemMessageA(dialog, list, LB_ADDSTRING, 0, (LPARAM)row); }
 
@@ -25,6 +23,23 @@ void showDetails(HWND dialog, int32_t k) {
     ResultsRow rows[kResultsDetailRows];
     const int32_t count = ResultsDetailRows(&launcher.progress, k, rows);
     for (int32_t i = 0; i < count; ++i) addRow(dialog, kDetailList, rows[i]);
+}
+
+// The background stretched over the whole client area: the dialog's size in
+// pixels follows its font, which differs from one system to the next.
+void paintBackground(HWND dialog, HDC dc) {
+    BITMAP info;
+    RECT client;
+    if (launcher.background == nullptr || GetObjectA(launcher.background, sizeof info, &info) != sizeof info ||
+        !GetClientRect(dialog, &client))
+        return;
+    HDC memory = CreateCompatibleDC(dc);
+    if (memory == nullptr) return;
+    HGDIOBJ old = SelectObject(memory, launcher.background);
+    SetStretchBltMode(dc, COLORONCOLOR);
+    StretchBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
 }
 
 void centreOverParent(HWND dialog) {
@@ -105,19 +120,11 @@ INT_PTR CALLBACK ResultsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         SetDlgItemTextA(dialog, kQuitButton, LauncherQuitCaption(launcher.lang));
         answer = TRUE;
         break;
-    case WM_ERASEBKGND: {
-        HDC dc = (HDC)wParam;
-        HDC memory = CreateCompatibleDC(dc);
-        if (memory != nullptr) {
-            HGDIOBJ old = SelectObject(memory, launcher.background);
-            BitBlt(dc, 0, 0, kBackgroundWidth, kBackgroundHeight, memory, 0, 0, SRCCOPY);
-            SelectObject(memory, old);
-            DeleteDC(memory);
-        }
+    case WM_ERASEBKGND:
+        paintBackground(dialog, (HDC)wParam);
         SetWindowLongPtrA(dialog, DWLP_MSGRESULT, 1);
         answer = TRUE;
         break;
-    }
     case WM_PAINT:
         UpdateWindow(GetDlgItem(dialog, kSubmitButton));
         UpdateWindow(GetDlgItem(dialog, kQuitButton));

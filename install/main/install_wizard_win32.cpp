@@ -195,7 +195,9 @@ bool SetupPreparePages() {
             gPageHasText[i] = true;
         } else if (i == (int)kSetupPageFolder) {
             if (!templateText("GENERAL", &templ)) return false;
-            gPageText[i] = SetupFillGeneral(templ.c_str(), st.pageHeading[i], st.product);
+            // The page's own heading and body; the sentence around the
+            // heading already names what is installed.
+            gPageText[i] = SetupFillGeneral(templ.c_str(), st.pageHeading[i], st.pageBody[i]);
             gPageHasText[i] = true;
         }
     }

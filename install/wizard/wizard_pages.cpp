@@ -37,6 +37,41 @@ uint32_t SetupWizardButtons(const SetupWizardPages &pages, int page, uint32_t mo
     return kSetupWizardBack | kSetupWizardNext;
 }
 
+namespace {
+
+bool driveLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool refusedInName(char c) {
+    return (unsigned char)c < 32 || std::strchr("<>:\"|?*", c) != nullptr;
+}
+
+// "\\server\share" at the start of path, both names present.
+bool uncStart(const char *path) {
+    if (path[0] != '\\' || path[1] != '\\') return false;
+    const char *server = path + 2;
+    const char *share = std::strchr(server, '\\');
+    return share != nullptr && share != server && share[1] != '\0' && share[1] != '\\';
+}
+
+}  // namespace
+
+bool SetupFolderIsFullPath(const char *folder) {
+    const char *names;
+    if (uncStart(folder)) {
+        // Server and share are names too.
+        names = folder + 2;
+    } else if (driveLetter(folder[0]) && folder[1] == ':' && folder[2] == '\\') {
+        names = folder + 3;
+    } else {
+        return false;
+    }
+    for (const char *p = names; *p != '\0'; ++p)
+        if (refusedInName(*p)) return false;
+    return true;
+}
+
 bool SetupLaunchBoxChecked(const SetupSettings &s) {
     return s.pageSetting1148 != 0;
 }

@@ -16,6 +16,8 @@ namespace {
 
 // The sheet's own Next button.
 const int kSheetNext = 0x3024;
+// Posted to a page that has become the current one: see focusThePage.
+const UINT kPlaceFocus = WM_APP + 2;
 
 struct WizardState {
     const SetupWizardHost *host;
@@ -69,6 +71,25 @@ void applyPageFont(HWND edit) {
     SendMessageA(edit, EM_SETCHARFORMAT, SCF_ALL, (LPARAM)&cf);
 }
 
+// The page's text control is for reading only: it hands Return and Tab to
+// the sheet, so Return presses the default button wherever the focus is,
+// and shows no caret, which would only suggest that the text can be edited.
+WNDPROC gTextProc;
+
+LRESULT CALLBACK textProc(HWND edit, UINT msg, WPARAM wp, LPARAM lp) {
+    LRESULT r = CallWindowProcA(gTextProc, edit, msg, wp, lp);
+    if (msg == WM_GETDLGCODE) r &= ~(LRESULT)(DLGC_WANTALLKEYS | DLGC_WANTMESSAGE | DLGC_WANTTAB);
+    // The control makes and shows its caret again as it moves it.
+    if (GetFocus() == edit) DestroyCaret();
+    return r;
+}
+
+void makeReadOnlyText(HWND edit) {
+    const WNDPROC old = (WNDPROC)SetWindowLongPtrA(edit, GWLP_WNDPROC, (LONG_PTR)textProc);
+    // Every page's text control is of the same class.
+    if (old != textProc) gTextProc = old;
+}
+
 void setUpPage(HWND page, int index) {
     const SetupWizardHost *h = gWizard.host;
     const SetupSettings &s = *h->settings;
@@ -85,9 +106,12 @@ void setUpPage(HWND page, int index) {
         if (text != NULL) h->streamIn(edit, text, s.pageRichText[index] != 0);
         if (s.customFont != 0) applyPageFont(edit);
         SendMessageA(edit, EM_HIDESELECTION, TRUE, 0);
+        makeReadOnlyText(edit);
     }
     switch (index) {
     case kSetupPageFolder: {
+        // A longer folder would be cut short when Next reads it.
+        SendDlgItemMessageA(page, 1008, EM_LIMITTEXT, MAX_PATH - 1, 0);
         SetDlgItemTextA(page, 1008, h->installFolder->c_str());
         HICON icon = (HICON)LoadImageA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(134), IMAGE_ICON, 16, 16, 0);
         if (icon != NULL) SendDlgItemMessageA(page, 1022, BM_SETIMAGE, IMAGE_ICON, (LPARAM)icon);
@@ -134,6 +158,33 @@ void activate(HWND page, int index) {
         gWizard.installStarted = true;
         PropSheet_SetWizButtons(sheet, index == gWizard.pages.last ? PSWIZB_DISABLEDFINISH : 0);
         PostMessageA(page, WM_USER, 0, 0);
+    }
+    PostMessageA(page, kPlaceFocus, 0, 0);
+}
+
+bool takesFocus(HWND w) {
+    return w != NULL && IsWindowVisible(w) && IsWindowEnabled(w);
+}
+
+// The focus follows the page: without a focus window Windows hands keys to
+// the sheet as system keys, which the dialog manager ignores, and a focus
+// left on a sheet button (the progress page makes Cancel its only button)
+// would take Return from the next page's default. The focus goes to the
+// page's first control that takes it, else to the sheet's default button
+// unless that is Cancel, else to the page, where Return does nothing.
+void focusThePage(HWND page) {
+    HWND sheet = GetParent(page);
+    HWND focus = GetFocus();
+    if (takesFocus(focus) && IsChild(page, focus)) return;
+    HWND to = GetNextDlgTabItem(page, NULL, FALSE);
+    if (!takesFocus(to) || !IsChild(page, to) || (GetWindowLongA(to, GWL_STYLE) & WS_TABSTOP) == 0) {
+        const LRESULT id = SendMessageA(sheet, DM_GETDEFID, 0, 0);
+        to = HIWORD(id) == DC_HASDEFID && LOWORD(id) != IDCANCEL ? GetDlgItem(sheet, LOWORD(id)) : NULL;
+    }
+    if (takesFocus(to)) {
+        SendMessageA(sheet, WM_NEXTDLGCTL, (WPARAM)to, TRUE);
+    } else {
+        SetFocus(page);
     }
 }
 
@@ -195,6 +246,13 @@ INT_PTR notify(HWND page, const NMHDR *n) {
         if (index == (int)kSetupPageFolder) {
             char folder[MAX_PATH] = "";
             GetDlgItemTextA(page, 1008, folder, sizeof folder);
+            if (!SetupFolderIsFullPath(folder)) {
+                h->message(kSetupMessageNotFullPath);
+                HWND edit = GetDlgItem(page, 1008);
+                SetFocus(edit);
+                SendMessageA(edit, EM_SETSEL, 0, -1);
+                return answer(page, -1);
+            }
             *h->installFolder = folder;
             if (!moduleFolder()) probeFolder(folder);
         }
@@ -285,6 +343,9 @@ INT_PTR CALLBACK SetupWizardPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) 
     case WM_NOTIFY: return notify(page, (const NMHDR *)lp);
     case WM_USER:
         if (pageOf(page) == (int)kSetupPageProgress) runInstall(page);
+        return TRUE;
+    case kPlaceFocus:
+        if (GetParent(page) != NULL && PropSheet_GetCurrentPageHwnd(GetParent(page)) == page) focusThePage(page);
         return TRUE;
     case WM_DRAWITEM: {
         const DRAWITEMSTRUCT *item = (const DRAWITEMSTRUCT *)lp;

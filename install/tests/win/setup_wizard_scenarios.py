@@ -1,7 +1,10 @@
 """The setup program's wizard under Wine, walked page by page from beside
 it: all seven pages with their texts, buttons, folder and drive list,
 cancelling on a middle page, on the finish page and during the install,
-and screenshots of the welcome page and the caption strip."""
+and screenshots of the welcome page and the caption strip. The game's own
+description (install/maker/kelzamar.setup) refuses a folder that is not a
+full path and goes through its pages with Return, each page saved as a
+screenshot."""
 import re
 import shutil
 import subprocess
@@ -11,12 +14,20 @@ from pathlib import Path
 import kzwine
 import screenshot
 
+ROOT = Path(__file__).resolve().parents[3]
 KEY = r"HKEY_CURRENT_USER\Software\KzSetupWizard"
 BACK, NEXT, FINISH, CANCEL = 0x3023, 0x3024, 0x3025, 2
 IDYES, IDNO = 6, 7
 DRIVE_FIXED = 3
+FILES = ("a.txt", "b.txt", "prog.exe")
 PAGES = {"welcome": 1032, "licence": 1036, "text": 1040, "folder": 1044, "progress": 1048, "after": 1052,
          "finish": 1056}
+
+
+def words(text):
+    """A text control's text with every run of spaces and line breaks (the
+    walker's log holds each control's text on one line) as one space."""
+    return " ".join(text.split())
 
 
 class Page:
@@ -91,7 +102,7 @@ class SetupWizard(kzwine.ScenarioCase):
         (self.work / "ctl.ini").write_text("[ZTRTP]\r\nExePath=C:\\kzsetup\\\r\nTempDir=C:\\kzsetup\\tmp\r\n")
         self.target = self.prefix.drive_c("Program Files/Kelzamar")
 
-    def script(self, pages, extra=(), cabinet=True):
+    def sources(self, cabinet=True):
         files = {"a.txt": b"alpha", "b.txt": b"beta", "prog.exe": Path(kzwine.program("regexe")).read_bytes()}
         for name, data in files.items():
             (self.src / name).write_bytes(data)
@@ -102,6 +113,9 @@ class SetupWizard(kzwine.ScenarioCase):
             # Disks without a disk list: the sources lie in the exe folder.
             for name, data in files.items():
                 (self.work / name).write_bytes(data)
+
+    def script(self, pages, extra=(), cabinet=True):
+        self.sources(cabinet)
         lines = ["u32 768 2", "text 1252 <ProgramFiles>\\Kelzamar",
                  "pool files a.txt;<InstallFolder>\\a.txt|b.txt;<InstallFolder>\\b.txt|"
                  "prog.exe;<InstallFolder>\\prog.exe|",
@@ -111,8 +125,21 @@ class SetupWizard(kzwine.ScenarioCase):
         (self.work / "desc.txt").write_text("\n".join(lines) + "\n")
         self.prefix.run([kzwine.program("make"), r"C:\kzsetup\desc.txt", r"C:\kzsetup\setup.scr"], check=True)
 
-    def start_setup(self):
-        return self.prefix.start([self.exe, r"C:\kzsetup\ctl.ini", r"C:\kzsetup\setup.scr"])
+    def game_script(self):
+        """The game's own description with this scenario's files and
+        cabinet, as the packing adds them, and the content tool's page
+        picture."""
+        self.sources()
+        self.prefix.run([kzwine.program("content"), self.prefix.c_path("kzcontent")], timeout=300, check=True)
+        shutil.copyfile(self.prefix.drive_c("kzcontent/splash1.bmp"), self.work / "pagepicture.bmp")
+        own = (ROOT / "install" / "maker" / "kelzamar.setup").read_text()
+        files = "".join(f"{n};<InstallFolder>\\{n}|" for n in FILES)
+        (self.work / "desc.txt").write_text(own + "\n".join(["cabinet data1.cab", "pool files " + files]) + "\n")
+        self.prefix.run([kzwine.program("make"), r"C:\kzsetup\desc.txt", r"C:\kzsetup\setup.scr"], cwd=self.work,
+                        check=True)
+
+    def start_setup(self, cwd=None):
+        return self.prefix.start([self.exe, r"C:\kzsetup\ctl.ini", r"C:\kzsetup\setup.scr"], cwd=cwd)
 
     def hold_install(self):
         """The install waits after each entry while the returned file exists."""
@@ -129,7 +156,7 @@ class SetupWizard(kzwine.ScenarioCase):
             # Texts of the pool: titles, the licence page's heading, body and
             # answers, the folder page's heading and the welcome template's fields.
             *[f"pool title{i} KzTitle{i}" for i in range(1, 8)], "pool heading2 KzHeading", "pool body2 KzBody",
-            "pool yes KzAgree", "pool no KzRefuse", "pool heading4 KzFolderHeading", "pool edition KzEdition",
+            "pool yes KzAgree", "pool no KzRefuse", "pool heading4 KzFolderHeading", "pool body4 KzFolderBody", "pool edition KzEdition",
             "pool publisher KzPublisher", "pool fulltitle KzFullTitle", "pool web KzWeb", "pool notice KzNotice",
             # Welcome from the RTF template (rich text), the folder page from
             # GENERAL, the folder page with the drive list.
@@ -177,7 +204,7 @@ class SetupWizard(kzwine.ScenarioCase):
         # The folder page: the install folder, the GENERAL text and one row
         # per fixed drive with its free space.
         self.assertEqual(folder.text(1008), r"C:\Program Files\Kelzamar")
-        self.assertIn("KzFolderHeading", folder.text(1002))
+        self.assertEqual(words(folder.text(1002)), "Setup will install KzFolderHeading into the folder below. KzFolderBody")
         fixed = [f[0] + ":" for f in walk.fields("drive") if int(f[1]) == DRIVE_FIXED]
         self.assertTrue(fixed)
         self.assertEqual([row[0] for row in folder.rows[1011]], fixed)
@@ -299,3 +326,80 @@ class SetupWizard(kzwine.ScenarioCase):
         lowest = max(y for y in band if near(first, y, shadow))
         self.assertTrue(near(first + 1, lowest + 1, highlight, 4), (shot.pixel(first + 1, lowest + 1), f))
         walk.go("welcome")
+
+    def test_the_folder_page_goes_on_only_with_a_full_path(self):
+        # Setup runs in its temporary folder, as the package's installer
+        # starts it: a relative folder would land there and go with it.
+        self.game_script()
+        steps = ["page", "press:next", "page"]
+        for typed in ("Games\\Kelzamar", ""):
+            steps += [f"edit:1008:{typed}", "press:next", "pause:refused", "answer:Kelzamar Setup:1", "reread"]
+        steps += [r"edit:1008:C:\Games\Kelzamar", "press:next", "page:6", "press:finish", "gone"]
+        walk = Walk(self.prefix, steps)
+        boxes = kzwine.DialogHelper(self.prefix)
+        setup = self.start_setup(cwd=self.work / "tmp")
+        walk.pause("refused")
+        # The message on the folder page, before the walker answers it.
+        kzwine.wait_for(lambda: any(d.caption == "Kelzamar Setup" and not d.gone for d in boxes.dialogs()), 60,
+                        "the folder's message")
+        screenshot.capture(str(kzwine.output_dir() / "game-folder-refused.png"))
+        boxes.process.kill()
+        walk.go("refused")
+        self.assertIsNone(walk.finished(), walk.lines())
+        self.assertEqual(setup.wait(timeout=120), 1)
+        pages = walk.pages()
+        self.assertEqual([p.index for p in pages], [0, 3, 3, 3, 6])
+        # Both refusals showed the script's own message and kept the typed
+        # text on the page.
+        refused = walk.fields("box")
+        self.assertEqual(len(refused), 2, refused)
+        for box in refused:
+            self.assertEqual(box[0], "Kelzamar Setup")
+            self.assertTrue(any("full path" in text for text in box[1:]), box)
+        self.assertEqual([pages[2].text(1008), pages[3].text(1008)], ["Games\\Kelzamar", ""])
+        chosen = self.prefix.drive_c("Games/Kelzamar")
+        self.assertEqual(sorted(p.name for p in chosen.iterdir()), sorted(FILES))
+        self.assertEqual(self.prefix.reg_query(r"HKLM\Software\Gandrovia\Kelzamar", "InstallPath"),
+                         ("REG_SZ", r"C:\Games\Kelzamar"))
+        self.assertFalse((self.work / "tmp" / "Games").exists())
+        self.assertFalse(self.prefix.drive_c("Program Files/Gandrovia/Kelzamar").exists())
+
+    def test_return_goes_through_the_game_pages_and_their_text_takes_no_caret(self):
+        self.game_script()
+        hold = self.hold_install()
+        shots = ("welcome", "folder", "progress", "finish")
+        # A click puts the focus into the welcome page's text, which still
+        # takes no caret and leaves Return to the sheet.
+        walk = Walk(self.prefix, ["page", "pause:welcome", "click:1002", "reread", "key:return", "page",
+                                  "pause:folder", "key:return",
+                                  "page", "pause:progress", "page:6", "pause:finish", "key:return", "gone"])
+        setup = self.start_setup(cwd=self.work / "tmp")
+        for name in shots:
+            walk.pause(name)
+            screenshot.capture(str(kzwine.output_dir() / f"game-{name}.png"))
+            if name == "progress":
+                hold.unlink()
+            walk.go(name)
+        self.assertIsNone(walk.finished(), walk.lines())
+        self.assertEqual(setup.wait(timeout=120), 1)
+        pages = walk.pages()
+        self.assertEqual([p.index for p in pages], [0, 0, 3, 4, 6])
+        # The focus starts on the page's first control that takes it, never
+        # in the text; no page's text shows a caret, not even once clicked.
+        focus = {int(f[0]): (int(f[1]), int(f[2])) for f in walk.fields("focus")}
+        self.assertEqual(sorted(focus), [1, 2, 3, 4, 5])
+        for read, (on, caret) in focus.items():
+            self.assertNotEqual(caret, 1002, (pages[read - 1].index, on, caret))
+        # Return goes to Next on the welcome page, stays in the folder's field
+        # on the folder page, and goes to Finish on the finish page; the
+        # progress page offers nothing to press.
+        self.assertEqual([focus[n][0] for n in (1, 2, 3, 5)], [NEXT, 1002, 1008, FINISH])
+        self.assertNotIn(focus[4][0], (NEXT, FINISH, CANCEL))
+        self.assertIn("ExitCode=1", (self.work / "ctl.ini").read_text())
+        # The folder page's text is the sentence naming the game, no more.
+        _, _, folder, _, finish = pages
+        self.assertEqual(words(folder.text(1002)), "Setup will install Kelzamar into the folder below.")
+        self.assertEqual(folder.text(1008), r"C:\Program Files\Gandrovia\Kelzamar")
+        self.assertTrue(words(finish.text(1002)).startswith("Kelzamar is installed."), finish.text(1002))
+        installed = self.prefix.drive_c("Program Files/Gandrovia/Kelzamar")
+        self.assertEqual(sorted(p.name for p in installed.iterdir()), sorted(FILES))

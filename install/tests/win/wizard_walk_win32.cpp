@@ -10,14 +10,20 @@
 //   reread               reads the current page again after a second
 //   edit:ID:TEXT         sets the text of a control of the current page
 //   check:ID             ticks the check box ID of the current page
+//   click:ID             clicks the left button into control ID of the current
+//                        page, near its top left corner
 //   press:BUTTON         presses back, next, finish or cancel
+//   key:return           brings the sheet to the front and types Return into
+//                        whatever has the focus there
 //   answer:CAPTION:ID    waits for a box whose caption holds CAPTION, logs its
 //                        texts and presses its button ID
 //   pause:NAME           logs the sheet's place and waits until LOG.NAME exists
 //   gone                 waits until the sheet has gone
 //
 // Log lines: "page N INDEX TITLE", "button N ID TEXT OFFERED RECT", "control
-// N ID CLASS TEXT VISIBLE CHECKED RECT", "row N ID TEXT FREE", "drive LETTER TYPE",
+// N ID CLASS TEXT VISIBLE CHECKED RECT", "focus N FOCUS CARET" (the control
+// ids of the sheet thread's focus and caret windows, -1 for none), "row N ID
+// TEXT FREE", "drive LETTER TYPE",
 // "box CAPTION TEXTS...", "pause NAME SHEET-LEFT TOP WIDTH HEIGHT CLIENT-LEFT
 // TOP HIGHLIGHT SHADOW FACE", "gone", "failed STEP". Page N counts the reads;
 // RECT is LEFT TOP WIDTH HEIGHT on the screen; colours are COLORREF in hex.
@@ -135,6 +141,31 @@ void logPage(HWND s, HWND page) {
                 (_wcsicmp(cls.c_str(), L"Button") == 0 && checked == BST_CHECKED ? "1" : "0") + rectOf(child));
         if (_wcsicmp(cls.c_str(), WC_LISTVIEWW) == 0) logRows(read, child);
     }
+    GUITHREADINFO gui = {};
+    gui.cbSize = sizeof gui;
+    const bool known = GetGUIThreadInfo(GetWindowThreadProcessId(s, nullptr), &gui) != FALSE;
+    auto idOf = [&](HWND w) { return std::to_string(known && w != nullptr ? GetDlgCtrlID(w) : -1); };
+    logLine("focus\t" + n + "\t" + idOf(gui.hwndFocus) + "\t" + idOf(gui.hwndCaret));
+}
+
+// Types a key into the sheet's focus window: the sheet must be the
+// foreground window, as when the user types.
+bool typeKey(WORD key) {
+    HWND s = sheet();
+    if (s == nullptr) return false;
+    if (GetForegroundWindow() != s) {
+        SetForegroundWindow(s);
+        Sleep(300);
+        if (GetForegroundWindow() != s) return false;
+    }
+    INPUT input[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        input[i].type = INPUT_KEYBOARD;
+        input[i].ki.wVk = key;
+        input[i].ki.wScan = (WORD)MapVirtualKeyW(key, MAPVK_VK_TO_VSC);
+        input[i].ki.dwFlags = i == 1 ? KEYEVENTF_KEYUP : 0;
+    }
+    return SendInput(2, input, sizeof input[0]) == 2;
 }
 
 bool waitFor(bool (*ready)(void *), void *data) {
@@ -238,6 +269,12 @@ bool step(const std::wstring &s) {
         const int button = pressOf(rest);
         return sh != nullptr && button >= 0 && PostMessageW(sh, PSM_PRESSBUTTON, (WPARAM)button, 0);
     }
+    if (verb == L"click") {
+        HWND control = GetDlgItem(currentPage(sheet()), _wtoi(rest.c_str()));
+        return control != nullptr && PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5)) &&
+               PostMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    }
+    if (verb == L"key") return rest == L"return" && typeKey(VK_RETURN);
     if (verb == L"answer") {
         const size_t at = rest.rfind(L':');
         if (at == std::wstring::npos) return false;

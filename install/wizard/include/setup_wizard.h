@@ -22,6 +22,9 @@ enum : uint32_t {
     kSetupPageProgress = 4,
     kSetupPageAfterProgress = 5,
     kSetupPageFinish = 6,
+    // The message the folder page shows for a folder that is not a full
+    // path: the table's spare message.
+    kSetupMessageNotFullPath = 13,
 };
 
 // The pages of a run: a page exists when its enabled flag is set; the
@@ -40,6 +43,13 @@ uint32_t SetupWizardDialogId(int page, const SetupSettings &s);
 // The buttons page offers when it becomes active (kSetupWizard* flags).
 // With the module-folder flag equal to 1 every page offers Finish only.
 uint32_t SetupWizardButtons(const SetupWizardPages &pages, int page, uint32_t moduleFolder);
+
+// Whether the folder page may go on with folder: only a full path, a drive
+// letter with ":\" ("C:\", "d:\Games") or a UNC path with its server and
+// share ("\\server\share\Games"), holding no character that Windows refuses
+// in a name (<>:"|?* and control characters). A relative path would land
+// in the setup's own working folder, which is removed after setup.
+bool SetupFolderIsFullPath(const char *folder);
 
 // The launch check box of the finish page: checked at first when the page
 // setting at 1148 is not 0; its text is the text at 1152 (to its first NUL

@@ -68,8 +68,11 @@ TEST(WizardDialogs, EveryPageHasItsControls) {
         if (p.dialog == 1008) {
             EXPECT_EQ(GetWindowLongA(GetDlgItem(page, 1011), GWL_STYLE) & LVS_TYPEMASK, LVS_REPORT);
         }
-        // Every page's text is read-only.
-        EXPECT_NE(GetWindowLongA(GetDlgItem(page, 1002), GWL_STYLE) & ES_READONLY, 0);
+        // Every page's text is read-only and no tab stop: the focus starts
+        // on the page's own controls or on the sheet's buttons.
+        const LONG text = GetWindowLongA(GetDlgItem(page, 1002), GWL_STYLE);
+        EXPECT_NE(text & ES_READONLY, 0);
+        EXPECT_EQ(text & WS_TABSTOP, 0);
         DestroyWindow(page);
     }
     DestroyWindow(parent);

@@ -1,4 +1,5 @@
-// The wizard's page list, buttons, launch box settings and drive figures.
+// The wizard's page list, buttons, folder check, launch box settings and
+// drive figures.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -77,6 +78,45 @@ TEST(WizardPages, FirstLastAndDialogs) {
     s.folderDialog1008 = 1;
     EXPECT_EQ(SetupWizardDialogId(kSetupPageFolder, s), 1008u);
     EXPECT_EQ(SetupWizardDialogId(kSetupPageProgress, s), 1005u);
+}
+
+TEST(WizardFolder, OnlyAFullPathGoesOn) {
+    const struct {
+        const char *folder;
+        bool accepted;
+    } cases[] = {
+        {"C:\\Program Files\\Gandrovia\\Kelzamar", true},
+        {"d:\\Games", true},
+        {"Z:\\", true},
+        {"\\\\server\\share", true},
+        {"\\\\server\\share\\Games\\Kelzamar", true},
+        // Relative to the setup's working folder, or to a drive's own.
+        {"Games\\Kelzamar", false},
+        {"Kelzamar", false},
+        {"", false},
+        {"C:", false},
+        {"C:Games", false},
+        {"\\Games\\Kelzamar", false},
+        {".\\Kelzamar", false},
+        {"1:\\Games", false},
+        {" C:\\Games", false},
+        // A UNC path names its server and its share.
+        {"\\\\", false},
+        {"\\\\server", false},
+        {"\\\\server\\", false},
+        {"\\\\\\share", false},
+        {"\\\\server\\\\Games", false},
+        // Characters no name may hold.
+        {"C:\\Games\\Kel:zamar", false},
+        {"C:\\Games\\Kelzamar?", false},
+        {"C:\\Ga*mes", false},
+        {"C:\\<Games>", false},
+        {"C:\\Games|Kelzamar", false},
+        {"C:\\\"Games\"", false},
+        {"C:\\Games\tKelzamar", false},
+        {"\\\\?\\C:\\Games", false},
+    };
+    for (const auto &c : cases) EXPECT_EQ(SetupFolderIsFullPath(c.folder), c.accepted) << "[" << c.folder << "]";
 }
 
 TEST(WizardLaunchBox, StateAndTextFromTheRecord) {

@@ -235,6 +235,35 @@ TEST(WizardSheet, AllSevenPagesInOrder) {
     EXPECT_EQ(w.fake.calls, expected);
 }
 
+TEST(WizardSheet, FolderPageGoesOnOnlyWithAFullPath) {
+    Wizard w("0001001");
+    w.start();
+    ASSERT_EQ(w.page(), 3);
+    // Each refusal shows message 13 and keeps the page, the folder and the
+    // typed text, which is selected for typing over.
+    for (const char *typed : {"Games\\Kelzamar", "", "C:", "\\\\server"}) {
+        SetDlgItemTextA(w.current(), 1008, typed);
+        w.press(PSBTN_NEXT);
+        ASSERT_EQ(w.page(), 3) << typed;
+        EXPECT_EQ(w.fake.calls.back(), "message 13") << typed;
+        EXPECT_EQ(w.fake.folder, "C:\\Program Files\\Gandrovia\\Kelzamar");
+        char text[MAX_PATH] = "";
+        GetDlgItemTextA(w.current(), 1008, text, sizeof text);
+        EXPECT_STREQ(text, typed);
+        DWORD from = 1, to = 0;
+        SendDlgItemMessageA(w.current(), 1008, EM_GETSEL, (WPARAM)&from, (LPARAM)&to);
+        EXPECT_EQ(from, 0u);
+        EXPECT_EQ(to, (DWORD)strlen(typed));
+    }
+    SetDlgItemTextA(w.current(), 1008, "C:\\kzwizard-full");
+    w.press(PSBTN_NEXT);
+    // Next's probe leaves the folder made.
+    RemoveDirectoryA("C:\\kzwizard-full");
+    EXPECT_EQ(w.page(), 6);
+    EXPECT_EQ(w.fake.folder, "C:\\kzwizard-full");
+    EXPECT_EQ(std::count(w.fake.calls.begin(), w.fake.calls.end(), "message 13"), 4);
+}
+
 // A BMP file of w x h pixels of one colour (0xRRGGBB): 24 bits, or 8 bits
 // whose pixels are entry 1 of a two-colour table.
 std::vector<uint8_t> solidBmp(int bits, int w, int h, uint32_t rgb) {

@@ -27,6 +27,28 @@ def mismatches(shot, picture, origin, points):
     return found
 
 
+def stretched_mismatches(shot, picture, client, clear_of, step=19):
+    """The points of a grid over the client area (left, top, width, height
+    on screen), clear of the rectangles `clear_of` (left, top, width,
+    height), whose screen pixel is not the picture's stretched over the
+    whole area: none of the picture's pixels around the one it comes from
+    (the stretch rounds either way). Each as (point, seen)."""
+    left, top, width, height = client
+    found = []
+    for y in range(2, height - 1, step):
+        for x in range(2, width - 1, step):
+            at = (left + x, top + y)
+            if any(r[0] - 4 <= at[0] < r[0] + r[2] + 4 and r[1] - 4 <= at[1] < r[1] + r[3] + 4 for r in clear_of):
+                continue
+            sx, sy = x * picture.width // width, y * picture.height // height
+            around = [picture.pixel(min(max(sx + dx, 0), picture.width - 1), min(max(sy + dy, 0), picture.height - 1))
+                      for dy in (-1, 0, 1) for dx in (-1, 0, 1)]
+            seen = shot.pixel(*at)
+            if not any(close(seen, want) for want in around):
+                found.append(((x, y), seen))
+    return found
+
+
 def shown_in(shot, picture, control, points, size=(96, 64)):
     """The mismatches of `picture` as a bitmap control near `control` (its
     left, top) shows it: the control takes the bitmap's size and stretches
@@ -104,9 +126,9 @@ class Screen(LauncherCase):
         self.prefix.start([self.prefix.c_path("Game/Launcher.exe")], cwd=self.game)
         kzwine.wait_for(lambda: any(d.has(1003) and d.answers for d in helper.dialogs()), 90, "the results dialog")
         dialog = [d for d in helper.dialogs() if d.has(1003)][0]
-        client = (dialog.rect[0] + 1, dialog.rect[1] + 1)  # inside the one-pixel border
-        # Background points clear of the controls, some on its faint court
-        # lines, all of them court green.
+        # Inside the one-pixel border.
+        client = (dialog.rect[0] + 1, dialog.rect[1] + 1, dialog.rect[2] - 2, dialog.rect[3] - 2)
+        # The picture is court green with faint lines, here and there.
         around = [(4, 4), (600, 6), (6, 300), (400, 20), (200, 340), (587, 100), (450, 60), (600, 340), (313, 360)]
         self.assertTrue(all(green(background.pixel(*at)) for at in around))
         # The portrait's frame, background, hair, face and shirt; Anna's hair,
@@ -115,8 +137,11 @@ class Screen(LauncherCase):
         self.assertEqual([portrait.pixel(*at) for at in [(48, 16), (48, 34), (30, 58)]],
                          [(240, 200, 80), (245, 210, 175), (250, 210, 30)])
 
+        # The background covers the whole client area, however large the
+        # dialog's font makes it, so no band of another colour is left at
+        # its right or its bottom.
         def wrong(shot):
-            return (mismatches(shot, background, client, around)
+            return (stretched_mismatches(shot, background, client, dialog.control_rects.values())
                     + shown_in(shot, portrait, dialog.control_rects[1006][:2], face))
 
         self.assertEqual(look_until(wrong, "results-dialog.png"), [])
