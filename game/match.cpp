@@ -424,10 +424,11 @@ static void phaseGameOver(void)
     case 0:
         Match.playerInput = 0;
         gameWinner = winnerOfGame();
-        spawnText(gameWinner == 0 ? 100 : 101, 0.5f, 1.0f, 0.5f, 7);
         HudMarkWon(gameWinner);
         GridClear();
         EffectFreeAll2();
+        // After the free pass, or the game's winner would never be shown.
+        spawnText(gameWinner == 0 ? 100 : 101, 0.5f, 1.0f, 0.5f, 7);
         ItemReset();
         if (HudGetWon(gameWinner) >= CourtParams.gamesToWin) {
             m->phase = 6;

@@ -56,26 +56,6 @@ void ClockCreate(void)
     Clock.remaining = 0.0f;
 }
 
-void ClockResetDigits(void)
-{
-    if (!clockShown())
-        return;
-    for (int i = 0; i < 6; i++) {
-        GWSprId s = Clock.slots[i];
-        GWSprSetCornerRGB(s, 255, 255, 0, 3);
-        GWSprSetCornerRGB(s, 255, 0, 0, 12);
-        GWSprResizeTo(s, kSlots[i].width, kSlots[i].height, kSlots[i].width, kSlots[i].height, 1.0f);
-    }
-}
-
-void ClockSet(uint16_t seconds)
-{
-    Clock.total += Clock.start - Clock.remaining;
-    Clock.remaining = (float)seconds * 100.0f;
-    Clock.start = Clock.remaining;
-    ClockResetDigits();
-}
-
 // Whole units of a non-negative count, held to 32 bits.
 static uint32_t wholeUnits(float value)
 {
@@ -106,6 +86,30 @@ static void clockShowDigits(void)
             code = 32;
         TextSetGlyph(Clock.slots[i], code);
     }
+}
+
+void ClockResetDigits(void)
+{
+    if (!clockShown())
+        return;
+    for (int i = 0; i < 6; i++) {
+        GWSprId s = Clock.slots[i];
+        GWSprSetCornerRGB(s, 255, 255, 0, 3);
+        GWSprSetCornerRGB(s, 255, 0, 0, 12);
+        GWSprResizeTo(s, kSlots[i].width, kSlots[i].height, kSlots[i].width, kSlots[i].height, 1.0f);
+    }
+}
+
+void ClockSet(uint16_t seconds)
+{
+    Clock.total += Clock.start - Clock.remaining;
+    Clock.remaining = (float)seconds * 100.0f;
+    Clock.start = Clock.remaining;
+    ClockResetDigits();
+    // The clock stands still through the intro and the change of ends: it
+    // must show the time just set, not the last game's or the creation's.
+    if (clockShown())
+        clockShowDigits();
 }
 
 uint32_t ClockUpdate(void)

@@ -71,9 +71,9 @@ void SndFreePlayerSamples(void) {
 }
 
 void SndLoadFeMusic(void) {
-    loadMusic(0, "music//femain.mid");
-    loadMusic(1, "music//win.mid");
-    loadMusic(2, "music//lose.mid");
+    loadMusic(0, "music\\femain.mid");
+    loadMusic(1, "music\\win.mid");
+    loadMusic(2, "music\\lose.mid");
 }
 
 void SndFreeFeMusic(void) {
@@ -83,14 +83,14 @@ void SndFreeFeMusic(void) {
 void SndPlayFeMusic(void) { playMusic(0); }
 
 void SndLoadCourtMusic(void) {
-    RwChar main[] = "music//C02main.mid";
-    RwChar bonus[] = "music//C02bns.mid";
+    RwChar main[] = "music\\C02main.mid";
+    RwChar bonus[] = "music\\C02bns.mid";
     // A court number of more than two digits names no tune: the court stays silent.
-    if (!DataPutDigits(main + 8, CourtParams.courtNumber, 2)) {
+    if (!DataPutDigits(main + 7, CourtParams.courtNumber, 2)) {
         SndMusicLoaded[3] = SndMusicLoaded[4] = 0;
         return;
     }
-    DataPutDigits(bonus + 8, CourtParams.courtNumber, 2);
+    DataPutDigits(bonus + 7, CourtParams.courtNumber, 2);
     loadMusic(3, main);
     loadMusic(4, bonus);
 }

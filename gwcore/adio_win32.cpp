@@ -150,7 +150,7 @@ bool blockRenew(DWORD size) {
     blockFree();
     dx.block = (BYTE *)std::malloc(size != 0 ? size : 1);
     if (dx.block == nullptr) {
-        GWDebugPrint("Out of Memory!");
+        GWDebugPrint("Out of Memory!\n");
         return false;
     }
     dx.blockSize = size;
@@ -193,7 +193,7 @@ IDirectSoundBuffer *dxWavLoad(const RwChar *fileName) {
         if (FAILED(dx.sound->CreateSoundBuffer(&desc, &buffer, nullptr))) buffer = nullptr;
     }
     if (buffer == nullptr) {
-        GWDebugPrint("FillBuffer failed Creating SoundBuffer");
+        GWDebugPrint("FillBuffer failed Creating SoundBuffer\n");
         return nullptr;
     }
     const DWORD size = reader->data.cksize;
@@ -266,11 +266,11 @@ RwInt32 dxSoundInit(void) {
     blockFree();
     if (FAILED(DirectSoundCreate(nullptr, &dx.sound, nullptr))) {
         dx.sound = nullptr;
-        GWDebugPrint("Failed Creating DirectSound Object");
+        GWDebugPrint("Failed Creating DirectSound Object\n");
         return 0;
     }
     if (FAILED(dx.sound->SetCooperativeLevel(mainWindow(), DSSCL_PRIORITY))) {
-        GWDebugPrint("Failed setting Co-op level");
+        GWDebugPrint("Failed setting Co-op level\n");
         releaseVariable(&dx.sound);
         return 0;
     }
@@ -280,7 +280,7 @@ RwInt32 dxSoundInit(void) {
     desc.dwFlags = DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRLVOLUME;
     if (FAILED(dx.sound->CreateSoundBuffer(&desc, &dx.primary, nullptr))) {
         dx.primary = nullptr;
-        GWDebugPrint("Failed creating Primary Buffer");
+        GWDebugPrint("Failed creating Primary Buffer\n");
         releaseVariable(&dx.sound);
         return 0;
     }
@@ -293,7 +293,7 @@ RwInt32 dxSoundInit(void) {
     format.nBlockAlign = 4;
     format.nAvgBytesPerSec = 88200;
     if (FAILED(dx.primary->SetFormat(&format))) {
-        GWDebugPrint("Cannot set Primary Buffer's Format");
+        GWDebugPrint("Cannot set Primary Buffer's Format\n");
         releaseVariable(&dx.primary);
         releaseVariable(&dx.sound);
         return 0;
@@ -312,7 +312,7 @@ RwInt32 dxSoundClose(void) {
     releaseVariable(&dx.sound);
     readerFree();
     blockFree();
-    GWDebugPrint("Audio UnInitialised");
+    GWDebugPrint("Audio UnInitialised\n");
     return 1;
 }
 
@@ -328,7 +328,7 @@ RwInt32 dxSoundPlay(ADIOSample sample, ADIOVoice *voice, RwInt32 loop, RwInt32) 
         return 0;
     }
     if (FAILED(copy->Play(0, 0, loop ? DSBPLAY_LOOPING : 0))) {
-        GWDebugPrint("Failed Playing Sound");
+        GWDebugPrint("Failed Playing Sound\n");
         copy->Release();
         return 0;
     }
@@ -411,19 +411,19 @@ RwInt32 dxSoundSetMasterVolume(const RwInt32 *volumes) {
 
 // Prints why CreatePort failed.
 void printPortFailure(HRESULT result) {
-    GWDebugPrint("Unable to create the requested DirectMusic port");
+    GWDebugPrint("Unable to create the requested DirectMusic port\n");
     if (result == DMUS_E_DSOUND_NOT_SET) {
-        GWDebugPrint("DPort fail: DSound not set");
+        GWDebugPrint("DPort fail: DSound not set\n");
     } else if (result == E_INVALIDARG) {
-        GWDebugPrint("DPort fail: Invalid arg.");
+        GWDebugPrint("DPort fail: Invalid arg.\n");
     } else if (result == E_NOINTERFACE) {
-        GWDebugPrint("DPort fail: No interface");
+        GWDebugPrint("DPort fail: No interface\n");
     } else if (result == E_OUTOFMEMORY) {
-        GWDebugPrint("DPort fail: Outta mem.");
+        GWDebugPrint("DPort fail: Outta mem.\n");
     } else if (result == E_POINTER) {
-        GWDebugPrint("DPort fail: Pointer");
+        GWDebugPrint("DPort fail: Pointer\n");
     } else {
-        GWDebugPrint("DPort fail: ??");
+        GWDebugPrint("DPort fail: ??\n");
     }
 }
 
@@ -443,17 +443,17 @@ RwInt32 activatePort(DMUS_PORTCAPS *caps) {
         return 0;
     }
     if (FAILED(dx.port->Activate(TRUE))) {
-        if (dx.port->Activate(TRUE) == DSERR_NODRIVER) GWDebugPrint("No sound drivers");
-        GWDebugPrint("Failed to activate the port");
+        if (dx.port->Activate(TRUE) == DSERR_NODRIVER) GWDebugPrint("No sound drivers\n");
+        GWDebugPrint("Failed to activate the port\n");
         return 0;
     }
-    GWDebugPrint("Port activated");
+    GWDebugPrint("Port activated\n");
     if (FAILED(dx.performance->AddPort(dx.port))) {
-        GWDebugPrint("Unable to add the requested port to the performance.");
+        GWDebugPrint("Unable to add the requested port to the performance.\n");
         return 0;
     }
     if (FAILED(dx.performance->AssignPChannelBlock(0, dx.port, 1))) {
-        GWDebugPrint("Unable to add the requested DirectMusic port to the performance.");
+        GWDebugPrint("Unable to add the requested DirectMusic port to the performance.\n");
         return 0;
     }
     return 1;
@@ -462,13 +462,13 @@ RwInt32 activatePort(DMUS_PORTCAPS *caps) {
 // The first output port in enumeration order becomes the music port; the
 // others are only printed.
 RwInt32 openPort(void) {
-    GWDebugPrint("GetPorts");
+    GWDebugPrint("GetPorts\n");
     bool activated = false;
     for (DWORD index = 0;; index++) {
-        GWDebugPrint("Rr[%d]", (int)index);
+        GWDebugPrint("Rr[%d]\n", (int)index);
         DMUS_PORTCAPS *caps = (DMUS_PORTCAPS *)std::calloc(1, sizeof(DMUS_PORTCAPS));
         if (caps == nullptr) {
-            GWDebugPrint("Failed to alloc Port Memory");
+            GWDebugPrint("Failed to alloc Port Memory\n");
             return 0;
         }
         caps->dwSize = sizeof(DMUS_PORTCAPS);
@@ -479,7 +479,7 @@ RwInt32 openPort(void) {
                                     nullptr, nullptr) == 0) {
                 description[0] = '\0';
             }
-            GWDebugPrint("Port: %s", description);
+            GWDebugPrint("Port: %s\n", description);
             if (!activated) {
                 const RwInt32 done = activatePort(caps);
                 if (done != 1) {
@@ -489,7 +489,7 @@ RwInt32 openPort(void) {
                 activated = true;
             }
         } else if (result != S_FALSE && !(result == S_OK && caps->dwClass == DMUS_PC_INPUTCLASS)) {
-            GWDebugPrint("Moo.");
+            GWDebugPrint("Moo.\n");
             std::free(caps);
             return 0;
         }
@@ -536,10 +536,10 @@ ADIOSegment dxMusicLoad(const RwChar *fileName) {
     IDirectMusicLoader *loader = nullptr;
     if (FAILED(CoCreateInstance(CLSID_DirectMusicLoader, nullptr, CLSCTX_INPROC, IID_IDirectMusicLoader,
                                 (void **)&loader))) {
-        GWDebugPrint("Loader Object not created");
+        GWDebugPrint("Loader Object not created\n");
         return nullptr;
     }
-    GWDebugPrint("Loading MIDI file: %s", fileName != nullptr ? fileName : "");
+    GWDebugPrint("Loading MIDI file: %s\n", fileName != nullptr ? fileName : "");
     DMUS_OBJECTDESC desc;
     std::memset(&desc, 0, sizeof desc);
     desc.dwSize = sizeof desc;

@@ -137,7 +137,7 @@ RwInt32 recSoundClose(void) {
     freeObjects();
     recorder.lastFormat.clear();
     record(ADIOREC_SOUNDCLOSE, 1, nullptr);
-    GWDebugPrint("Audio UnInitialised");
+    GWDebugPrint("Audio UnInitialised\n");
     return 1;
 }
 
@@ -159,7 +159,7 @@ ADIOSample recWavLoad(const RwChar *fileName) {
         recorder.lastFormat.assign(image.format, image.format + image.formatSize);
     }
     Object *sample = nullptr;
-    if (result == ADIOWAV_NOBUFFER) GWDebugPrint("FillBuffer failed Creating SoundBuffer");
+    if (result == ADIOWAV_NOBUFFER) GWDebugPrint("FillBuffer failed Creating SoundBuffer\n");
     if (result == ADIOWAV_OK) {
         sample = newObject(SAMPLE, fileName);
         const RwUInt32 bytesPerSecond = readLE32(image.format + 8);
@@ -183,7 +183,7 @@ RwInt32 recSoundPlay(ADIOSample buffer, ADIOVoice *voice, RwInt32 loop, RwInt32 
         made->frequency = sample->sampleRate;
         made->startMs = RsTimer();
         if (recorder.faults.playFails) {
-            GWDebugPrint("Failed Playing Sound");
+            GWDebugPrint("Failed Playing Sound\n");
             made->released = true;
         } else {
             *voice = (ADIOVoice)made;
@@ -261,7 +261,7 @@ RwInt32 recSoundSetMasterVolume(const RwInt32 *volumes) {
 }
 
 ADIOSegment recMusicLoad(const RwChar *fileName) {
-    GWDebugPrint("Loading MIDI file: %s", fileName != nullptr ? fileName : "");
+    GWDebugPrint("Loading MIDI file: %s\n", fileName != nullptr ? fileName : "");
     std::vector<RwUInt8> bytes;
     Object *segment = nullptr;
     if (readFile(fileName, &bytes) && bytes.size() >= 14 && std::memcmp(bytes.data(), "MThd", 4) == 0 &&

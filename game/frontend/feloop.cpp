@@ -307,6 +307,7 @@ void FeTracePass(void) {
     if (traceFile == nullptr) return;
     std::fprintf(traceFile, "pass %u state %u sub %u", (unsigned)FePassCount, (unsigned)FeState,
                  (unsigned)FeSubState);
+    if (FeState == 5) std::fprintf(traceFile, " language %u", (unsigned)FeLanguage);
     if (FeState == 6) std::fprintf(traceFile, " item %u players %u", (unsigned)FeMenuItem, FeTwoPlayers == 1 ? 2u : 1u);
     if (FeState == 12) std::fprintf(traceFile, " choosing %u", (unsigned)(FeChoosingPlayer & 1));
     if (FeState == 13) std::fprintf(traceFile, " court %u", (unsigned)FeCourtList[FeCourtIndex].number);

@@ -362,6 +362,10 @@ void titleFlag(void) {
 
 void flagStep(void) { setStep(FeOpening.flags[languageIndex()].clump, 0.2f * FrameTime); }
 
+// The title's legend: the left and right glyphs lit (the language), the
+// others dimmed, both lines.
+constexpr RwUInt8 kTitleLegend = 0xC7;
+
 // The arrow's press: it shrinks back from large and fades back from yellow.
 void pressArrow(GWSprId arrow) {
     GWSprResizeTo(arrow, 0.1f, 0.12f, 0.07f, 0.09f, 0.5f);
@@ -384,7 +388,7 @@ void FeState5(void) {
             GWSprSetRGB(o.arrows[i], 255, 0, 0);
         }
         GWSprFlipU(o.arrows[1]);
-        FeLegend(FELEGEND_UPDATE, 0xC7);
+        FeLegend(FELEGEND_UPDATE, kTitleLegend);
         FeWipeOpen();
         break;
     case 1:
@@ -410,6 +414,9 @@ void FeState5(void) {
             TextDestroy(&FeTexts[0]);
             TextDestroy(&FeTexts[1]);
             titleTexts(0.8f);
+            // The same mask leaves the glyphs alone and writes the legend's
+            // lines again, now in the language chosen.
+            FeLegend(FELEGEND_UPDATE, kTitleLegend);
             UtilRemoveClump(&o.flagObject);
             flagStep();
             titleFlag();

@@ -33,11 +33,11 @@ void SndUpdate(void);
 // Samples 53 and 54: "sfx\PnnnSMFX.WAV" of each player's character id.
 void SndLoadPlayerSamples(void);
 void SndFreePlayerSamples(void);
-// Music slots 0, 1, 2: "music//femain.mid", "music//win.mid", "music//lose.mid".
+// Music slots 0, 1, 2: "music\femain.mid", "music\win.mid", "music\lose.mid".
 void SndLoadFeMusic(void);
 void SndFreeFeMusic(void);
 void SndPlayFeMusic(void);
-// Music slots 3, 4: "music//Cnnmain.mid" and "music//Cnnbns.mid" of the
+// Music slots 3, 4: "music\Cnnmain.mid" and "music\Cnnbns.mid" of the
 // court in CourtParams.
 void SndLoadCourtMusic(void);
 void SndFreeCourtMusic(void);

@@ -98,6 +98,35 @@ TEST_F(ClockTest, DigitsShowSecondsTenthsAndHundredthsWithLeadingBlanks)
     }
 }
 
+TEST_F(ClockTest, SettingTheClockShowsTheTimeSetAtOnce)
+{
+    // The intro and the change of ends show the clock still: each setting
+    // is on screen before the game's first update.
+    Hud.energy[0] = 200;
+    Hud.energy[1] = 100;
+    CourtParams.clockLength = 480;
+    ClockCreate();
+    const struct {
+        float playFor;  // seconds played on the previous setting
+        uint16_t seconds;
+        const char *shown;
+    } cases[] = {
+        {0.0f, 90, " 90'00"},
+        {53.65f, 90, " 90'00"},  // the last game ended with 36.35 s left
+        {90.0f, 90, " 90'00"},   // it ran out
+        {10.0f, 480, "480'00"},
+        {1.0f, 5, "  5'00"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.seconds);
+        FrameTime = c.playFor;
+        if (c.playFor > 0.0f)
+            ClockUpdate();
+        ClockSet(c.seconds);
+        EXPECT_EQ(Shown(), c.shown);
+    }
+}
+
 TEST_F(ClockTest, OnePulsePerWholeSecondFromNineToZero)
 {
     Hud.energy[0] = 200;

@@ -25,6 +25,15 @@ int TextsOf(int entry)
     return n;
 }
 
+// Floating texts on screen now.
+int LiveFloatingTexts()
+{
+    int n = 0;
+    for (const EffectObject &e : Effects)
+        n += e.inUse && e.type == EFFECT_TEXT && TextGet(e.handle) != nullptr ? 1 : 0;
+    return n;
+}
+
 class MatchTest : public matchtest::MatchHarness {
 protected:
     // Ends a won match quickly: button 1 in the last sub-phase.
@@ -94,6 +103,70 @@ TEST_F(MatchTest, AGameEndsWhenAnEnergyFallsToOneAndTiesGoToPlayerOne)
         // Change of ends before the next game.
         EXPECT_EQ(PlayerRecord[0].nearEnd, 0);
         EXPECT_EQ(PlayerScreenSide[1], 0);
+    }
+}
+
+TEST_F(MatchTest, TheGamesWinnerIsShownForItsTimeAndNothingElseOfTheGameStays)
+{
+    struct Case {
+        const char *name;
+        uint8_t gamesOption;
+        bool byClock;
+        int endPhase;
+    };
+    const Case cases[] = {
+        {"by energy", 1, false, 4},
+        {"by the clock", 1, true, 5},
+        {"the match's last game", 0, false, 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FeGamesOption = c.gamesOption;
+        bool strayShown = false;
+        int over = -1, textsAfter = -1, effectsAfter = -1;
+        float shownFor = 0.0f;
+        bool gone = false;
+        script = [&](int frame) {
+            if (InPlay() && over < 0) {
+                if (!strayShown) {
+                    // A floating text of the game itself: the game's end frees it.
+                    EffectSpawnText("X", 0.1f, 30.0f, 0.1f, 4);
+                    strayShown = true;
+                }
+                if (c.byClock) {
+                    HudEnergy(4, 0, 100);
+                    HudEnergy(4, 1, 50);
+                    Clock.remaining = 0.5f;
+                } else {
+                    HudEnergy(4, 1, 1);
+                }
+            }
+            if (Match.now.phase == c.endPhase && over < 0)
+                over = frame;
+            if (over >= 0 && frame == over + 1) {
+                textsAfter = LiveFloatingTexts();
+                effectsAfter = EffectLiveCount();
+            }
+            if (over >= 0 && frame > over && !gone) {
+                if (LiveFloatingTexts() > 0)
+                    shownFor += FrameTime;
+                else
+                    gone = true;
+            }
+            if (gone && Match.now.phase == 0)
+                MenuInput[MENU_PAUSE] = 1;
+            if (Match.now.phase == 2 && Match.now.subPhase == 1)
+                ChooseLeave();
+            HurryTheEnd();
+        };
+        Run();
+        ASSERT_GT(over, 0);
+        EXPECT_EQ(textsAfter, 1);
+        EXPECT_EQ(effectsAfter, 1);
+        // Shown through its hold of a second at least, then faded out.
+        EXPECT_GE(shownFor, 1.0f);
+        EXPECT_TRUE(gone);
+        EXPECT_EQ(HudGetWon(0), 1);
     }
 }
 

@@ -170,6 +170,15 @@ TEST_F(AdioTest, UpdateClearsOnlyTheTablesCopy) {
     EXPECT_EQ(nullptr, voice);
 }
 
+TEST_F(AdioTest, TheBackendsMessagesEachEndTheirLine) {
+    const std::pair<const char *, std::function<void()>> steps[] = {
+        {"Loading MIDI file: tune.mid\n", [] { ADIOMidiLoad(0, "tune.mid"); }},
+        {"Loading MIDI file: tune.mid\n", [] { ADIOMidiLoad(1, "tune.mid"); }},
+        {"Audio UnInitialised\n", [] { ADIOUnInit(); }},
+    };
+    for (const auto &step : steps) EXPECT_EQ(step.first, Printed(step.second));
+}
+
 TEST_F(AdioTest, FiveBusyInstancesPlayNothingAndAnswerOne) {
     ASSERT_EQ(1, ADIOMidiLoad(5, "tune.mid"));
     for (int i = 0; i < ADIOMAXINSTANCES; i++) ASSERT_EQ(1, ADIOMidiPlay(5, ADIOPLAYLOOP, nullptr));

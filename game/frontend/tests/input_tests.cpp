@@ -221,8 +221,10 @@ TEST(Trace, OneLineAPassWithTheMatchWhileItRuns) {
     FePassCount = 0;
     FeState = 5;
     FeSubState = 1;
+    FeLanguage = 2;
     FePollCount = 40;  // the last call whose menu keys are ignored
     FeTracePass();
+    FeLanguage = 0;
     FePollCount = 41;
     FeState = 6;
     FeMenuItem = 3;
@@ -266,7 +268,7 @@ TEST(Trace, OneLineAPassWithTheMatchWhileItRuns) {
     EXPECT_EQ(std::fgetc(file), EOF);
     std::fclose(file);
     std::remove(name.c_str());
-    EXPECT_STREQ(line[0], "pass 1 state 5 sub 1 quiet\n");
+    EXPECT_STREQ(line[0], "pass 1 state 5 sub 1 language 2 quiet\n");
     EXPECT_STREQ(line[1], "pass 2 state 6 sub 1 item 3 players 1\n");
     EXPECT_STREQ(line[2], "pass 3 state 12 sub 1 choosing 1\n");
     EXPECT_STREQ(line[3], "pass 4 state 13 sub 1 court 3\n");

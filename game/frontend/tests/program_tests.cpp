@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "feloop.h"
+#include "fetest.h"
 #include "femenu.h"
 #include "fetables.h"
 #include "fewidgets.h"
@@ -336,6 +337,35 @@ TEST_F(Title, LeftAndRightChangeTheLanguageAroundItsEnds) {
         for (GWSprId a : FeOpening.arrows) GWSprStopResize(a);
         EXPECT_EQ(FeState, 5);
     }
+}
+
+// The legend's lines as `language` writes them.
+std::vector<std::string> legendLinesIn(RwUInt8 language) {
+    static const RwReal y[2] = {0.065f, 0.025f};
+    std::vector<std::string> lines;
+    for (int line = 0; line < 2; line++) {
+        RwInt32 text = TextCreate(LangTextTable[language][139 + line], 0.025f, 0.55f, 0.62f, y[line], 0, 1, 4, 1, 3);
+        lines.push_back(fetest::Shown(text));
+        TextDestroy(&text);
+    }
+    return lines;
+}
+
+TEST_F(Title, TheLegendFollowsTheLanguageShown) {
+    RwUInt8 before = FeLanguage;
+    for (bool right : {true, true, false, false, false}) {
+        MenuInput[right ? MENU_RIGHT : MENU_LEFT] = 1;
+        step(0.01f);
+        ASSERT_NE(FeLanguage, before);
+        SCOPED_TRACE((int)FeLanguage);
+        std::vector<std::string> shown = {fetest::Shown(FeLegendData.texts[0]), fetest::Shown(FeLegendData.texts[1])};
+        EXPECT_EQ(shown, legendLinesIn(FeLanguage));
+        // The title's own mask: its glyphs stay as they are.
+        EXPECT_EQ(FeLegendData.previousMask, 0xC7);
+        before = FeLanguage;
+    }
+    // The check means something only when languages write the legend differently.
+    EXPECT_NE(legendLinesIn(0), legendLinesIn(2));
 }
 
 TEST_F(Title, ConfirmLeadsToTheMainMenu) {

@@ -69,33 +69,7 @@ protected:
         for (GWSprId sprite = 0; sprite < 2000; sprite++) live += GWSprGet(sprite) != nullptr;
         return live;
     }
-    // The characters a text shows, read back from its glyphs' cells.
-    static std::string shown(RwInt32 handle) {
-        const TextObject *text = TextGet(handle);
-        if (!text) return "<none>";
-        std::string out;
-        for (const TextGlyph &glyph : text->glyphs) {
-            if (glyph.sprite < 0) continue;
-            const GWSprite *sprite = GWSprGet(glyph.sprite);
-            // Blank first: codes without a glyph share its cell.
-            for (int n = 0; n < 255; n++) {
-                int code = 32 + n <= 255 ? 32 + n : n - 223;
-                RwV2d uv = cell(code);
-                if (uv.x == sprite->uv[0].x && uv.y == sprite->uv[0].y) {
-                    out += (char)code;
-                    break;
-                }
-            }
-        }
-        return out;
-    }
-    static RwV2d cell(int code) {
-        GWSprId probe = GWSprCreate(TextFontTexture, 0, 0, 1, 1, 1, 3, 0);
-        TextSetGlyph(probe, (RwUInt8)code);
-        RwV2d uv = GWSprGet(probe)->uv[0];
-        GWSprRelease(&probe);
-        return uv;
-    }
+    static std::string shown(RwInt32 handle) { return fetest::Shown(handle); }
     static RwBool cued(RwUInt8 cue) {
         RwBool pending = SndCueSlots[cue].pending != 0;
         SndCueSlots[cue].pending = 0;

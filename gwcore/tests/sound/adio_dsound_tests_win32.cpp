@@ -86,8 +86,8 @@ protected:
 };
 
 TEST_F(DirectSoundTest, InitStartsThePriorityPrimaryBufferAndTheFirstOutputPort) {
-    EXPECT_EQ(0u, initPrinted_.find("GetPortsRr[0]Port: ")) << initPrinted_;
-    const size_t activated = initPrinted_.find("Port activated");
+    EXPECT_EQ(0u, initPrinted_.find("GetPorts\nRr[0]\nPort: ")) << initPrinted_;
+    const size_t activated = initPrinted_.find("Port activated\n");
     ASSERT_NE(std::string::npos, activated) << initPrinted_;
     // Only the first output port is activated.
     EXPECT_EQ(std::string::npos, initPrinted_.find("Port activated", activated + 1));
@@ -334,17 +334,20 @@ TEST(DirectMusicPorts, EnumerationPrintsAndAnswersByTheScript) {
         const char *printed;
     };
     const Case cases[] = {
-        {"only input ports", {input, input}, E_FAIL, 1, "GetPortsRr[0]Rr[1]Rr[2]"},
-        {"no ports", {}, E_FAIL, 1, "GetPortsRr[0]"},
-        {"enumeration fails", {input, {E_FAIL, DMUS_PC_INPUTCLASS, L""}}, E_FAIL, 0, "GetPortsRr[0]Rr[1]Moo."},
+        {"only input ports", {input, input}, E_FAIL, 1, "GetPorts\nRr[0]\nRr[1]\nRr[2]\n"},
+        {"no ports", {}, E_FAIL, 1, "GetPorts\nRr[0]\n"},
+        {"enumeration fails", {input, {E_FAIL, DMUS_PC_INPUTCLASS, L""}}, E_FAIL, 0, "GetPorts\nRr[0]\nRr[1]\nMoo.\n"},
         {"out of memory", {input, output}, E_OUTOFMEMORY, 0,
-         "GetPortsRr[0]Rr[1]Port: Synth OutUnable to create the requested DirectMusic portDPort fail: Outta mem."},
+         "GetPorts\nRr[0]\nRr[1]\nPort: Synth Out\nUnable to create the requested DirectMusic port\n"
+         "DPort fail: Outta mem.\n"},
         {"no sound object", {output}, DMUS_E_DSOUND_NOT_SET, 0,
-         "GetPortsRr[0]Port: Synth OutUnable to create the requested DirectMusic portDPort fail: DSound not set"},
+         "GetPorts\nRr[0]\nPort: Synth Out\nUnable to create the requested DirectMusic port\n"
+         "DPort fail: DSound not set\n"},
         {"bad argument", {output}, E_INVALIDARG, 0,
-         "GetPortsRr[0]Port: Synth OutUnable to create the requested DirectMusic portDPort fail: Invalid arg."},
+         "GetPorts\nRr[0]\nPort: Synth Out\nUnable to create the requested DirectMusic port\n"
+         "DPort fail: Invalid arg.\n"},
         {"other failure", {output}, E_FAIL, 0,
-         "GetPortsRr[0]Port: Synth OutUnable to create the requested DirectMusic portDPort fail: ??"},
+         "GetPorts\nRr[0]\nPort: Synth Out\nUnable to create the requested DirectMusic port\nDPort fail: ??\n"},
     };
     for (const Case &c : cases) {
         ScriptedMusic music(c.ports, c.create);

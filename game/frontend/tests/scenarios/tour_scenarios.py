@@ -2,8 +2,9 @@
 into the settings file by the game's own settings code), a case in a
 prefix of its own starts the game and walks the title, the main menu, the
 gallery, the options, the controls, the credits, the court and character
-selections and the closing splash; one more case plays a free match
-between two computer players through a game won and the match won. Every
+selections and the closing splash, and switches the title to the next
+language and back; one more case plays a free match between two computer
+players through a game won, the next game's countdown and the match won. Every
 screen is shot once its wipe has opened and its pictures have come to rest,
 counted in passes of the trace: a pass takes at least the frame limiter's
 9 ms of frame time, the wipe opens in a third of a second and a picture
@@ -17,7 +18,7 @@ import time
 import gamerun
 import keydrive
 import kzwine
-from gamerun import BACKSPACE, DOWN, LEFT, MENU, RETURN, TITLE, UP
+from gamerun import BACKSPACE, DOWN, LEFT, MENU, RETURN, RIGHT, TITLE, UP
 
 LANGUAGES = ["english", "french", "german", "italian", "spanish", "dutch"]
 # Passes after a screen's first input pass: the wipe is open (at most 37
@@ -161,14 +162,17 @@ class Tour(gamerun.GameCase):
         self.language = language
         self.label = "match" if match else f"{language:02d}-{LANGUAGES[language]}"
         self.shots = []
-        made = self.prefix.run([self.settings, "30", "1", "--default-keys", "--language", str(language)],
-                               cwd=game, timeout=120)
+        # The match takes three games, so that one game ends between games.
+        made = self.prefix.run([self.settings, "30", "3" if match else "1", "--default-keys", "--language",
+                                str(language)], cwd=game, timeout=120)
         self.assertEqual(made.returncode, 0, made.stdout + made.stderr)
         self.process, _ = self.start_game(game)
         self.mark = 0
         self.rect = None
         self.wait_title(self.process)
         self.screen([], TITLE, "title", "the title screen")
+        if not match:
+            self.next_language_title()
         self.screen([RETURN], MENU, "menu", "the main menu")
         if match:
             self.play_match()
@@ -202,6 +206,18 @@ class Tour(gamerun.GameCase):
         self.sheet(self.label)
         print(f"{LANGUAGES[language]}{' match' if match else ''}: {time.monotonic() - started:.0f} s", flush=True)
 
+    def next_language_title(self):
+        """The title switched to the next language and shot once settled
+        (its texts and the legend's lines in that language), then switched
+        back for the rest of the tour."""
+        other = (self.language + 1) % len(LANGUAGES)
+        self.press_to(RIGHT, f"language {other}", f"the title in {LANGUAGES[other]}", ready=TITLE)
+        self.settle_after(f"language {other}", f"the title in {LANGUAGES[other]}")
+        self.keep_shot("title-next-language", f"the title switched from {LANGUAGES[self.language]} "
+                       f"to {LANGUAGES[other]}")
+        self.press_to(LEFT, f"language {self.language}", f"the title back in {LANGUAGES[self.language]}", ready=TITLE)
+        self.mark = len(self.lines())
+
     def play_match(self):
         """One player against the computer, both driven by the computer: the
         court, the characters, the presentation, the versus screen, play, a
@@ -234,6 +250,8 @@ class Tour(gamerun.GameCase):
         # The game's word fades in over half a second; the match's follows
         # soon after when one game wins it.
         match_shot(lambda line: phase(4)(line) or phase(5)(line), "game-won", "a game won", settle=40)
+        # The next game's countdown: the clock shows the time it was set to.
+        match_shot(phase(0, 1), "next-game", "the next game's countdown", settle=20)
         match_shot(phase(6, 3), "match-won", "the match won")
         # The celebration may end a second after it began (the computer's
         # racket button): shot while the trace shows it.

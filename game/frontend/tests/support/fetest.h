@@ -1,7 +1,10 @@
 // Test helpers of the front end.
 #pragma once
 
+#include <string>
+
 #include "gametest.h"
+#include "gwcore.h"
 
 namespace fetest {
 
@@ -14,5 +17,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 };
+
+// The characters sprite text `handle` shows, read back from its glyphs'
+// cells ("<none>" when no such text lives); a code without a glyph reads
+// as a blank.
+std::string Shown(RwInt32 handle);
 
 }  // namespace fetest
