@@ -194,12 +194,13 @@ class Prefix:
     def restart_server(self):
         """Stops the prefix's wineserver and starts it again (what it reads
         only at its start, such as the drive types, is read anew); the
-        registry writes made so far are kept."""
+        registry writes made so far are kept. The prefix's services start
+        again with its next program, so what the case sets up before that
+        (a drive's link, say) is what they find."""
         self.flush_registry()
         for flag in ("-k", "-w"):
             subprocess.run([WINESERVER, flag], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self._start_server()
-        self.run(["wineboot"], timeout=300, check=True)
 
     def close(self):
         for p in self._started:

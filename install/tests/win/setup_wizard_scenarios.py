@@ -228,7 +228,7 @@ class SetupWizard(kzwine.ScenarioCase):
         # The installed files stay, and so do the cabinet's extracted
         # sources (only disk sources are ever removed).
         self.script(["welcome", "progress", "after", "finish"])
-        walk = Walk(self.prefix, ["page", "press:next", "page", "press:cancel", "answer:KzLeave:%d" % IDNO, "reread",
+        walk = Walk(self.prefix, ["page", "press:next", "page:5", "press:cancel", "answer:KzLeave:%d" % IDNO, "reread",
                                   "press:cancel", "answer:KzLeave:%d" % IDYES, "gone"])
         setup = self.start_setup()
         self.assertIsNone(walk.finished(), walk.lines())

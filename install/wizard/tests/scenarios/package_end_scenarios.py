@@ -162,15 +162,15 @@ class PackageEnd(kzwine.ScenarioCase):
         self.assertIsNone(self.walk.finished(), self.walk.lines())
         self.assert_not_finished(process.wait(timeout=180))
 
-    def test_folders_that_cannot_be_made(self):
-        # Nothing can be created in /proc/self; "|" is no letter of a name.
-        for folder in (r"Z:\proc\self\Kelzamar", r"C:\Kel|zamar"):
-            with self.subTest(folder=folder):
-                self.assert_not_finished(self.run_package(
-                    ["page", "press:next", "page", f"edit:{FOLDER_EDIT}:{folder}", "press:next",
-                     f"answer:{CAPTION}:{SLOT_OK}", "gone"]))
-                box = [line for line in self.walk.lines() if line.startswith("box\t")]
-                self.assertTrue(box and "Setup cannot create this folder" in box[0], box)
+    def test_a_folder_that_cannot_be_made(self):
+        # Nothing can be created in /proc/self: setup says so and ends. (A
+        # name that no folder may have never leaves the folder page: the
+        # wizard's own scenarios show that.)
+        self.assert_not_finished(self.run_package(
+            ["page", "press:next", "page", f"edit:{FOLDER_EDIT}:Z:\\proc\\self\\Kelzamar", "press:next",
+             f"answer:{CAPTION}:{SLOT_OK}", "gone"]))
+        box = [line for line in self.walk.lines() if line.startswith("box\t")]
+        self.assertTrue(box and "Setup cannot create this folder" in box[0], box)
 
     # ---- a file in use --------------------------------------------------------------
 
