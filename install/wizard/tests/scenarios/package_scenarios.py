@@ -31,25 +31,25 @@ def link_time(path):
 
 class Package(kzwine.ScenarioCase):
 
-    def setUp(self):
-        super().setUp()
+    def test_two_runs_make_the_same_package_and_companion(self):
         if not (chain_scenarios.NATIVE / "gamefolder" / "textures" / "fnt001.png").exists():
             self.fail(f"no game folder in {chain_scenarios.NATIVE}: build the native kzgamefolder first")
         self.work = Path(tempfile.mkdtemp(prefix="kz-package."))
         self.addCleanup(shutil.rmtree, self.work, True)
-
-    def test_two_runs_make_the_same_package_and_companion(self):
         chain_scenarios.make_package(self, self.prefix, self.work / "first")
         first_ended = time.time()
         kzwine.wait_for(lambda: time.time() >= first_ended + 2.1, 10, "the next two-second step")
         # A time zone by its rule alone (UTC+5), which needs no zone files;
         # the umask leaves the copies readable by the owner only.
         chain_scenarios.make_package(self, self.prefix, self.work / "second", {"TZ": "KZT-5"}, umask=0o077)
+        differing = []
         for name in MADE:
             first = (self.work / "first" / name).read_bytes()
             second = (self.work / "second" / name).read_bytes()
-            self.assertTrue(first == second, f"{name} differs between the runs from byte "
-                            f"{first_difference(first, second)} ({len(first)} and {len(second)} bytes)")
+            if first != second:
+                differing.append(f"{name} from byte {first_difference(first, second)} "
+                                 f"({len(first)} and {len(second)} bytes)")
+        self.assertEqual(differing, [], "the two runs' files differ")
 
     def test_the_packed_programs_carry_no_link_time(self):
         for key in PROGRAMS:
