@@ -252,13 +252,14 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
         kzwine.wait_for(lambda: any(d.has(1003) for d in helper.dialogs()), 600, "the launcher's results")
         helper.process.kill()
         kzwine.wait_for(lambda: helper.process.poll() is not None, 30, "the helper to end")
-        results = self.results_dialog()
-        self.assertFalse((folder / "Kelzamar.exe").exists(), "the game program is still there")
-        screenshot.capture(str(kzwine.output_dir() / "chain-results.png"))
+        # The game wrote its saved progress before it ended.
         self.prefix.install(folder / "data" / "VXLData.tad", "kzharness/VXLData.tad")
         expect = self.prefix.run([kzwine.program("expect"), self.prefix.c_path("kzharness/VXLData.tad"),
                                   "--userid", 4711, "--lang", 0], check=True)
         expected = kzwine.sections(expect.stdout)
+        results = self.results_dialog(expected)
+        self.assertFalse((folder / "Kelzamar.exe").exists(), "the game program is still there")
+        screenshot.capture(str(kzwine.output_dir() / "chain-results.png"))
         self.assertEqual(results.rows[1003], expected["[1003]"])
         self.assertEqual(results.rows[1005], expected["[1005]"])
         if won:
@@ -270,10 +271,11 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
         closer.process.kill()
         self.assertEqual(gamerun.states(self.lines())[-1], 23)
 
-    def results_dialog(self):
+    def results_dialog(self, expected):
         """The launcher's results dialog as a helper started afresh logs it,
-        read again until both its lists hold rows: a helper may read the
-        dialog before the launcher has filled it."""
+        read again until both its lists hold the `expected` rows or two
+        minutes have gone by: a helper may read the dialog before the
+        launcher has filled it, or between two rows of a list."""
         log = self.prefix.drive_c("kzharness/dialogs.log")
         end = time.monotonic() + 120
         while True:
@@ -283,7 +285,8 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
             results = next(d for d in reader.dialogs() if d.has(1003))
             reader.process.kill()
             kzwine.wait_for(lambda: reader.process.poll() is not None, 30, "the helper to end")
-            if (results.rows.get(1003) and results.rows.get(1005)) or time.monotonic() >= end:
+            filled = all(results.rows.get(i) == expected[f"[{i}]"] for i in (1003, 1005))
+            if filled or time.monotonic() >= end:
                 return results
             time.sleep(0.5)
 
