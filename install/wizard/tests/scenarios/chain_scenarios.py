@@ -6,9 +6,14 @@ screenshot and read; nothing stays in the temporary folder; the desktop
 shortcut starts the launcher, which starts the game; keys from the trace
 walk the front end into a story match (its own length: the settings'
 shorter match applies only to free matches) that the computer plays for
-player 0 (KZ_TEST_CPU0) and wins; the story's screens and the menu's exit
-end the game; the launcher deletes the game program and its results show
-the win."""
+player 0 (KZ_TEST_CPU0) against the court's opponent. Which of the two
+computer players wins is not certain at real frame times: after a loss,
+which leads back to the main menu, the story's match is played again, up
+to STORY_MATCHES in all. A won match goes on through the freed character's
+screen to the story's next selection; the menu's exit then ends the game;
+the launcher deletes the game program and its results show what the saved
+progress holds: the win, or no-one beaten when every match was lost."""
+import re
 import subprocess
 import sys
 import tempfile
@@ -31,6 +36,11 @@ USER = b"firstname=Jo\r\nlastname=Ann\r\nuserid=4711\r\npage_id=34\r\nlang=0\r\n
 NOBODY_BEATEN = "No-one beaten yet"
 PICTURE = 65535
 LAST_ITEM = 6
+STORY_ITEM = 1
+# Story matches played before the chain goes on from a loss: each lasts up
+# to five games of 90 seconds.
+STORY_MATCHES = 3
+FREED = "state 21 sub 2"
 
 
 def build_folder(program):
@@ -39,6 +49,19 @@ def build_folder(program):
         if (folder / "CMakeCache.txt").exists():
             return folder
     raise RuntimeError(f"{program} is in no build folder")
+
+
+def make_package(case, builder, out, env=None, umask=-1):
+    """Runs scripts/package into `out`, its build steps skipped (this
+    build's programs and the native build's game folder), the packager run
+    in the prefix `builder`; `env` adds to its environment."""
+    env = dict(builder.env, KZ_PLAY_NO_SETUP="1", KZ_PLAY_NO_BUILD="1", KZ_PLAY_NATIVE=str(NATIVE),
+               KZ_PLAY_WIN64=str(build_folder(kzwine.program("game"))), KZ_PACKAGE_WINE=kzwine.WINE,
+               **(env or {}))
+    made = subprocess.run([str(ROOT / "scripts" / "package"), str(out)], env=env, capture_output=True,
+                          text=True, timeout=1200, umask=umask)
+    case.assertEqual(made.returncode, 0, made.stdout + made.stderr)
+    case.assertIn("package: made in", made.stdout)
 
 
 def region(shot, rect):
@@ -68,13 +91,7 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
         (out / "user.dat").write_bytes(USER)
         builder = kzwine.Prefix()
         self.addCleanup(builder.close)
-        env = dict(builder.env, KZ_PLAY_NO_SETUP="1", KZ_PLAY_NO_BUILD="1", KZ_PLAY_NATIVE=str(NATIVE),
-                   KZ_PLAY_WIN64=str(build_folder(kzwine.program("game"))), KZ_PACKAGE_WINE=kzwine.WINE,
-                   KZ_PACKAGE_USER_DAT=str(out / "user.dat"))
-        made = subprocess.run([str(ROOT / "scripts" / "package"), str(out / "dl")], env=env, capture_output=True,
-                              text=True, timeout=1200)
-        self.assertEqual(made.returncode, 0, made.stdout + made.stderr)
-        self.assertIn("package: made in", made.stdout)
+        make_package(self, builder, out / "dl", {"KZ_PACKAGE_USER_DAT": str(out / "user.dat")})
         return out / "dl"
 
     def install(self, dl):
@@ -125,15 +142,50 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
         self.assertGreaterEqual(len(set(pixels)), 2, f"the page picture on {page} is one colour")
 
     def menu_to(self, item):
-        """Up through the main menu until `item` is highlighted."""
+        """Through the main menu, down or up, until `item` is highlighted."""
         for _ in range(LAST_ITEM + 1):
-            if f"item {item} " in self.lines()[-1] + " ":
+            found = re.search(r" item (\d+) ", self.lines()[-1] + " ")
+            if found and int(found.group(1)) == item:
                 return
-            self.press(UP, lambda lines: any(" item " in line for line in lines), "the menu's next item",
+            key = DOWN if found and int(found.group(1)) < item else UP
+            self.press(key, lambda lines: any(" item " in line for line in lines), "the menu's next item",
                        ready=MENU)
         self.fail(f"the menu never highlighted item {item}: {self.lines()[-1]}")
 
-    def test_the_package_installs_and_the_shortcut_plays_a_story_match_won_to_the_launchers_results(self):
+    def story_match(self, game, number):
+        """From the main menu: the story's court, player 0's character (the
+        computer picks player 1's), the presentation and the match, to its
+        end. True when player 0 won: the story then shows the freed
+        character; a loss leads back to the main menu."""
+        kzwine.wait_for(lambda: MENU in self.lines()[-1], 120, "the main menu")
+        self.menu_to(STORY_ITEM)
+        since = len(self.lines())
+        self.press_to(RETURN, "state 13 sub 1", "the story's court", ready=MENU)
+        self.choose(RETURN, "state 12 sub 1", "the story's character", "state 13 sub 1", since)
+        self.choose(RETURN, "state 22", "the court's presentation", "state 12 sub 1", since)
+        kzwine.wait_for(lambda: any(f.phase == 1 for f in gamerun.match_frames(self.lines()[since:]))
+                        or game.poll() is not None, 300, "the story match in play")
+        self.assertIsNone(game.poll(), "the game ended before the match")
+        in_play = self.shot_until(f"chain-match-{number}.png", lambda shot: shot.colours() > 16 and
+                                  shot.share(gamerun.court_coloured) > 0.25)
+        self.assertGreater(in_play.share(gamerun.court_coloured), 0.25, "no court in the story match")
+        start = next(i for i, line in enumerate(self.lines()) if i >= since and gamerun.MATCH_LINE.match(line))
+
+        def ended():
+            return any(FREED in line or MENU in line for line in self.lines()[start:])
+        kzwine.wait_for(lambda: ended() or game.poll() is not None, 900, "the story match's end")
+        self.assertIsNone(game.poll(), "the game ended during the story match")
+        frames = gamerun.match_frames(self.lines()[start:])
+        won = any(FREED in line for line in self.lines()[start:])
+        print(f"story match {number}: {frames[-1].won[0]} games to {frames[-1].won[1]}, "
+              f"player 0 {'won' if won else 'lost'}", flush=True)
+        if won:
+            self.assertGreater(frames[-1].won[0], frames[-1].won[1], "the story freed a character after a loss")
+        else:
+            self.assertLessEqual(frames[-1].won[0], frames[-1].won[1], "the story went to the menu after a win")
+        return won
+
+    def test_the_package_installs_and_the_shortcut_plays_the_story_to_the_launchers_results(self):
         if not (NATIVE / "gamefolder" / "textures" / "fnt001.png").exists():
             self.fail(f"no game folder in {NATIVE}: build the native kzgamefolder first")
         folder = self.install(self.package())
@@ -162,42 +214,35 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
         self.press_to(RETURN, MENU, "the main menu")
         self.shot_until("chain-main-menu.png", lambda shot: shot.colours() > 16)
 
-        # The story: its court, player 0's character (the computer picks
-        # player 1's), the presentation and the match.
-        self.press_to(DOWN, "item 1 ", "the story's menu item", ready=MENU)
-        since = len(self.lines())
-        self.press_to(RETURN, "state 13 sub 1", "the story's court")
-        self.choose(RETURN, "state 12 sub 1", "the story's character", "state 13 sub 1", since)
-        self.choose(RETURN, "state 22", "the court's presentation", "state 12 sub 1", since)
-        kzwine.wait_for(lambda: any(f.phase == 1 for f in gamerun.match_frames(self.lines()))
-                        or game.poll() is not None, 300, "the story match in play")
-        self.assertIsNone(game.poll(), "the game ended before the match")
-        in_play = self.shot_until("chain-match.png", lambda shot: shot.colours() > 16 and
-                                  shot.share(gamerun.court_coloured) > 0.25)
-        self.assertGreater(in_play.share(gamerun.court_coloured), 0.25, "no court in the story match")
-
-        # Won: the story's bookkeeping (state 21) frees the beaten
-        # character on a screen that Return leaves; the story then goes on
-        # to its next selection.
-        kzwine.wait_for(lambda: "state 21 sub 2" in self.trace() or game.poll() is not None, 900,
-                        "the freed character's screen after a won match")
-        frames = gamerun.match_frames(self.lines())
-        self.assertGreater(frames[-1].won[0], frames[-1].won[1], "player 0 did not win the story match")
-        self.shot_until("chain-story-freed.png", lambda shot: shot.colours() > 16, 60)
-        self.press(RETURN, lambda lines: any("state 21 sub 2" not in line for line in lines),
-                   "the freed character's screen", ready="state 21 sub 2")
-        # The win is counted and saved and the next selection loads its
-        # models before the trace's next line: slow on a loaded machine.
-        try:
-            kzwine.wait_for(lambda: self.state() in (12, 13) or game.poll() is not None, 600,
-                            "the story's next selection")
-        except AssertionError as e:
-            self.fail(f"{e}; the game's trace ends with {self.lines()[-3:]}")
-        # Back to the menu and out through its exit.
-        while self.state() in (12, 13):
-            state = self.state()
-            self.press(ESCAPE, lambda lines: any(f"state {state} " not in line for line in lines),
-                       "back towards the menu", ready=f"state {state} sub 1")
+        # The story's match, again after a loss, up to STORY_MATCHES.
+        won = False
+        for number in range(1, STORY_MATCHES + 1):
+            won = self.story_match(game, number)
+            if won:
+                break
+        if won:
+            # The story's bookkeeping (state 21) frees the beaten character
+            # on a screen that Return leaves; the story then goes on to its
+            # next selection.
+            self.shot_until("chain-story-freed.png", lambda shot: shot.colours() > 16, 60)
+            self.press(RETURN, lambda lines: any(FREED not in line for line in lines),
+                       "the freed character's screen", ready=FREED)
+            # The win is counted and saved and the next selection loads its
+            # models before the trace's next line: slow on a loaded machine.
+            try:
+                kzwine.wait_for(lambda: self.state() in (12, 13) or game.poll() is not None, 600,
+                                "the story's next selection")
+            except AssertionError as e:
+                self.fail(f"{e}; the game's trace ends with {self.lines()[-3:]}")
+            # Back to the menu.
+            while self.state() in (12, 13):
+                state = self.state()
+                self.press(ESCAPE, lambda lines: any(f"state {state} " not in line for line in lines),
+                           "back towards the menu", ready=f"state {state} sub 1")
+        else:
+            print(f"player 0 lost all {STORY_MATCHES} story matches: the results show no-one beaten",
+                  flush=True)
+        # Out through the menu's exit.
         kzwine.wait_for(lambda: MENU in self.lines()[-1], 120, "the main menu")
         self.menu_to(LAST_ITEM)
         self.press_to(RETURN, "state 23", "the closing splash", ready=MENU)
@@ -207,25 +252,30 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
         kzwine.wait_for(lambda: any(d.has(1003) for d in helper.dialogs()), 600, "the launcher's results")
         helper.process.kill()
         kzwine.wait_for(lambda: helper.process.poll() is not None, 30, "the helper to end")
-        results = self.results_dialog()
-        self.assertFalse((folder / "Kelzamar.exe").exists(), "the game program is still there")
-        screenshot.capture(str(kzwine.output_dir() / "chain-results.png"))
+        # The game wrote its saved progress before it ended.
         self.prefix.install(folder / "data" / "VXLData.tad", "kzharness/VXLData.tad")
         expect = self.prefix.run([kzwine.program("expect"), self.prefix.c_path("kzharness/VXLData.tad"),
                                   "--userid", 4711, "--lang", 0], check=True)
         expected = kzwine.sections(expect.stdout)
+        results = self.results_dialog(expected)
+        self.assertFalse((folder / "Kelzamar.exe").exists(), "the game program is still there")
+        screenshot.capture(str(kzwine.output_dir() / "chain-results.png"))
         self.assertEqual(results.rows[1003], expected["[1003]"])
         self.assertEqual(results.rows[1005], expected["[1005]"])
-        self.assertNotIn(NOBODY_BEATEN, results.rows[1003])
+        if won:
+            self.assertNotIn(NOBODY_BEATEN, results.rows[1003])
+        else:
+            self.assertEqual(results.rows[1003], [NOBODY_BEATEN])
         closer = kzwine.DialogHelper(self.prefix, ["--press", "id:1003=1001"])
         kzwine.wait_for(lambda: any(d.has(1003) and d.gone for d in closer.dialogs()), 120, "the launcher to end")
         closer.process.kill()
         self.assertEqual(gamerun.states(self.lines())[-1], 23)
 
-    def results_dialog(self):
+    def results_dialog(self, expected):
         """The launcher's results dialog as a helper started afresh logs it,
-        read again until both its lists hold rows: a helper may read the
-        dialog before the launcher has filled it."""
+        read again until both its lists hold the `expected` rows or two
+        minutes have gone by: a helper may read the dialog before the
+        launcher has filled it, or between two rows of a list."""
         log = self.prefix.drive_c("kzharness/dialogs.log")
         end = time.monotonic() + 120
         while True:
@@ -235,7 +285,8 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
             results = next(d for d in reader.dialogs() if d.has(1003))
             reader.process.kill()
             kzwine.wait_for(lambda: reader.process.poll() is not None, 30, "the helper to end")
-            if (results.rows.get(1003) and results.rows.get(1005)) or time.monotonic() >= end:
+            filled = all(results.rows.get(i) == expected[f"[{i}]"] for i in (1003, 1005))
+            if filled or time.monotonic() >= end:
                 return results
             time.sleep(0.5)
 
