@@ -22,6 +22,9 @@ WINNER_PASSES = 100
 # Passes of the loser's close-up before its picture: the weight on its way
 # down or landed.
 LOSER_PASSES = 60
+# Passes of the loser's close-up before the picture of the match's last
+# word, which is gone after a second and a half.
+WORD_PASSES = 8
 
 
 class Celebration(gamerun.GameCase):
@@ -72,6 +75,12 @@ class Celebration(gamerun.GameCase):
         # button may end each within a second, on a loaded machine before a
         # screenshot: what was shot while the trace showed it must show the
         # court (the views themselves are checked natively on every court).
+        # The match's last word floats over the loser's close-up for a
+        # second and a half from its start: shot early, for a person to read.
+        word = self.shot_during(process, start, {(6, 3)}, WORD_PASSES, f"{label}-last-word.png", rect,
+                                "the match's last word")
+        if word is not None:
+            self.assert_not_blank(word, "the match's last word")
         loser = self.shot_during(process, start, {(6, 3), (6, 4)}, LOSER_PASSES, f"{label}-loser.png", rect,
                                  "the loser's close-up")
         if loser is not None:
