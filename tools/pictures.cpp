@@ -208,6 +208,26 @@ void fillPolygon(KzCanvas *c, const std::vector<RwV2d> &p, RwRGBA colour) {
     }
 }
 
+// A court in perspective from its corners (far left, far right, near right,
+// near left): the surface, its lines, the centre line and the net.
+void paintCourt(KzCanvas *c, const std::vector<RwV2d> &corners, RwRGBA surface) {
+    fillPolygon(c, corners, surface);
+    const RwRGBA line = kzRGBA(250, 250, 250);
+    for (size_t i = 0; i < 4; ++i) {
+        const RwV2d &a = corners[i], &b = corners[(i + 1) % 4];
+        c->Line(a.x, a.y, b.x, b.y, 1, line);
+    }
+    const RwReal farY = corners[0].y, nearY = corners[3].y;
+    const RwReal middleX = (corners[0].x + corners[1].x + corners[2].x + corners[3].x) / 4.0f;
+    c->Line(middleX, farY + (nearY - farY) * 0.19f, middleX, farY + (nearY - farY) * 0.79f, 1, line);
+    const RwReal t = 0.43f;
+    const RwInt32 netY = (RwInt32)std::floor(farY + (nearY - farY) * t);
+    const RwInt32 left = (RwInt32)std::floor(corners[0].x + (corners[3].x - corners[0].x) * t) - 3;
+    const RwInt32 right = (RwInt32)std::floor(corners[1].x + (corners[2].x - corners[1].x) * t) + 4;
+    c->Rect(left, netY + 1, right, netY + 5, kzRGBA(30, 30, 30));
+    c->Rect(left, netY, right, netY + 1, line);
+}
+
 RwBool buildStar(const RwChar *path, RwInt32) {
     KzCanvas c(32, 32, clear);
     fillPolygon(&c, starPoints(16, 17, 15, 6, 5), kzRGBA(255, 230, 50));
@@ -249,10 +269,14 @@ RwBool buildListBar(const RwChar *path, RwInt32) {
     return c.WritePng(path);
 }
 
-// The pointer of the front end's lists.
-RwBool buildPointer(const RwChar *path, RwInt32) {
-    KzCanvas c(64, 64, clear);
-    fillPolygon(&c, {{8, 6}, {8, 54}, {22, 42}, {32, 60}, {40, 56}, {30, 38}, {48, 38}}, kzRGBA(250, 250, 250));
+// The character list's go-to item, which leads on to the court selection:
+// a court in perspective with the go-to arrow pointing into it. Words
+// would serve one language only.
+RwBool buildGotoCourts(const RwChar *path, RwInt32) {
+    KzCanvas c(128, 128, clear);
+    paintCourt(&c, {{58, 30}, {110, 30}, {126, 112}, {42, 112}}, kzRGBA(70, 160, 70));
+    fillPolygon(&c, {{4, 58}, {40, 58}, {40, 42}, {70, 71}, {40, 100}, {40, 84}, {4, 84}}, kzRGBA(90, 50, 0));
+    fillPolygon(&c, {{2, 56}, {38, 56}, {38, 40}, {68, 69}, {38, 98}, {38, 82}, {2, 82}}, kzRGBA(255, 200, 30));
     return c.WritePng(path);
 }
 
@@ -306,14 +330,27 @@ RwBool buildSign(const RwChar *path, RwInt32) {
 }
 
 // The game's name for the title: KELZAMAR in gold over a dark ribbon.
-RwBool buildTitleLogo(const RwChar *path, RwInt32 small) {
-    const char *text = small != 0 ? "KZ" : "KELZAMAR";
-    KzCanvas c(small != 0 ? 64 : 256, small != 0 ? 64 : 64, clear);
-    const RwInt32 cell = small != 0 ? 5 : 4;
+RwBool buildTitleLogo(const RwChar *path, RwInt32) {
+    const char *text = "KELZAMAR";
+    KzCanvas c(256, 64, clear);
+    const RwInt32 cell = 4;
     const RwInt32 x = (c.width - KzCanvas::TextWidth(text, cell)) / 2, y = (c.height - 7 * cell) / 2;
     c.Rect(0, y - 6, c.width, y + 7 * cell + 6, kzRGBA(20, 30, 80, 200));
     c.Text(text, x + 2, y + 2, cell, kzRGBA(80, 40, 0));
     c.Text(text, x, y, cell, kzRGBA(255, 210, 40));
+    return c.WritePng(path);
+}
+
+// The match's KZ mark. Its sprite sits over the near right corner of the
+// court, where the player and the ball go, so the mark is small, in the
+// picture's corner that meets the screen's, and lets play show through.
+RwBool buildMatchLogo(const RwChar *path, RwInt32) {
+    KzCanvas c(64, 64, clear);
+    const RwInt32 cell = 2, width = KzCanvas::TextWidth("KZ", cell), height = 7 * cell;
+    const RwInt32 x = 64 - 5 - width, y = 64 - 5 - height;
+    c.Rect(x - 3, y - 3, x + width + 4, y + height + 4, kzRGBA(20, 30, 80, 60));
+    c.Text("KZ", x + 1, y + 1, cell, kzRGBA(80, 40, 0, 80));
+    c.Text("KZ", x, y, cell, kzRGBA(255, 210, 40, 140));
     return c.WritePng(path);
 }
 
@@ -339,7 +376,8 @@ RwBool buildClosing(const RwChar *path, RwInt32) {
     c.Line(20, 250, 236, 250, 1.5f, kzRGBA(250, 250, 250));
     c.Rect(50, 188, 206, 196, kzRGBA(30, 30, 30));
     c.Rect(50, 186, 206, 188, kzRGBA(250, 250, 250));
-    c.Disc(200, 60, 18, kzRGBA(255, 230, 150));
+    // High in the corner: the thank-you words below it span most of the width.
+    c.Disc(216, 32, 16, kzRGBA(255, 230, 150));
     return c.WriteBmp(path);
 }
 
@@ -363,15 +401,7 @@ RwBool buildCourtPicture(const RwChar *path, RwInt32 court) {
     static const RwRGBA surrounds[3] = {{45, 115, 50, 255}, {150, 75, 45, 255}, {235, 240, 250, 255}};
     KzCanvas c(128, 128, surrounds[(court - 1) % 3]);
     c.Gradient(0, 30, kzRGBA(90, 160, 235), kzRGBA(170, 210, 250));
-    fillPolygon(&c, {{34, 36}, {94, 36}, {120, 122}, {8, 122}}, surfaces[(court - 1) % 3]);
-    const RwRGBA line = kzRGBA(250, 250, 250);
-    c.Line(34, 36, 94, 36, 1, line);
-    c.Line(8, 122, 120, 122, 1, line);
-    c.Line(34, 36, 8, 122, 1, line);
-    c.Line(94, 36, 120, 122, 1, line);
-    c.Line(64, 52, 64, 104, 1, line);
-    c.Rect(20, 74, 108, 78, kzRGBA(30, 30, 30));
-    c.Rect(20, 73, 108, 74, line);
+    paintCourt(&c, {{34, 36}, {94, 36}, {120, 122}, {8, 122}}, surfaces[(court - 1) % 3]);
     return c.WriteBmp(path);
 }
 
@@ -425,6 +455,9 @@ RwBool buildBackdrop(const RwChar *path, RwInt32 layer) {
     return c.WritePng(path);
 }
 
+// Ground left on either side of a billboard's word.
+constexpr RwInt32 kBillboardMargin = 8;
+
 // Billboards BB0001-BB0004: advertisements of our own.
 RwBool buildBillboard(const RwChar *path, RwInt32 n) {
     static const char *const words[4] = {"ZOVR ARCADE", "KELZAMAR", "SUPER BALLS", "ICE COLA"};
@@ -433,7 +466,11 @@ RwBool buildBillboard(const RwChar *path, RwInt32 n) {
     c.Rect(0, 0, 256, 4, kzRGBA(250, 250, 250));
     c.Rect(0, 60, 256, 64, kzRGBA(250, 250, 250));
     const char *text = words[(n - 1) % 4];
-    c.Text(text, (256 - KzCanvas::TextWidth(text, 4)) / 2, 18, 4, n == 3 ? kzRGBA(30, 30, 30) : kzRGBA(255, 255, 255));
+    // A long word takes smaller letters rather than running off the board.
+    RwInt32 cell = 4;
+    while (cell > 1 && KzCanvas::TextWidth(text, cell) > 256 - 2 * kBillboardMargin) --cell;
+    c.Text(text, (256 - KzCanvas::TextWidth(text, cell)) / 2, (64 - 7 * cell) / 2, cell,
+           n == 3 ? kzRGBA(30, 30, 30) : kzRGBA(255, 255, 255));
     return c.WriteBmp(path);
 }
 
@@ -460,7 +497,7 @@ void kzAddPictureRows(std::vector<KzGameItem> *rows) {
     addRow(rows, "IG_SNOW2.png", pictureRow<buildSnow>, 2);
     addRow(rows, "FE_GOTO.png", pictureRow<buildGoto>, 0);
     addRow(rows, "FE_LBAR.png", pictureRow<buildListBar>, 0);
-    addRow(rows, "fe_pgot.png", pictureRow<buildPointer>, 0);
+    addRow(rows, "fe_pgot.png", pictureRow<buildGotoCourts>, 0);
     addRow(rows, "FL001.bmp", pictureRow<buildFlash>, 0);
     for (RwInt32 i = 0; i < 4; ++i) {
         const char letter[2] = {"ZOVR"[i], 0};
@@ -471,7 +508,7 @@ void kzAddPictureRows(std::vector<KzGameItem> *rows) {
     addRow(rows, "LGWORD2.png", pictureRow<buildWords>, 2);
     addRow(rows, "LGSIGN.png", pictureRow<buildSign>, 0);
     addRow(rows, "KZ-logo.png", pictureRow<buildTitleLogo>, 0);
-    addRow(rows, "TMP_LOGO.png", pictureRow<buildTitleLogo>, 1);
+    addRow(rows, "TMP_LOGO.png", pictureRow<buildMatchLogo>, 0);
     addRow(rows, "IG_WON01.png", pictureRow<buildWonMarker>, 1);
     addRow(rows, "IG_WON02.png", pictureRow<buildWonMarker>, 2);
     addRow(rows, "Splash.bmp", pictureRow<buildClosing>, 0);

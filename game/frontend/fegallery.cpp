@@ -26,6 +26,9 @@ constexpr RwUInt8 kGalleryTexts = 16;
 const RwReal kCardX[2] = {0.02f, 0.335f};
 const RwReal kCardY[3] = {0.5967f, 0.3533f, 0.11f};
 const RwReal kDetailY[6] = {0.51f, 0.468f, 0.426f, 0.384f, 0.342f, 0.3f};
+// The up arrow stands above the portrait (0.3 x 0.3 about (0.81, 0.69)),
+// pulsed size included, not on its left edge where the portrait hid half of it.
+constexpr RwReal kUpArrowY = 0.87f, kDownArrowY = 0.11f;
 
 RwReal cardX(RwUInt8 card) { return kCardX[card & 1]; }
 RwReal cardY(RwUInt8 card) { return kCardY[(card >> 1) % 3]; }
@@ -98,17 +101,16 @@ void cardContents(RwUInt8 c) {
                 (RwUInt8)((e.colour >> 16) & 0xFF));
 }
 
+// The tint of a face: black, a silhouette, for a locked entry, white else.
+// The portrait shows a locked character as its card does.
+RwUInt8 faceShade(RwUInt32 index) { return !empty(index) && entry(index).locked ? 0 : 255; }
+
 // Black face and lock shown for a locked entry, white face and no lock else.
 void cardLock(RwUInt8 c) {
     FeGalleryCard &card = FeGallery.cards[c];
-    RwUInt32 index = FeGallery.top + c;
-    if (!empty(index) && entry(index).locked) {
-        GWSprSetRGB(card.face, 0, 0, 0);
-        GWSprSetAlpha(card.lock, 255);
-    } else {
-        GWSprSetRGB(card.face, 255, 255, 255);
-        GWSprSetAlpha(card.lock, 0);
-    }
+    const RwUInt8 shade = faceShade(FeGallery.top + c);
+    GWSprSetRGB(card.face, shade, shade, shade);
+    GWSprSetAlpha(card.lock, shade == 0 ? 255 : 0);
 }
 
 // The six values of copy index `index` beside the labels; `all` shows them
@@ -177,8 +179,8 @@ void build(void) {
     FeTexts[14] = text(langText(31), 0.02f, 0.4f, 0.325f, 0.85f, 7);
     FeTexts[15] = text(langText(34), 0.02f, 0.3f, 0.82f, 0.85f, 7);
     g.frame = GWSprCreate(TexFeRim, cardX(0) - 0.015f, cardY(0) - 0.015f, 0.325f, 0.2533f, kPass, kLayer, 0);
-    g.upArrow = arrowSprite(0.8f, -90.0f, TRUE);
-    g.downArrow = arrowSprite(0.11f, 90.0f, FALSE);
+    g.upArrow = arrowSprite(kUpArrowY, -90.0f, TRUE);
+    g.downArrow = arrowSprite(kDownArrowY, 90.0f, FALSE);
     GWSprSetAlpha(g.upArrow, 0);
     GWSprSetAlpha(g.downArrow, empty(6) ? 0 : 255);
     // The portrait and the values are those of the highlighted card, the
@@ -202,6 +204,8 @@ void build(void) {
     GWTexId face = empty(highlighted) ? -1 : loadFace(highlighted);
     g.portraitTextures[0] = face >= 0 ? face : -1;
     GWSprSetTexture(g.portraits[0], g.portraitTextures[0]);
+    const RwUInt8 shade = faceShade(highlighted);
+    GWSprSetRGB(g.portraits[0], shade, shade, shade);
     if (g.portraitTextures[0] >= 0) GWSprSetAlpha(g.portraits[0], 255);
     FeLegend(FELEGEND_UPDATE, 0x7F);
     FeWipeOpen();
@@ -242,9 +246,14 @@ void chosen(void) {
         g.portraitTextures[back] = face >= 0 ? face : -1;
     }
     GWSprSetTexture(g.portraits[back], g.portraitTextures[back]);
-    GWSprFade(g.portraits[g.front], 255, 255, 255, GWSprGetAlpha(g.portraits[g.front]), 255, 255, 255, 0, 0.25f);
+    const GWSprite *old = GWSprGet(g.portraits[g.front]);
+    const RwUInt8 oldShade = old != nullptr ? old->colour[0].red : 255;
+    GWSprFade(g.portraits[g.front], oldShade, oldShade, oldShade, GWSprGetAlpha(g.portraits[g.front]), oldShade,
+              oldShade, oldShade, 0, 0.25f);
+    const RwUInt8 shade = faceShade(index);
+    GWSprSetRGB(g.portraits[back], shade, shade, shade);
     if (g.portraitTextures[back] >= 0 && !gotoItem(index)) {
-        GWSprFade(g.portraits[back], 255, 255, 255, 0, 255, 255, 255, 255, 0.25f);
+        GWSprFade(g.portraits[back], shade, shade, shade, 0, shade, shade, shade, 255, 0.25f);
     } else {
         GWSprSetAlpha(g.portraits[back], 0);
     }

@@ -311,6 +311,11 @@ void FeTracePass(void) {
     if (FeState == 6) std::fprintf(traceFile, " item %u players %u", (unsigned)FeMenuItem, FeTwoPlayers == 1 ? 2u : 1u);
     if (FeState == 12) std::fprintf(traceFile, " choosing %u", (unsigned)(FeChoosingPlayer & 1));
     if (FeState == 13) std::fprintf(traceFile, " court %u", (unsigned)FeCourtList[FeCourtIndex].number);
+    // Moves within the gallery, the controls and the credits change no
+    // sub-state: the scenarios see them by these.
+    if (FeState == 14) std::fprintf(traceFile, " card %u top %u", (unsigned)FeGallery.cursor, (unsigned)FeGallery.top);
+    if (FeState == 17) std::fprintf(traceFile, " player %u", (unsigned)FeControls.player);
+    if (FeState == 18) std::fprintf(traceFile, " page %u", (unsigned)FeCredits.page);
     if (Match.runFlag == 1) {
         std::fprintf(traceFile, " phase %u %u", (unsigned)Match.now.phase, (unsigned)Match.now.subPhase);
         for (int p = 0; p < 2; p++) {

@@ -15,7 +15,7 @@
 #include "soundcues.h"
 #include "spritetext.h"
 
-FeMatchStartState FeMatchStart = {-1, -1, -1, -1, {-1, -1}, {-1, -1}, {-1, -1}, 0, 0, -1, -1, -1, -1, 0};
+FeMatchStartState FeMatchStart = {-1, -1, -1, -1, {-1, -1}, {-1, -1}, {-1, -1}, 0, 0, -1, -1, -1, -1, 0, -1};
 RwUInt8 FeStep = 0;
 
 namespace {
@@ -235,10 +235,15 @@ void bookkeeping(void) {
     FeMatchStartState &m = FeMatchStart;
     m.beaten = StoryUnlockEntry(currentWins());
     const CharacterEntry &beaten = CharacterCatalogue[m.beaten];
+    RwChar name[DATANAMESIZE + 1];
+    copyName(name, beaten.displayName);
     if (StoryUnlockCharacter() == 1) {
         m.freedTexture = loadTexture(beaten.faceTexture, sizeof beaten.faceTexture);
         m.freedPicture = centred(m.freedTexture, 0.5f, 0.5f, 0.7f, 0.7f);
         m.lockPicture = centred(TexFeLock, 0.5f, 0.5f, 0.7f, 0.7f, 2);
+        // A face alone does not say who was freed: the name stands over it
+        // where the other screens have their titles.
+        m.freedName = TextCreate(name, 0.06f, 0.9f, 0.5f, 0.93f, 0, 1, 0, kPass, kTextLayer);
         FeLegend(FELEGEND_UPDATE, 0x81);
         FeWipeOpen();
         FeScreenTimer = 2.0f;
@@ -247,8 +252,6 @@ void bookkeeping(void) {
         FeSubState = 3;
         FeStep = 0;
     }
-    RwChar name[DATANAMESIZE + 1];
-    copyName(name, beaten.displayName);
     FeRecordResult(m.beaten, name, FeCharacterList[listIndex(0)].number, HudGetWon(0), HudGetWon(1),
                    ClockGetTotalTime());
     SaveWrite(0);
@@ -289,6 +292,7 @@ void FeState21(void) {
             FeSubState = 3;
             GWSprRelease(&m.freedPicture);
             GWSprRelease(&m.lockPicture);
+            TextDestroy(&m.freedName);
             dropTexture(&m.freedTexture);
             break;
         }

@@ -59,6 +59,8 @@ struct NamedKey {
     const char *name;
 };
 
+// Player 2's default keys ",", ".", "/" and "'" are spelt out: as single
+// marks they read as specks on the controls screen.
 const NamedKey kNamedKeys[] = {
     {1, "LEFT"},    {2, "RIGHT"},   {3, "UP"},      {4, "DOWN"},    {5, "START"},   {6, "SELECT"},
     {7, "BUT1"},    {8, "BUT2"},    {18, "1"},      {19, "2"},      {20, "3"},      {21, "4"},
@@ -67,9 +69,9 @@ const NamedKey kNamedKeys[] = {
     {35, "R"},      {36, "T"},      {37, "Y"},      {38, "U"},      {39, "I"},      {40, "O"},
     {41, "P"},      {42, "("},      {43, ")"},      {44, "ENTER"},  {45, "LCTRL"},  {46, "A"},
     {47, "S"},      {48, "D"},      {49, "F"},      {50, "G"},      {51, "H"},      {52, "J"},
-    {53, "K"},      {54, "L"},      {55, ";"},      {56, "'"},      {57, "#"},      {58, "LSHIFT"},
+    {53, "K"},      {54, "L"},      {55, ";"},      {56, "QUOTE"},  {57, "#"},      {58, "LSHIFT"},
     {59, "\\"},     {60, "Z"},      {61, "X"},      {62, "C"},      {63, "V"},      {64, "B"},
-    {65, "N"},      {66, "M"},      {67, ","},      {68, "."},      {69, "/"},      {70, "RSHIFT"},
+    {65, "N"},      {66, "M"},      {67, "COMMA"},  {68, "PERIOD"}, {69, "SLASH"},  {70, "RSHIFT"},
     {71, "*"},      {72, "LALT"},   {73, "SPACE"},  {87, "NUMPD7"}, {88, "NUMPD8"}, {89, "NUMPD9"},
     {90, "NUMPD-"}, {91, "NUMPD4"}, {92, "NUMPD5"}, {93, "NUMPD6"}, {94, "NUMPD+"}, {95, "NUMPD1"},
     {96, "NUMPD2"}, {97, "NUMPD3"}, {98, "NUMPD0"}, {99, "NUMPD."}, {100, "NUMPD="}, {101, "NUMENT"},

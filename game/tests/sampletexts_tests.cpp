@@ -75,8 +75,9 @@ TEST_F(SampleTexts, PreMatchCaptionsFitTheirPlaces) {
 }
 
 TEST_F(SampleTexts, CharacterTextsFitTheirPlaces) {
-    // The name on a gallery card, on the selection and versus screens; the
-    // second and third texts beside the gallery's labels.
+    // The name on a gallery card, on the selection and versus screens and
+    // over the story's freed picture; the second and third texts beside the
+    // gallery's labels.
     struct Place {
         const char *where;
         RwReal height, maxWidth;
@@ -85,6 +86,7 @@ TEST_F(SampleTexts, CharacterTextsFitTheirPlaces) {
         {"gallery card name", 0.02f, 0.275f, offsetof(CharacterEntry, displayName)},
         {"selection name", 0.02f, 0.4f, offsetof(CharacterEntry, displayName)},
         {"versus name", 0.04f, 0.4f, offsetof(CharacterEntry, displayName)},
+        {"name over the story's freed picture", 0.06f, 0.9f, offsetof(CharacterEntry, displayName)},
         {"gallery second text", 0.02f, 0.14f, offsetof(CharacterEntry, secondText)},
         {"gallery third text", 0.02f, 0.14f, offsetof(CharacterEntry, thirdText)},
     };

@@ -525,3 +525,141 @@ TEST_F(GameFolderTest, EveryTextureReadsAtItsSize) {
 }
 
 }  // namespace
+
+// ---- Pictures that share the screen with something else ------------------------
+
+namespace {
+
+// A picture of the game folder as RGBA rows, row 0 at the top.
+struct Picture {
+    RwInt32 width = 0, height = 0;
+    std::vector<RwRGBA> pixels;
+    const RwRGBA &At(RwInt32 x, RwInt32 y) const { return pixels[(size_t)y * (size_t)width + (size_t)x]; }
+};
+
+Picture readPicture(const std::filesystem::path &file) {
+    Picture picture;
+    RwImage *image = file.extension() == ".png" ? RwImageReadPNG(file.string().c_str())
+                                                 : RwImageRead(file.filename().string().c_str());
+    EXPECT_NE(nullptr, image) << file;
+    if (image == nullptr) return picture;
+    EXPECT_EQ(32, RwImageGetDepth(image)) << file;
+    if (RwImageGetDepth(image) == 32) {
+        picture.width = RwImageGetWidth(image);
+        picture.height = RwImageGetHeight(image);
+        for (RwInt32 y = 0; y < picture.height; ++y) {
+            const RwUInt8 *row = RwImageGetPixels(image) + (size_t)y * (size_t)RwImageGetStride(image);
+            for (RwInt32 x = 0; x < picture.width; ++x) {
+                const RwUInt8 *p = row + 4 * x;
+                picture.pixels.push_back(RwRGBA{p[0], p[1], p[2], p[3]});
+            }
+        }
+    }
+    RwImageDestroy(image);
+    return picture;
+}
+
+// Pictures 1..count named by `format`, each expected width x height.
+std::vector<Picture> numberedPictures(const std::filesystem::path &game, const char *format, int count,
+                                      RwInt32 width, RwInt32 height) {
+    std::vector<Picture> pictures;
+    for (int n = 1; n <= count; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, format, n);
+        pictures.push_back(readPicture(game / name));
+        EXPECT_EQ(width, pictures.back().width) << name;
+        EXPECT_EQ(height, pictures.back().height) << name;
+    }
+    return pictures;
+}
+
+bool same(const RwRGBA &a, const RwRGBA &b) {
+    return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
+}
+
+// The box of the pixels that `keep` picks; left > right when there are none.
+struct PixelBox {
+    RwInt32 left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+};
+template <typename Keep>
+PixelBox boxOf(const Picture &picture, Keep keep) {
+    PixelBox box;
+    for (RwInt32 y = 0; y < picture.height; ++y) {
+        for (RwInt32 x = 0; x < picture.width; ++x) {
+            if (!keep(picture.At(x, y))) continue;
+            box.left = std::min(box.left, x);
+            box.right = std::max(box.right, x);
+            box.top = std::min(box.top, y);
+            box.bottom = std::max(box.bottom, y);
+        }
+    }
+    return box;
+}
+
+TEST_F(GameFolderTest, BillboardWordsFitTheirBoards) {
+    const std::filesystem::path &game = Game();
+    // The word stands on the board's ground, between the white bands at the
+    // top and the bottom, with ground left on either side.
+    constexpr RwInt32 margin = 8;
+    int n = 0;
+    for (const Picture &board : numberedPictures(game, "textures/BB%04d.bmp", 4, 256, 64)) {
+        const std::string name = "billboard " + std::to_string(++n);
+        if (board.width != 256 || board.height != 64) continue;
+        const RwRGBA ground = board.At(board.width / 2, 6);
+        Picture band = board;
+        for (RwInt32 y = 0; y < band.height; ++y) {
+            for (RwInt32 x = 0; x < band.width; ++x) {
+                if (y < 5 || y >= 59) band.pixels[(size_t)y * (size_t)band.width + (size_t)x] = ground;
+            }
+        }
+        const PixelBox word = boxOf(band, [&](const RwRGBA &p) { return !same(p, ground); });
+        ASSERT_LE(word.left, word.right) << name << ": no word";
+        EXPECT_GE(word.left, margin) << name;
+        EXPECT_LT(word.right, board.width - margin) << name;
+    }
+}
+
+TEST_F(GameFolderTest, ClosingSunStaysClearOfTheThankYouInEveryLanguage) {
+    const std::filesystem::path &game = Game();
+    // Both pictures fill the screen: a row of the 64-row words covers four
+    // rows of the 256-row picture.
+    const Picture closing = readPicture(game / "textures/Splash.bmp");
+    ASSERT_EQ(256, closing.width);
+    ASSERT_EQ(256, closing.height);
+    const PixelBox sun =
+        boxOf(closing, [](const RwRGBA &p) { return p.red == 255 && p.green == 230 && p.blue == 150; });
+    ASSERT_LE(sun.left, sun.right) << "no sun";
+    constexpr RwInt32 gap = 8;  // closing pixels between the sun and a letter
+    int n = 0;
+    for (const Picture &words : numberedPictures(game, "textures/Splash%02d.png", 6, 256, 64)) {
+        const std::string name = "language splash " + std::to_string(++n);
+        if (words.width != 256 || words.height != 64) continue;
+        PixelBox ink = boxOf(words, [](const RwRGBA &p) { return p.alpha != 0; });
+        ASSERT_LE(ink.left, ink.right) << name << ": no words";
+        ink.top *= 4;
+        ink.bottom = ink.bottom * 4 + 3;
+        const bool apart = ink.right + gap < sun.left || sun.right + gap < ink.left || ink.bottom + gap < sun.top ||
+                           sun.bottom + gap < ink.top;
+        EXPECT_TRUE(apart) << name << ": words " << ink.left << ".." << ink.right << " x " << ink.top << ".."
+                           << ink.bottom << ", sun " << sun.left << ".." << sun.right << " x " << sun.top << ".."
+                           << sun.bottom;
+    }
+}
+
+TEST_F(GameFolderTest, MatchLogoKeepsToItsCornerAndLetsPlayShowThrough) {
+    const std::filesystem::path &game = Game();
+    // The match shows the picture over the near right corner of the court:
+    // the mark keeps to the picture's lower right quarter, the screen's
+    // corner, and nothing of it hides what lies beneath.
+    const Picture logo = readPicture(game / "textures/TMP_LOGO.png");
+    ASSERT_GT(logo.width, 0);
+    const PixelBox mark = boxOf(logo, [](const RwRGBA &p) { return p.alpha != 0; });
+    ASSERT_LE(mark.left, mark.right) << "no mark";
+    EXPECT_GE(mark.left, logo.width / 2);
+    EXPECT_GE(mark.top, logo.height / 2);
+    int most = 0;
+    for (const RwRGBA &p : logo.pixels) most = std::max(most, (int)p.alpha);
+    EXPECT_LE(most, 200);
+}
+
+}  // namespace

@@ -29,6 +29,7 @@ typedef struct FeMatchStartState {
     GWSprId freedPicture, lockPicture, gotoPicture;  // state 21
     GWTexId freedTexture;
     RwUInt16 beaten;              // state 21: the beaten character's catalogue index
+    RwInt32 freedName;            // state 21: the freed character's name over its picture
 } FeMatchStartState;
 
 extern FeMatchStartState FeMatchStart;

@@ -263,6 +263,7 @@ Tables tables() {
 struct Bookkeeping {
     int freedPictures = 0;
     int gotoPictures = 0;
+    size_t freedNameGlyphs = 0;  // of the name shown over the freed picture
 };
 
 Bookkeeping runBookkeeping() {
@@ -275,6 +276,9 @@ Bookkeeping runBookkeeping() {
         FeState21();
         if (FeMatchStart.freedPicture >= 0 && FeStep == 2) {
             seen.freedPictures++;
+            if (const TextObject *name = TextGet(FeMatchStart.freedName)) {
+                for (const TextGlyph &glyph : name->glyphs) seen.freedNameGlyphs += glyph.sprite >= 0;
+            }
             MenuInput[MENU_CONFIRM] = 1;
         }
         if (FeMatchStart.gotoPicture >= 0 && FeSubState == 3 && FeStep == 1) {
@@ -526,6 +530,7 @@ TEST_F(MatchStart, StoryWinFreesTheBeatenCharacterRecordsItAndCountsTheWin) {
     RwBool further = StoryUnlockEntry(1) != 0;
     Bookkeeping seen = runBookkeeping();
     EXPECT_EQ(seen.freedPictures, 1);
+    EXPECT_EQ(seen.freedNameGlyphs, strnlen(CharacterCatalogue[beaten].displayName, DATANAMESIZE));
     EXPECT_EQ(fileBytes(characterFile(beaten))[162], 'Y');
     EXPECT_EQ(SaveRecord.entryCount, 1u);
     EXPECT_EQ(SaveRecord.entries[0].characterId, beaten);
@@ -534,6 +539,7 @@ TEST_F(MatchStart, StoryWinFreesTheBeatenCharacterRecordsItAndCountsTheWin) {
     EXPECT_EQ(FeSubState, 0);
     EXPECT_EQ(FeMatchStart.freedPicture, -1);
     EXPECT_EQ(FeMatchStart.lockPicture, -1);
+    EXPECT_EQ(FeMatchStart.freedName, -1);
     // The win is counted and the status written.
     RwUInt8 counted = StoryStatus[court];
     EXPECT_EQ(counted, further ? 1 : 0);

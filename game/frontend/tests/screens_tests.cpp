@@ -318,6 +318,43 @@ TEST_F(Screens, GalleryScrollsByRowsAndStopsAtItsLastRow) {
     }
 }
 
+// The grey of the portrait in front, set at once or where its fade ends.
+int portraitShade() {
+    const GWSprite *portrait = GWSprGet(FeGallery.portraits[FeGallery.front]);
+    if (portrait == nullptr) return -1;
+    const GWSprFadeState &fade = portrait->fade[0];
+    return fade.running ? fade.start.red + fade.deltaRed : portrait->colour[0].red;
+}
+
+// The rectangle a sprite covers at `scale` times its size.
+struct Box {
+    RwReal left, bottom, right, top;
+};
+Box spriteBox(GWSprId sprite, RwReal scale) {
+    const GWSprite *s = GWSprGet(sprite);
+    if (s == nullptr) return {0, 0, 0, 0};
+    const RwReal w = s->width * scale, h = s->height * scale;
+    const RwReal x = s->anchor == 1 ? s->x - w / 2 : s->x, y = s->anchor == 1 ? s->y - h / 2 : s->y;
+    return {x, y, x + w, y + h};
+}
+bool overlap(const Box &a, const Box &b) {
+    return a.left < b.right && b.left < a.right && a.bottom < b.top && b.bottom < a.top;
+}
+
+TEST_F(Screens, GalleryArrowsStayClearOfThePortraitAndTheCards) {
+    fillGallery(20);
+    enter(14, FeState14);
+    // Pulsed, an arrow grows from 0.04 to 0.06.
+    for (GWSprId arrow : {FeGallery.upArrow, FeGallery.downArrow}) {
+        const Box pulsed = spriteBox(arrow, 1.5f), still = spriteBox(arrow, 1.0f);
+        for (GWSprId portrait : FeGallery.portraits) EXPECT_FALSE(overlap(pulsed, spriteBox(portrait, 1.0f))) << arrow;
+        for (const FeGalleryCard &card : FeGallery.cards) {
+            EXPECT_FALSE(overlap(still, spriteBox(card.panel, 1.0f))) << arrow;
+        }
+    }
+    leave(FeState14);
+}
+
 TEST_F(Screens, GalleryLockedCharacterIsASilhouetteWithOnlyItsSecondTextAndNumber) {
     fillGallery(4, {2});
     RwUInt32 textsBefore = liveTexts(), spritesBefore = liveSprites();
@@ -329,6 +366,8 @@ TEST_F(Screens, GalleryLockedCharacterIsASilhouetteWithOnlyItsSecondTextAndNumbe
     press(FeState14, MENU_RIGHT);
     EXPECT_EQ(FeCharIndex[0], 1);
     EXPECT_TRUE(cued(0));
+    // The portrait is the same silhouette as the card.
+    EXPECT_EQ(portraitShade(), 0);
     const std::string expected[] = {"S2", "2", " ", " ", " ", " "};
     for (int row = 0; row < 6; row++) {
         std::string s = shown(FeGallery.details[row]);
@@ -339,6 +378,7 @@ TEST_F(Screens, GalleryLockedCharacterIsASilhouetteWithOnlyItsSecondTextAndNumbe
         }
     }
     press(FeState14, MENU_LEFT);
+    EXPECT_EQ(portraitShade(), 255);
     EXPECT_EQ(shown(FeGallery.details[2]), "H1");
     EXPECT_EQ(shown(FeGallery.details[5]), "33");
     // Confirm leaves too, with its own cue.

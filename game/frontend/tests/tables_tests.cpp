@@ -151,8 +151,10 @@ TEST(KeyNames, PaddingAndTable) {
         RwUInt32 letter;
     } cases[] = {{0, "", 0},         {1, "LEFT", 0},     {9, "", 0},       {18, "1", 1},    {27, "0", 1},
                  {30, "", 0},        {41, "P", 1},       {44, "ENTER", 0}, {54, "L", 1},    {59, "\\", 0},
-                 {66, "M", 1},       {67, ",", 0},       {74, "", 0},      {98, "NUMPD0", 0}, {113, "PAD1L", 0},
-                 {114, "", 0},       {255, "", 0}};
+                 {66, "M", 1},       {74, "", 0},        {98, "NUMPD0", 0}, {113, "PAD1L", 0}, {114, "", 0},
+                 {255, "", 0},
+                 // Player 2's punctuation keys are spelt out.
+                 {56, "QUOTE", 0},   {67, "COMMA", 0},   {68, "PERIOD", 0}, {69, "SLASH", 0}};
     for (const Case &c : cases) {
         const FeKeyName &k = FeKeyNames[c.code];
         EXPECT_EQ(std::string(k.name, strnlen(k.name, 8)), c.name) << c.code;

@@ -5,13 +5,16 @@ driven by the computer (KZ_TEST_CPU0). One match on each court, a case
 (and a game of its own) per court, so that ctest runs them side by side;
 the screenshots of the game won (the play view with the game's text), the
 loser's close-up under the weight and the winner's close-up among the
-confetti are kept and each must show the court."""
+confetti are kept and each must show the court. One more case per language
+other than English plays on court 1 in that language, for the match's last
+word over the loser's close-up, which must name no winner."""
 import kzwine
 from gamerun import LEFT, MENU, RETURN, RIGHT, UP
 import gamerun
 
 LAST_ITEM = 6
 COURTS = (1, 2, 3)
+LANGUAGES = ["english", "french", "german", "italian", "spanish", "dutch"]
 # Passes of the winner's close-up before its picture: into the camera's
 # travel, well before the celebration's 12 seconds are up at any frame rate
 # the game keeps.
@@ -19,6 +22,9 @@ WINNER_PASSES = 100
 # Passes of the loser's close-up before its picture: the weight on its way
 # down or landed.
 LOSER_PASSES = 60
+# Passes of the loser's close-up before the picture of the match's last
+# word, which is gone after a second and a half.
+WORD_PASSES = 8
 
 
 class Celebration(gamerun.GameCase):
@@ -45,9 +51,9 @@ class Celebration(gamerun.GameCase):
         self.assert_not_blank(shot, what)
         self.assertGreater(shot.share(gamerun.court_coloured), 0.1, f"{what} shows little of the court ({shot.path})")
 
-    def play_on(self, process, court):
+    def play_on(self, process, court, label):
         """From the main menu: a free match on `court`, its end on screen,
-        back to the menu."""
+        back to the menu; the screenshots' names begin with `label`."""
         self.press_to(RETURN, "state 13 sub 1", "the court selection")
         for _ in range(len(COURTS)):
             shown = self.court_shown()
@@ -63,18 +69,24 @@ class Celebration(gamerun.GameCase):
         # The game won: the play view while the game's text floats, before
         # the players have walked to their places (two seconds or more).
         self.wait_frame(process, start, lambda f: f.phase == 6 and f.sub <= 1, 600, "the game won")
-        self.assert_court_seen(self.shot(f"court{court}-game-won.png", rect), f"the game won on court {court}")
+        self.assert_court_seen(self.shot(f"{label}-game-won.png", rect), f"the game won on court {court}")
         # The loser's close-up while the weight falls and once it has
         # landed, and the winner's among the confetti. The computer's racket
         # button may end each within a second, on a loaded machine before a
         # screenshot: what was shot while the trace showed it must show the
         # court (the views themselves are checked natively on every court).
-        loser = self.shot_during(process, start, {(6, 3), (6, 4)}, LOSER_PASSES, f"court{court}-loser.png", rect,
+        # The match's last word floats over the loser's close-up for a
+        # second and a half from its start: shot early, for a person to read.
+        word = self.shot_during(process, start, {(6, 3)}, WORD_PASSES, f"{label}-last-word.png", rect,
+                                "the match's last word")
+        if word is not None:
+            self.assert_not_blank(word, "the match's last word")
+        loser = self.shot_during(process, start, {(6, 3), (6, 4)}, LOSER_PASSES, f"{label}-loser.png", rect,
                                  "the loser's close-up")
         if loser is not None:
             self.assert_court_seen(loser, f"the loser's close-up on court {court}")
         # The winner's close-up among the confetti.
-        winner = self.shot_during(process, start, {(6, 5)}, WINNER_PASSES, f"court{court}-winner.png", rect,
+        winner = self.shot_during(process, start, {(6, 5)}, WINNER_PASSES, f"{label}-winner.png", rect,
                                   "the celebration")
         if winner is not None:
             self.assert_court_seen(winner, f"the winner's close-up on court {court}")
@@ -83,14 +95,15 @@ class Celebration(gamerun.GameCase):
                         "the main menu after the match")
         self.assertIsNone(process.poll(), "the game ended after the match")
 
-    def play_court(self, court):
+    def play_court(self, court, language=None):
         game = self.game_folder()
         data = game / "data"
         for name in ("FEDATA.TAD", "STATUS.TAD"):
             (data / name).unlink(missing_ok=True)
         self.prefix.install(kzwine.program("game"), "Game/Kelzamar.exe")
         settings = self.prefix.install(kzwine.program("settings"), "kzharness/kzsettings.exe")
-        made = self.prefix.run([settings, "30", "1", str(len(COURTS))], cwd=game, timeout=120)
+        chosen = [] if language is None else ["--language", str(language)]
+        made = self.prefix.run([settings, "30", "1", *chosen, str(len(COURTS))], cwd=game, timeout=120)
         self.assertEqual(made.returncode, 0, made.stdout + made.stderr)
 
         self.prefix.env["KZ_TEST_CPU0"] = "1"
@@ -98,7 +111,8 @@ class Celebration(gamerun.GameCase):
         self.wait_title(process)
         self.press_to(RETURN, MENU, "the main menu")
         self.press_to(LEFT, "players 1", "one player")
-        self.play_on(process, court)
+        label = f"court{court}" if language is None else f"court{court}-{LANGUAGES[language]}"
+        self.play_on(process, court, label)
 
         self.press_to(UP, f"item {LAST_ITEM}", "the menu's exit")
         self.press_to(RETURN, "state 23", "the closing splash")
@@ -113,5 +127,14 @@ def court_case(court):
     return case
 
 
+def language_case(language):
+    def case(self):
+        self.play_court(1, language)
+    case.__doc__ = f"The match's end on court 1 in {LANGUAGES[language]}."
+    return case
+
+
 for number in COURTS:
     setattr(Celebration, f"test_court_{number}_shows_the_game_won_and_the_match_won", court_case(number))
+for number in range(1, len(LANGUAGES)):
+    setattr(Celebration, f"test_match_end_in_{LANGUAGES[number]}", language_case(number))

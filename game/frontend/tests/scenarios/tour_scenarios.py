@@ -1,10 +1,12 @@
 """A tour of the game's screens: for each of the six languages (written
 into the settings file by the game's own settings code), a case in a
 prefix of its own starts the game and walks the title, the main menu, the
-gallery, the options, the controls, the credits, the court and character
-selections and the closing splash, and switches the title to the next
-language and back; one more case plays a free match between two computer
-players through a game won, the next game's countdown and the match won. Every
+gallery (on its first card, a locked character and the go-to item), the
+options, the controls (of both players), the credits, the court and
+character selections and the closing splash, and switches the title to the
+next language and back; one more case plays a free match between two
+computer players through a game won, the next game's countdown and the
+match won. Every
 screen is shot once its wipe has opened and its pictures have come to rest,
 counted in passes of the trace: a pass takes at least the frame limiter's
 9 ms of frame time, the wipe opens in a third of a second and a picture
@@ -178,12 +180,19 @@ class Tour(gamerun.GameCase):
             self.play_match()
         else:
             self.screen([RETURN], "state 14 sub 1", "gallery", "the gallery", item=GALLERY)
+            # Down twice: card 4, the first character the story frees; twice
+            # more: the list scrolled to the go-to item on card 4.
+            self.screen([DOWN, DOWN], "state 14 sub 1 card 4 top 0", "gallery-locked",
+                        "the gallery on a locked character")
+            self.screen([DOWN, DOWN], "state 14 sub 1 card 4 top 4", "gallery-goto", "the gallery on the go-to item")
             self.back_to_menu()
             self.screen([RETURN], "state 16 sub 1", "options", "the match options", item=OPTIONS)
             self.back_to_menu()
             self.screen([RETURN], "state 17 sub 1", "controls", "the controls", item=CONTROLS)
+            self.screen([RIGHT], "state 17 sub 1 player 1", "controls-player2", "the second player's controls")
             self.back_to_menu()
             self.screen([RETURN], "state 18 sub 1", "credits", "the credits", item=CREDITS)
+            self.screen([], "state 18 sub 1 page 3", "credits-last", "the credits' last page")
             self.back_to_menu()
             self.screen([RETURN], "state 13 sub 1", "court", "the court selection")
             self.screen([RETURN], "state 12 sub 1", "character", "the character selection")
