@@ -1,13 +1,13 @@
 """The match's end seen through its camera on every sample court: the real
 game in a fresh prefix, the three courts open and a 30-second clock with
 one game to win written by the game's own settings code, both players
-driven by the computer (KZ_TEST_CPU0). One match on each court, a case
-(and a game of its own) per court, so that ctest runs them side by side;
-the screenshots of the game won (the play view with the game's text), the
-loser's close-up under the weight and the winner's close-up among the
-confetti are kept and each must show the court. One more case per language
-other than English plays on court 1 in that language, for the match's last
-word over the loser's close-up, which must name no winner."""
+driven by the computer (KZ_TEST_CPU0). One match a language, each in a
+case (and a game) of its own so that ctest runs them side by side, the
+first three on the three courts and the rest on court 1: the screenshots of
+the game won (the play view with the game's text), the match's last word
+over the loser's close-up, which must name no winner, the loser's close-up
+under the weight and the winner's close-up among the confetti are kept and
+each must show the court."""
 import kzwine
 from gamerun import LEFT, MENU, RETURN, RIGHT, UP
 import gamerun
@@ -120,21 +120,16 @@ class Celebration(gamerun.GameCase):
         self.assertEqual(process.returncode, 0)
 
 
-def court_case(court):
+def play_case(court, language):
     def case(self):
-        self.play_court(court)
-    case.__doc__ = f"The game won and the match won on court {court}."
+        self.play_court(court, language)
+    case.__doc__ = f"The game won and the match won on court {court} in {LANGUAGES[language]}."
     return case
 
 
-def language_case(language):
-    def case(self):
-        self.play_court(1, language)
-    case.__doc__ = f"The match's end on court 1 in {LANGUAGES[language]}."
-    return case
-
-
-for number in COURTS:
-    setattr(Celebration, f"test_court_{number}_shows_the_game_won_and_the_match_won", court_case(number))
-for number in range(1, len(LANGUAGES)):
-    setattr(Celebration, f"test_match_end_in_{LANGUAGES[number]}", language_case(number))
+# Each court once, and each language once: the last word in every language
+# for as few matches as there are languages.
+PLAYS = [(COURTS[i] if i < len(COURTS) else COURTS[0], i) for i in range(len(LANGUAGES))]
+for court, language in PLAYS:
+    setattr(Celebration, f"test_court_{court}_in_{LANGUAGES[language]}_shows_the_game_won_and_the_match_won",
+            play_case(court, language))
