@@ -176,6 +176,8 @@ class Prefix:
             # before the case's own first program, so its start is an
             # ordinary one.
             self.run(["wineboot"], timeout=300, check=True)
+            if self.env.get("DISPLAY"):
+                self.hold_desktop()
         except BaseException:
             self.close()
             raise
@@ -185,6 +187,45 @@ class Prefix:
 
     def __exit__(self, *exc):
         self.close()
+
+    def hold_desktop(self, attempts=3, seconds=120):
+        """Starts kzdesktop, which holds the prefix's desktop for the whole
+        case, once it has made a window there: Wine starts the desktop's
+        window once, now, and not again for each program after the one
+        before it ended. A start whose window Wine could not make is
+        repeated; the last one's failure names Wine's own words."""
+        status = self.drive_c("kzharness/desktop.txt")
+        status.parent.mkdir(parents=True, exist_ok=True)
+        exe = self.install(program("kzdesktop"), "kzharness/kzdesktop.exe")
+        for attempt in range(1, attempts + 1):
+            status.unlink(missing_ok=True)
+            mark = self.wine_log.stat().st_size
+            holder = self.start([exe, self.c_path("kzharness/desktop.txt")])
+
+            def answered():
+                return holder.poll() is not None or (status.exists() and status.read_text().strip() != "")
+
+            deadline = time.monotonic() + seconds
+            while not answered() and time.monotonic() < deadline:
+                time.sleep(0.1)
+            said = status.read_text().strip() if status.exists() else ""
+            if said == "ready" and holder.poll() is None:
+                return
+            holder.kill()
+            reason = "; ".join(self.wine_failures(mark)) or said or f"no answer within {seconds} s"
+            if attempt == attempts:
+                raise RuntimeError(f"Wine gave the prefix no desktop after {attempts} starts: {reason}")
+            self.repeats.append(("kzdesktop", reason))
+            self._log(f"   repeated: kzdesktop: {reason}\n")
+            time.sleep(2)
+
+    def wine_failures(self, since=0):
+        """Wine's own words of a failed start in the case's log, from byte
+        `since` on."""
+        with open(self.wine_log, "rb") as log:
+            log.seek(since)
+            text = log.read().decode("utf-8", "replace")
+        return [line.strip() for line in text.splitlines() if WINE_START_FAILURE.match(line)]
 
     def _start_server(self):
         # A persistent server: programs start quickly and the registry

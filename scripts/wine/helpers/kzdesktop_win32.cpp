@@ -1,15 +1,42 @@
-// Holds the Wine desktop of the prefix that the tests share, for as long as
-// it runs (scripts/with-wine starts it when KZ_WINE_DESKTOP names it).
+// Holds the Wine desktop of a prefix for as long as it runs: scripts/
+// with-wine starts it beside the prefix that the tests share (when
+// KZ_WINE_DESKTOP names it), and each scenario's prefix starts it before
+// the case's first program.
 //
 // Wine closes a desktop once its last program has ended, and the next
 // program waits for Wine to start the desktop's window again. On a loaded
 // machine Wine may give up that wait, and the program then gets no window
-// at all (CreateWindow fails with no error code). With this program on the
-// desktop, the desktop's window is started once and stays up.
+// at all (CreateWindow fails, "the explorer process failed to start"). With
+// this program on the desktop, the desktop's window is started once and
+// stays up.
+//
+//   kzdesktop [STATUS]
+// With STATUS, it makes a hidden window first, so the desktop is known to
+// work, and writes "ready" into that file, or "failed ERROR" and ends with
+// exit code 1 when no window could be made; the harness then starts it
+// again.
 #include <windows.h>
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+#include <cstdio>
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command, int) {
     // Asking for the desktop's window joins the desktop and has it made.
     GetDesktopWindow();
+    if (command != nullptr && command[0] != '\0') {
+        HWND probe = CreateWindowExA(0, "STATIC", "kzdesktop", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, instance,
+                                     nullptr);
+        const DWORD error = probe != nullptr ? 0 : GetLastError();
+        if (probe != nullptr) DestroyWindow(probe);
+        FILE* status = fopen(command, "w");
+        if (status != nullptr) {
+            if (probe != nullptr) {
+                fputs("ready\n", status);
+            } else {
+                fprintf(status, "failed %lu\n", static_cast<unsigned long>(error));
+            }
+            fclose(status);
+        }
+        if (probe == nullptr) return 1;
+    }
     for (;;) Sleep(INFINITE);
 }

@@ -136,8 +136,12 @@ class GameCase(kzwine.ScenarioCase):
         return process, helper
 
     def wait_title(self, process):
-        kzwine.wait_for(lambda: TITLE in self.trace() or process.poll() is not None, 600, "the title screen")
-        self.assertIn(TITLE, self.trace(), "the program ended before its title screen")
+        try:
+            kzwine.wait_for(lambda: TITLE in self.trace() or process.poll() is not None, 600, "the title screen")
+        except AssertionError as e:
+            raise AssertionError(f"{e}; Wine said: {self.prefix.wine_failures() or 'nothing of a failed start'}")
+        self.assertIn(TITLE, self.trace(), f"the program ended before its title screen (exit {process.poll()}); "
+                      f"Wine said: {self.prefix.wine_failures() or 'nothing of a failed start'}")
 
     def send_key(self, how, key):
         """kzsendkey --down or --up, started again while the game runs as
