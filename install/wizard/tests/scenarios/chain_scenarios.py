@@ -242,8 +242,13 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
         else:
             print(f"player 0 lost all {STORY_MATCHES} story matches: the results show no-one beaten",
                   flush=True)
-        # Out through the menu's exit.
-        kzwine.wait_for(lambda: MENU in self.lines()[-1], 120, "the main menu")
+        # Out through the menu's exit. The menu loads its models before the
+        # trace's next line: slow on a loaded machine.
+        try:
+            kzwine.wait_for(lambda: MENU in self.lines()[-1] or game.poll() is not None, 600, "the main menu")
+        except AssertionError as e:
+            self.fail(f"{e}; the game's trace ends with {self.lines()[-3:]}")
+        self.assertIn(MENU, self.lines()[-1], f"the game ended before the main menu (exit {game.poll()})")
         self.menu_to(LAST_ITEM)
         self.press_to(RETURN, "state 23", "the closing splash", ready=MENU)
 
