@@ -38,5 +38,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command, int) {
         }
         if (probe == nullptr) return 1;
     }
-    for (;;) Sleep(INFINITE);
+    // Its thread has joined the desktop: it takes its messages as any
+    // program there does, so nothing sent to it waits on it.
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
+    return 0;
 }
