@@ -142,7 +142,9 @@ class Play(kzwine.ScenarioCase):
         self.assertIn(TITLE, self.trace(), self.output())
         found = re.search(r"virtual display \(:(\d+)\)", self.output())
         self.assertIsNotNone(found, self.output())
-        display = found.group(1)
+        # The display's socket, which Xvfb takes away as it exits.
+        socket = Path(f"/tmp/.X11-unix/X{found.group(1)}")
+        self.assertTrue(socket.exists(), self.output())
         shots = re.search(r"screenshots every 5 seconds into (\S+)", self.output())
         self.assertIsNotNone(shots, self.output())
         folder = Path(shots.group(1))
@@ -166,9 +168,7 @@ class Play(kzwine.ScenarioCase):
             return False
         kzwine.wait_for(title_shown, 60, "a screenshot of the title")
         self.interrupt(process)
-        # Xvfb takes its lock away as it exits, a moment after the script.
-        lock = Path(f"/tmp/.X{display}-lock")
-        kzwine.wait_for(lambda: not lock.exists(), 30, "the virtual display to end")
+        kzwine.wait_for(lambda: not socket.exists(), 30, "the virtual display to end")
 
     def test_the_demo_plays_a_short_match_to_the_games_end_and_puts_the_settings_back(self):
         self.prepare()

@@ -406,10 +406,10 @@ class Prefix:
         def began():
             return results.exists() and results.read_text(encoding="utf-8", errors="replace").startswith("started")
 
-        saved, self._orders = self._orders, []
+        # Its callers have applied or taken every pending write: run() has
+        # nothing of its own to apply first.
         r = self.run([self.c_path("kzharness/kzreg.exe"), self.c_path("kzharness/kzreg-orders.txt"),
                       self.c_path("kzharness/kzreg-results.txt")], timeout=120, ran=began)
-        self._orders = saved
         lines = results.read_text(encoding="utf-8", errors="replace").splitlines() if results.exists() else []
         if r.wine_failure or "done" not in lines:
             raise RuntimeError(f"the registry helper did not finish (exit {r.returncode}): "
@@ -610,3 +610,22 @@ class ScenarioCase(unittest.TestCase):
     def setUp(self):
         self.prefix = Prefix(self.id())
         self.addCleanup(self.prefix.close)
+        self._kept = []
+        self.addCleanup(self._keep_files)
+
+    def keep_on_failure(self, *paths):
+        """Files of the prefix (a trace, a helper's log) that are copied
+        beside the case's results when it fails, named after the case, as
+        the prefix itself goes with the case."""
+        self._kept.extend(paths)
+
+    def _keep_files(self):
+        # The case's result holds its failures (a subtest's name the case).
+        result = getattr(getattr(self, "_outcome", None), "result", None)
+        if result is not None and not any(t is self or getattr(t, "test_case", None) is self
+                                          for t, _ in result.failures + result.errors):
+            return
+        case = re.sub(r"[^\w.-]", "_", self.id())
+        for path in self._kept:
+            if Path(path).exists():
+                shutil.copyfile(path, output_dir() / f"{case}.{Path(path).name}")

@@ -1,5 +1,7 @@
 """The harness itself: fresh prefixes, the stub game, the dialog helper,
 the address recorder, the registry and the runner of Wine's starts."""
+import unittest
+
 import kzwine
 
 
@@ -93,3 +95,30 @@ class Harness(kzwine.ScenarioCase):
         r = self.prefix.run(["cmd", "/c", "exit", "3"])
         self.assertEqual((r.returncode, r.wine_failure), (3, None))
         self.assertNotIn("repeated", self.prefix.wine_log.read_text())
+
+    def test_a_failed_case_keeps_the_files_it_named_beside_its_results(self):
+        note = self.prefix.drive_c("Game/trace.txt")
+        note.parent.mkdir(parents=True)
+        note.write_text("where it ended\n")
+
+        class Inner(kzwine.ScenarioCase):
+            def setUp(inner):
+                # The outer case's prefix serves: only the keeping is tried.
+                inner._kept = []
+                inner.addCleanup(inner._keep_files)
+
+            def test_fails(inner):
+                inner.keep_on_failure(note)
+                inner.fail("on purpose")
+
+            def test_passes(inner):
+                inner.keep_on_failure(note)
+
+        for name, failed in (("test_fails", True), ("test_passes", False)):
+            with self.subTest(name):
+                def kept():
+                    return list(kzwine.output_dir().glob(f"*Inner.{name}.trace.txt"))
+                for old in kept():
+                    old.unlink()
+                Inner(name).run(unittest.TestResult())
+                self.assertEqual([k.read_text() for k in kept()], ["where it ended\n"] if failed else [])

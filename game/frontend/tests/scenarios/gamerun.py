@@ -119,6 +119,7 @@ class GameCase(kzwine.ScenarioCase):
         else:
             self.prefix.run([kzwine.program("content"), self.prefix.c_path("Game")], timeout=600, check=True)
         self.trace_file = game / "trace.txt"
+        self.keep_on_failure(self.trace_file)
         self.prefix.env["KZ_TRACE"] = self.prefix.c_path("Game/trace.txt")
         self.sendkey = self.prefix.install(kzwine.program("sendkey"), "kzharness/kzsendkey.exe")
         # The prefix's first program starts its services: let a small one
@@ -132,6 +133,7 @@ class GameCase(kzwine.ScenarioCase):
         helper."""
         helper = kzwine.DialogHelper(self.prefix, ["--choose", DEVICE_DIALOG + "=1001:(Window)",
                                                    "--press", DEVICE_DIALOG + "=1"] + list(rules))
+        self.keep_on_failure(helper.log)
         process = self.prefix.start([self.prefix.c_path("Game/" + name)], cwd=game)
         return process, helper
 
