@@ -124,13 +124,20 @@ SETTLE_TRIES = 6
 SETTLE_SECONDS = 1.0
 
 
+# How long a program may take for all its rounds and its end: it bounds a
+# program that hangs, not a slow one. A loaded machine (Wine starting the
+# program and its window, the rounds' screenshots) has taken over two
+# minutes; ctest's own limit for a test is fifteen.
+TIMEOUT = 600
+
+
 def _read_lines(stream, lines, done):
     for line in stream:
         lines.append(line.rstrip("\r\n"))
     done.set()
 
 
-def run_rounds(command, save_dir, name="shot", timeout=120, out=sys.stdout, cases=None,
+def run_rounds(command, save_dir, name="shot", timeout=TIMEOUT, out=sys.stdout, cases=None,
                other=None):
     """Runs command, answers each round with a screenshot and the probe
     results. Returns (all probes passed, exit code, rounds seen); appends
@@ -208,7 +215,7 @@ def main():
     parser.add_argument("--runner", help="the Wine runner (cmake/wine-run)")
     parser.add_argument("--save", required=True, help="where the screenshots go")
     parser.add_argument("--name", default="shot", help="file name stem of the screenshots")
-    parser.add_argument("--timeout", type=int, default=120)
+    parser.add_argument("--timeout", type=int, default=TIMEOUT)
     parser.add_argument("--xml", help="GoogleTest-style results file")
     parser.add_argument("--refuse", metavar="REGEX",
                         help="fail when any other line of the program's output matches, "

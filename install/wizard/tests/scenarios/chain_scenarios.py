@@ -161,8 +161,14 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
         self.menu_to(STORY_ITEM)
         since = len(self.lines())
         self.press_to(RETURN, "state 13 sub 1", "the story's court", ready=MENU)
-        self.choose(RETURN, "state 12 sub 1", "the story's character", "state 13 sub 1", since)
-        self.choose(RETURN, "state 22", "the court's presentation", "state 12 sub 1", since)
+        # The court and the character are the countdowns' choices: a press
+        # there may reach the game only after the countdown has chosen (a
+        # helper's start takes seconds on a loaded machine), and its confirm
+        # would then stay set through the match and leave the freed
+        # character's screen at once.
+        for text, what in (("state 12 sub 1", "the story's character"), ("state 22", "the court's presentation")):
+            kzwine.wait_for(lambda: any(text in line for line in self.lines()[since:]) or game.poll() is not None,
+                            300, what)
         kzwine.wait_for(lambda: any(f.phase == 1 for f in gamerun.match_frames(self.lines()[since:]))
                         or game.poll() is not None, 300, "the story match in play")
         self.assertIsNone(game.poll(), "the game ended before the match")
@@ -193,6 +199,7 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
         # A story match keeps its own length (90-second clock, three games):
         # the settings' shorter match applies only to free matches.
         self.trace_file = self.prefix.drive_c("kzharness/trace.txt")
+        self.keep_on_failure(self.trace_file, self.prefix.drive_c("kzharness/dialogs.log"))
         self.prefix.env["KZ_TRACE"] = self.prefix.c_path("kzharness/trace.txt")
         self.prefix.env["KZ_TEST_CPU0"] = "1"
         self.sendkey = self.prefix.install(kzwine.program("sendkey"), "kzharness/kzsendkey.exe")
