@@ -324,7 +324,7 @@ class Prefix:
                   + (f" (start {attempt})" if attempt > 1 else "") + "\n")
         with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
             try:
-                r = subprocess.run([WINE] + [str(a) for a in args], env=self.env, cwd=cwd, timeout=timeout,
+                r = subprocess.run([WINE] + self._through_kzrun(args), env=self.env, cwd=cwd, timeout=timeout,
                                    stdin=subprocess.DEVNULL, stdout=out, stderr=err)
             finally:
                 err.seek(0)
@@ -335,6 +335,22 @@ class Prefix:
             r.stderr = errors
         self._log(f"   exit {r.returncode}\n")
         return r
+
+    def _through_kzrun(self, args):
+        """The command line for wine64: a harness helper (kz..., a file of
+        the host) runs through kzrun, which ends with the helper's own exit
+        code. Wine ends a program's Unix process with SIGKILL when it is
+        still there half a second after the program has ended, which its
+        libraries' clean-up can take on a loaded machine: the code would
+        read -9 although the helper had answered."""
+        args = [str(a) for a in args]
+        name = program_name(args[0])
+        if not name.startswith("kz") or name == "kzrun" or not Path(args[0]).is_file():
+            return args
+        kzrun = self.drive_c("kzharness/kzrun.exe")
+        if not kzrun.exists():
+            self.install(program("kzrun"), "kzharness/kzrun.exe")
+        return [str(kzrun), "Z:" + str(Path(args[0]).resolve()).replace("/", "\\")] + args[1:]
 
     def start(self, args, cwd=None):
         """Starts a Windows program without waiting; returns the Popen. Its

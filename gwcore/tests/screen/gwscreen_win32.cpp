@@ -29,7 +29,11 @@ int main() {
 
     GWClearColour = {40, 160, 220, 255};
     RsEventHandlerSetHook(countIdle);
-    for (int turn = 0; turn < 60; turn++) RsFramePump();
+    // A turn renders only when it found no message: on a loaded machine
+    // sixty turns may all find one. Pump until three have rendered, for a
+    // minute at most.
+    const ULONGLONG giveUp = GetTickCount64() + 60000;
+    for (int turn = 0; turn < 60 || (idleRenders < 3 && GetTickCount64() < giveUp); turn++) RsFramePump();
     check(idleRenders >= 3, "idle turns rendered");
 
     std::vector<gwscreen::Probe> probes;

@@ -115,7 +115,14 @@ int main() {
     GWSprId faded = GWSprCreate(-1, 0.05f, 0.1f, 0.3f, 0.3f, 1, 3, 0);
     GWSprFade(faded, 0, 0, 0, 255, 200, 100, 48, 255, 0.05f);
 
-    for (int turn = 0; turn < 60; turn++) RsFramePump();
+    // A turn renders, and so moves the fade on, only when it found no
+    // message: on a loaded machine sixty turns may not take a twentieth of a
+    // second of drawn time. Pump until the fade has ended, for a minute at
+    // most.
+    const ULONGLONG giveUp = GetTickCount64() + 60000;
+    for (int turn = 0; turn < 60 || (GWSprIsFading(faded) != 0 && GetTickCount64() < giveUp); turn++) {
+        RsFramePump();
+    }
     check(GWSprIsFading(faded) == 0, "the fade ended");
 
     GWConPrintf("HHHH\n");

@@ -32,8 +32,10 @@ BOOL CALLBACK chooseWindowedMode(HWND window, LPARAM) {
     return FALSE;
 }
 
+// Watches until the dialog is answered or the shell has started without
+// one: on a loaded machine Wine may take long to show it.
 DWORD WINAPI watchDialog(void *mainThread) {
-    for (int turn = 0; turn < 500 && !stopWatching; turn++) {
+    while (!stopWatching) {
         EnumThreadWindows((DWORD)(UINT_PTR)mainThread, chooseWindowedMode, 0);
         Sleep(20);
     }

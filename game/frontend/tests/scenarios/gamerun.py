@@ -66,8 +66,11 @@ def states(lines):
 
 def court_coloured(pixel):
     """The court surface of any of the three looks: grass with its mown
-    stripes, clay, ice (a margin for the grain and the lighting)."""
-    looks = ((70, 160, 60), (85, 180, 72), (200, 100, 55), (192, 95, 52), (175, 215, 245), (165, 205, 240))
+    stripes, clay, ice (a margin for the grain and the lighting), each also
+    as the match's lights leave it at some moments, about a third darker
+    (clay at (151, 82, 51) as a game ended on time)."""
+    lit = ((70, 160, 60), (85, 180, 72), (200, 100, 55), (192, 95, 52), (175, 215, 245), (165, 205, 240))
+    looks = lit + tuple(tuple(c * 7 // 10 for c in look) for look in lit)
     return any(all(abs(c - l) <= 30 for c, l in zip(pixel, look)) for look in looks)
 
 
@@ -134,8 +137,16 @@ class GameCase(kzwine.ScenarioCase):
         helper = kzwine.DialogHelper(self.prefix, ["--choose", DEVICE_DIALOG + "=1001:(Window)",
                                                    "--press", DEVICE_DIALOG + "=1"] + list(rules))
         self.keep_on_failure(helper.log)
-        process = self.prefix.start([self.prefix.c_path("Game/" + name)], cwd=game)
+        process = self.start_program([self.prefix.c_path("Game/" + name)], game)
         return process, helper
+
+    def start_program(self, args, cwd):
+        """prefix.start(args) through kzrun, so that the exit code is the
+        program's own: Wine ends a program's Unix process with SIGKILL when
+        the graphics libraries' clean-up keeps it a moment after its end,
+        which reads -9 on a loaded machine."""
+        kzrun = self.prefix.install(kzwine.program("kzrun"), "kzharness/kzrun.exe")
+        return self.prefix.start([kzrun] + list(args), cwd=cwd)
 
     def wait_title(self, process):
         try:

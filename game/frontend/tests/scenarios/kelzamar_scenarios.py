@@ -73,7 +73,7 @@ class Game(gamerun.GameCase):
         self.prefix.install(kzwine.program("game"), "Game/Kelzamar.exe")
         kzwine.DialogHelper(self.prefix, ["--choose", DEVICE_DIALOG + "=1001:(Window)",
                                           "--press", DEVICE_DIALOG + "=1"])
-        process = self.prefix.start([self.prefix.c_path("Game/Kelzamar.exe")], cwd=game)
+        process = self.start_program([self.prefix.c_path("Game/Kelzamar.exe")], game)
         kzwine.wait_for(lambda: TITLE in self.trace() or process.poll() is not None, 600, "the title screen")
         self.assertIn(TITLE, self.trace(), "the program ended before its title screen")
         self.press(RETURN, lambda lines: any(MENU in line for line in lines), "the main menu")
@@ -116,7 +116,7 @@ class Game(gamerun.GameCase):
                                                    "--press", DEVICE_DIALOG + "=1"])
 
         started = time.monotonic()
-        process = self.prefix.start([self.prefix.c_path("Game/Kelzamar.exe")], cwd=game)
+        process = self.start_program([self.prefix.c_path("Game/Kelzamar.exe")], game)
         kzwine.wait_for(lambda: TITLE in self.trace() or process.poll() is not None, 600, "the title screen")
         to_title = time.monotonic() - started
         self.assertIn(TITLE, self.trace(), "the program ended before its title screen")
@@ -166,7 +166,9 @@ class Game(gamerun.GameCase):
             # process ends, which it then releases with the window gone.
             env = dict(self.prefix.env, WINEDEBUG="warn+ddraw")
             with open(errors, "wb") as sink:
-                process = subprocess.Popen([kzwine.WINE, self.prefix.c_path("Game/Kelzamar.exe")],
+                # Through kzrun, as start_program says: the exit code is the game's.
+                kzrun = self.prefix.install(kzwine.program("kzrun"), "kzharness/kzrun.exe")
+                process = subprocess.Popen([kzwine.WINE, str(kzrun), self.prefix.c_path("Game/Kelzamar.exe")],
                                            env=env, cwd=game, stdin=subprocess.DEVNULL,
                                            stdout=subprocess.DEVNULL, stderr=sink)
                 try:
