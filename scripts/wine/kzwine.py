@@ -67,7 +67,8 @@ WINE_LINE = re.compile(r"^(?:[0-9a-f]{4,}:)?(?:(?:err|fixme|warn|trace):[\w-]*:|
 # Of those, the ones that say Wine did not start the program or give it its
 # desktop, rather than the program answering for itself.
 WINE_START_FAILURE = re.compile(
-    r"^(?:[0-9a-f]{4,}:)?(?:err:(?:environ|process|win|winediag|server|sync|module|explorer):|wine: |wine client error)")
+    r"^(?:[0-9a-f]{4,}:)?(?:err:(?:environ|process|win|winediag|server|sync|module|explorer|virtual):|wine: |"
+    r"wine client error|kzrun: could not start)")
 
 # Registry value types as the harness names them, and as reg prints them.
 REG_TYPES = {"REG_NONE": 0, "REG_SZ": 1, "REG_EXPAND_SZ": 2, "REG_BINARY": 3, "REG_DWORD": 4,
@@ -100,7 +101,7 @@ def start_failure(name, returncode, stdout, stderr, ran=None):
     if returncode == 0:
         return None
     for line in stderr.splitlines():
-        if WINE_START_FAILURE.match(line):
+        if WINE_START_FAILURE.match(line.strip()):
             return line.strip()
     # reg always says something, so an exit with no word at all is Wine's,
     # not reg's.

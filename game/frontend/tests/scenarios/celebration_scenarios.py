@@ -103,7 +103,11 @@ class Celebration(gamerun.GameCase):
         self.prefix.install(kzwine.program("game"), "Game/Kelzamar.exe")
         settings = self.prefix.install(kzwine.program("settings"), "kzharness/kzsettings.exe")
         chosen = [] if language is None else ["--language", str(language)]
-        made = self.prefix.run([settings, "30", "1", *chosen, str(len(COURTS))], cwd=game, timeout=120)
+        # Courts 1 to `court` open: the court selection opens on the last
+        # open court, the one wanted, so no key races its countdown (a key
+        # that reached the game after the countdown had chosen court 1 led
+        # into that court's match).
+        made = self.prefix.run([settings, "30", "1", *chosen, str(court)], cwd=game, timeout=120)
         self.assertEqual(made.returncode, 0, made.stdout + made.stderr)
 
         self.prefix.env["KZ_TEST_CPU0"] = "1"
