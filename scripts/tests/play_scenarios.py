@@ -9,7 +9,6 @@ import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 from pathlib import Path
 
@@ -41,7 +40,7 @@ class Play(kzwine.ScenarioCase):
         super().setUp()
         if not (NATIVE / "gamefolder" / "textures" / "fnt001.png").exists():
             self.skipTest("no native game folder (build the native preset first)")
-        self.work = Path(tempfile.mkdtemp(prefix="kz-play."))
+        self.work = kzwine.scratch_dir("kz-play.")
         self.addCleanup(shutil.rmtree, self.work, True)
         # A build folder of our own whose stamp the test can make newer.
         self.native = self.work / "native"

@@ -46,6 +46,49 @@ def program(key):
     return Path(_programs[key])
 
 
+OWNER_MARK = ".kz-owner"
+
+
+def _process_start(pid):
+    """When process `pid` began (clock ticks since boot), or None when it
+    is gone; a pid and its start name one process, though pids are reused."""
+    try:
+        stat = Path(f"/proc/{pid}/stat").read_text()
+    except OSError:
+        return None
+    return stat.rsplit(")", 1)[1].split()[19]
+
+
+_swept = [False]
+
+
+def sweep_abandoned():
+    """Removes the scratch folders of runs that ended without cleaning up:
+    a run that ctest's timeout or a stopped machine killed leaves its
+    prefixes behind, and a few dozen of them fill a disk. A folder is
+    abandoned when the process its owner mark names has ended; one with no
+    mark is being made, or is not ours, and stays."""
+    if _swept[0]:
+        return
+    _swept[0] = True
+    for folder in Path(tempfile.gettempdir()).glob("kz-*"):
+        try:
+            pid, start = (folder / OWNER_MARK).read_text().split()
+        except (OSError, ValueError):
+            continue
+        if _process_start(int(pid)) != start:
+            shutil.rmtree(folder, ignore_errors=True)
+
+
+def scratch_dir(prefix):
+    """A new folder in the temporary folder, marked as this process's, so
+    that a later run removes it if this one is killed before it can."""
+    sweep_abandoned()
+    folder = Path(tempfile.mkdtemp(prefix=prefix))
+    (folder / OWNER_MARK).write_text(f"{os.getpid()} {_process_start(os.getpid())}\n")
+    return folder
+
+
 def template():
     t = os.environ.get("KZ_WINE_TEMPLATE")
     if not t or not Path(t, "system.reg").exists():
@@ -149,7 +192,7 @@ class Prefix:
     registry is read; reads in a row share one read of their keys."""
 
     def __init__(self, name="prefix"):
-        self.root = Path(tempfile.mkdtemp(prefix="kz-scenario."))
+        self.root = scratch_dir("kz-scenario.")
         self.path = self.root / "prefix"
         self.home = self.root / "home"
         self.home.mkdir()
@@ -337,6 +380,13 @@ class Prefix:
         self._log(f"   exit {r.returncode}\n")
         return r
 
+    def kzrun(self):
+        """The Unix path of kzrun.exe in the prefix, copied there once."""
+        kzrun = self.drive_c("kzharness/kzrun.exe")
+        if not kzrun.exists():
+            self.install(program("kzrun"), "kzharness/kzrun.exe")
+        return kzrun
+
     def _through_kzrun(self, args):
         """The command line for wine64: a harness helper (kz..., a file of
         the host) runs through kzrun, which ends with the helper's own exit
@@ -348,10 +398,7 @@ class Prefix:
         name = program_name(args[0])
         if not name.startswith("kz") or name == "kzrun" or not Path(args[0]).is_file():
             return args
-        kzrun = self.drive_c("kzharness/kzrun.exe")
-        if not kzrun.exists():
-            self.install(program("kzrun"), "kzharness/kzrun.exe")
-        return [str(kzrun), "Z:" + str(Path(args[0]).resolve()).replace("/", "\\")] + args[1:]
+        return [str(self.kzrun()), "Z:" + str(Path(args[0]).resolve()).replace("/", "\\")] + args[1:]
 
     def start(self, args, cwd=None):
         """Starts a Windows program without waiting; returns the Popen. Its

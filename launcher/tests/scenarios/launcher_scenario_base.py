@@ -1,8 +1,8 @@
 """What the launcher's scenarios share: a game folder of its own with the
 launcher, its pictures and the stub game as Gandrovia.dat, the settings
 key, the dialog helper and the address recorder."""
+import atexit
 import shutil
-import tempfile
 import time
 from pathlib import Path
 
@@ -23,7 +23,8 @@ def sample_content(prefix):
     global _content
     if _content is None:
         prefix.run([kzwine.program("content"), prefix.c_path("kzcontent")], timeout=120, check=True)
-        _content = Path(tempfile.mkdtemp(prefix="kz-launcher-content."))
+        _content = kzwine.scratch_dir("kz-launcher-content.")
+        atexit.register(shutil.rmtree, _content, True)
         shutil.copytree(prefix.drive_c("kzcontent"), _content, dirs_exist_ok=True)
     return _content
 

@@ -1,6 +1,10 @@
 """The harness itself: fresh prefixes, the stub game, the dialog helper,
 the address recorder, the registry and the runner of Wine's starts."""
+import shutil
+import subprocess
+import tempfile
 import unittest
+from pathlib import Path
 
 import kzwine
 
@@ -122,3 +126,25 @@ class Harness(kzwine.ScenarioCase):
                     old.unlink()
                 Inner(name).run(unittest.TestResult())
                 self.assertEqual([k.read_text() for k in kept()], ["where it ended\n"] if failed else [])
+
+
+class Sweep(unittest.TestCase):
+
+    def test_only_folders_whose_owner_has_ended_are_removed(self):
+        ended = subprocess.Popen(["sleep", "60"])
+        ended_mark = f"{ended.pid} {kzwine._process_start(ended.pid)}\n"
+        ended.kill()
+        ended.wait()
+        live = kzwine.scratch_dir("kz-sweep-test.")
+        abandoned = kzwine.scratch_dir("kz-sweep-test.")
+        (abandoned / kzwine.OWNER_MARK).write_text(ended_mark)
+        # The same pid with another start is another process: pids are reused.
+        reused = kzwine.scratch_dir("kz-sweep-test.")
+        (reused / kzwine.OWNER_MARK).write_text(f"{ended.pid} 1\n")
+        unmarked = Path(tempfile.mkdtemp(prefix="kz-sweep-test."))
+        for folder in (live, abandoned, reused, unmarked):
+            self.addCleanup(shutil.rmtree, folder, True)
+
+        kzwine._swept[0] = False
+        kzwine.sweep_abandoned()
+        self.assertEqual([f.exists() for f in (live, abandoned, reused, unmarked)], [True, False, False, True])

@@ -145,8 +145,7 @@ class GameCase(kzwine.ScenarioCase):
         program's own: Wine ends a program's Unix process with SIGKILL when
         the graphics libraries' clean-up keeps it a moment after its end,
         which reads -9 on a loaded machine."""
-        kzrun = self.prefix.install(kzwine.program("kzrun"), "kzharness/kzrun.exe")
-        return self.prefix.start([kzrun] + list(args), cwd=cwd)
+        return self.prefix.start([self.prefix.kzrun()] + list(args), cwd=cwd)
 
     def wait_title(self, process):
         try:

@@ -167,8 +167,7 @@ class Game(gamerun.GameCase):
             env = dict(self.prefix.env, WINEDEBUG="warn+ddraw")
             with open(errors, "wb") as sink:
                 # Through kzrun, as start_program says: the exit code is the game's.
-                kzrun = self.prefix.install(kzwine.program("kzrun"), "kzharness/kzrun.exe")
-                process = subprocess.Popen([kzwine.WINE, str(kzrun), self.prefix.c_path("Game/Kelzamar.exe")],
+                process = subprocess.Popen([kzwine.WINE, str(self.prefix.kzrun()), self.prefix.c_path("Game/Kelzamar.exe")],
                                            env=env, cwd=game, stdin=subprocess.DEVNULL,
                                            stdout=subprocess.DEVNULL, stderr=sink)
                 try:

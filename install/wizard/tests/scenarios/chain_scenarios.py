@@ -16,7 +16,6 @@ progress holds: the win, or no-one beaten when every match was lost."""
 import re
 import subprocess
 import sys
-import tempfile
 import time
 from pathlib import Path
 
@@ -86,7 +85,7 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
     def package(self):
         """scripts/package's downloadable, the packager run in a prefix of
         its own; returns the folder holding Kelzamar.exe and Kelzamar.dat."""
-        out = Path(tempfile.mkdtemp(prefix="kz-chain."))
+        out = kzwine.scratch_dir("kz-chain.")
         self.addCleanup(subprocess.run, ["rm", "-rf", str(out)])
         (out / "user.dat").write_bytes(USER)
         builder = kzwine.Prefix()
