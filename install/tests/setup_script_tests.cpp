@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "setup.h"
 #include "setup_builder.h"
@@ -207,7 +208,8 @@ TEST(SetupScript, BuilderScriptReadsBackAsDescribed) {
 }
 
 TEST(SetupScript, BuilderFolderOrderListsEveryFileBeneathInNameOrder) {
-    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "kzsetup_folder";
+    const std::filesystem::path folder =
+        std::filesystem::path(testing::TempDir()) / ("kzsetup_folder_" + std::to_string(std::random_device{}()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder / "sub");
     for (const char *name : {"b.txt", "sub/a.dat", "A.TAD"}) std::ofstream(folder / name) << name;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "feloop.h"
@@ -212,7 +213,9 @@ void setVariable(const char *name, const std::string &value) {
 }
 
 TEST(Trace, OneLineAPassWithTheMatchWhileItRuns) {
-    std::string name = testing::TempDir() + "kzfrontend-trace.txt";
+    // A name of its own: builds side by side on one machine run this suite
+    // at the same time.
+    std::string name = testing::TempDir() + "kzfrontend-trace-" + std::to_string(std::random_device{}()) + ".txt";
     std::remove(name.c_str());
     FeTracePass();  // no file yet: only counted
     setVariable("KZ_TRACE", name);

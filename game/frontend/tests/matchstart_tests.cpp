@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <ostream>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -189,7 +190,8 @@ TEST_F(MatchStart, PresentationVersusAndAComputerMatchLeadBackToTheMenu) {
     EXPECT_EQ(FeMatchStart.names[1], -1);
     // The whole match in the next pass; the trace has a line for each of
     // its frames, with the phase.
-    std::string traceName = testing::TempDir() + "kzfrontend-match-trace.txt";
+    std::string traceName =
+        testing::TempDir() + "kzfrontend-match-trace-" + std::to_string(std::random_device{}()) + ".txt";
     std::remove(traceName.c_str());
     setenv("KZ_TRACE", traceName.c_str(), 1);
     FeTraceOpen();
