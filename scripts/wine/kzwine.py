@@ -179,6 +179,35 @@ def _reg_text(number, raw):
     return raw.hex().upper()
 
 
+class KzrunProcess(subprocess.Popen):
+    """A start of kzrun, whose exit code is the program's own. kzrun writes
+    that code to `code_file` before it ends; when Wine has killed kzrun's
+    own Unix process on its way out (half a second after its end, which a
+    loaded machine can take), the process reads -9 and the code comes from
+    the file instead. A kzrun killed before its program ended wrote no
+    file, and -9 stands."""
+
+    def __init__(self, args, code_file, **options):
+        self.code_file = Path(code_file)
+        super().__init__(args, **options)
+
+    def _own_code(self):
+        if self.returncode == -9:
+            try:
+                # As a Unix exit status keeps it: the low eight bits.
+                self.returncode = int(self.code_file.read_text().strip()) & 0xFF
+            except (OSError, ValueError):
+                pass
+        return self.returncode
+
+    def poll(self):
+        return None if super().poll() is None else self._own_code()
+
+    def wait(self, timeout=None):
+        super().wait(timeout)
+        return self._own_code()
+
+
 class Prefix:
     """A fresh copy of the template prefix with its own wineserver and a
     throwaway HOME, fully started (wineboot done) before any program of the
@@ -210,6 +239,7 @@ class Prefix:
         })
         self.env.pop("KZ_WINE_TEMPLATE", None)
         self._started = []
+        self._codes = 0         # kzrun starts so far, each with its code file
         self._orders = []       # registry orders not yet applied
         self._reg_keys = set()  # keys this case wrote or read
         self._reg_seen = None   # (moment, {key: None or {name: (type, bytes)}})
@@ -368,8 +398,14 @@ class Prefix:
                   + (f" (start {attempt})" if attempt > 1 else "") + "\n")
         with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
             try:
-                r = subprocess.run([WINE] + self._through_kzrun(args), env=self.env, cwd=cwd, timeout=timeout,
-                                   stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+                with self._popen(self._through_kzrun(args), cwd=cwd, stdout=out, stderr=err) as process:
+                    try:
+                        process.wait(timeout)
+                    except subprocess.TimeoutExpired:
+                        process.kill()
+                        process.wait()
+                        raise
+                r = subprocess.CompletedProcess(args, process.returncode)
             finally:
                 err.seek(0)
                 errors = err.read().decode("utf-8", "replace")
@@ -400,17 +436,33 @@ class Prefix:
             return args
         return [str(self.kzrun()), "Z:" + str(Path(args[0]).resolve()).replace("/", "\\")] + args[1:]
 
-    def start(self, args, cwd=None):
+    def start(self, args, cwd=None, env=None, stderr=None):
         """Starts a Windows program without waiting; returns the Popen. Its
-        error output goes to the case's Wine log."""
+        error output goes to `stderr` (a file), or to the case's Wine log;
+        `env` replaces the prefix's environment."""
         self.flush_registry()
         self._reg_seen = None
         self._log(f"== {time.strftime('%H:%M:%S')} started: {' '.join(str(a) for a in args)}\n")
-        with open(self.wine_log, "ab") as log:
-            p = subprocess.Popen([WINE] + [str(a) for a in args], env=self.env, cwd=cwd, stdin=subprocess.DEVNULL,
-                                 stdout=subprocess.DEVNULL, stderr=log)
+        if stderr is not None:
+            p = self._popen(args, cwd=cwd, env=env, stdout=subprocess.DEVNULL, stderr=stderr)
+        else:
+            with open(self.wine_log, "ab") as log:
+                p = self._popen(args, cwd=cwd, env=env, stdout=subprocess.DEVNULL, stderr=log)
         self._started.append(p)
         return p
+
+    def _popen(self, args, env=None, **options):
+        """wine64 with `args`; a start of kzrun is told where to keep the
+        program's exit code (see KzrunProcess)."""
+        args = [str(a) for a in args]
+        env = dict(env or self.env)
+        if program_name(args[0]) != "kzrun":
+            return subprocess.Popen([WINE] + args, env=env, stdin=subprocess.DEVNULL, **options)
+        self._codes += 1
+        code_file = self.root / "codes" / f"{self._codes}.txt"
+        code_file.parent.mkdir(exist_ok=True)
+        env["KZRUN_CODE"] = self.windows_path(code_file)
+        return KzrunProcess([WINE] + args, code_file, env=env, stdin=subprocess.DEVNULL, **options)
 
     # ---- registry ----------------------------------------------------------
 

@@ -13,6 +13,10 @@
 // the caller's, and runs in a job that ends it when this helper is ended
 // (killed by a caller's timeout, say). Exit code 127 with a line on the
 // error output when the program could not be started.
+//
+// Wine may end this helper's own Unix process the same way, though rarely:
+// when KZRUN_CODE names a file, the exit code is written there (decimal)
+// before the helper ends, for the caller to read when it sees -9.
 #include <windows.h>
 
 #include <cstdio>
@@ -53,6 +57,30 @@ HANDLE inherited(DWORD which) {
     return handle;
 }
 
+// Writes `code` to the file named by KZRUN_CODE, when it names one, and
+// returns it.
+int kept(const std::wstring &codeFile, DWORD code) {
+    if (codeFile.empty()) return static_cast<int>(code);
+    HANDLE file = CreateFileW(codeFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        char text[16];
+        const int length = std::snprintf(text, sizeof text, "%lu\n", static_cast<unsigned long>(code));
+        DWORD written = 0;
+        WriteFile(file, text, static_cast<DWORD>(length), &written, nullptr);
+        CloseHandle(file);
+    }
+    return static_cast<int>(code);
+}
+
+// The value of KZRUN_CODE, removed from the environment the program gets.
+std::wstring codeFileName() {
+    wchar_t name[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableW(L"KZRUN_CODE", name, MAX_PATH);
+    SetEnvironmentVariableW(L"KZRUN_CODE", nullptr);
+    return length > 0 && length < MAX_PATH ? std::wstring(name, length) : std::wstring();
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t **argv) {
@@ -60,6 +88,7 @@ int wmain(int argc, wchar_t **argv) {
         std::fprintf(stderr, "usage: kzrun PROGRAM [ARGS...]\n");
         return 127;
     }
+    const std::wstring codeFile = codeFileName();
     std::wstring line;
     for (int i = 1; i < argc; i++) appendArgument(line, argv[i]);
     HANDLE job = CreateJobObjectW(nullptr, nullptr);
@@ -80,7 +109,7 @@ int wmain(int argc, wchar_t **argv) {
                         &process)) {
         std::fprintf(stderr, "kzrun: could not start %ls (error %lu)\n", argv[1],
                      static_cast<unsigned long>(GetLastError()));
-        return 127;
+        return kept(codeFile, 127);
     }
     if (job != nullptr) AssignProcessToJobObject(job, process.hProcess);
     ResumeThread(process.hThread);
@@ -89,5 +118,5 @@ int wmain(int argc, wchar_t **argv) {
     DWORD code = 1;
     GetExitCodeProcess(process.hProcess, &code);
     CloseHandle(process.hProcess);
-    return static_cast<int>(code);
+    return kept(codeFile, code);
 }

@@ -31,6 +31,13 @@ class Harness(kzwine.ScenarioCase):
         self.assertTrue(log["cmdline"].endswith("one two"))
         self.assertEqual(log["cwd"].lower(), "c:\\game")
 
+    def test_kzrun_ends_with_the_programs_code_and_keeps_it_in_its_code_file(self):
+        game = self.prefix.drive_c("Game")
+        kzwine.stub_game(game, exit_code=259, name="Kelzamar.exe")
+        process = self.prefix.start([self.prefix.kzrun(), self.prefix.c_path("Game/Kelzamar.exe")], cwd=game)
+        self.assertEqual(process.wait(120), 259 & 0xFF)
+        self.assertEqual(process.code_file.read_text().strip(), "259")
+
     def test_dialog_helper_reads_and_answers_a_message_box(self):
         game = self.prefix.drive_c("Game")
         kzwine.stub_game(game, box="Keep the change?", name="Kelzamar.exe")
@@ -148,3 +155,26 @@ class Sweep(unittest.TestCase):
         kzwine._swept[0] = False
         kzwine.sweep_abandoned()
         self.assertEqual([f.exists() for f in (live, abandoned, reused, unmarked)], [True, False, False, True])
+
+
+class KzrunCode(unittest.TestCase):
+
+    def test_the_code_file_stands_in_only_for_a_kill(self):
+        cases = (  # (the process's end, the code file, the code read)
+            ("exit 3", None, 3),
+            ("exit 3", "5", 3),
+            ("kill -9 $$", "259", 259 & 0xFF),
+            ("kill -9 $$", None, -9),   # killed before its program ended
+            ("kill -9 $$", "", -9),
+        )
+        folder = Path(tempfile.mkdtemp(prefix="kzrun-code-test."))
+        self.addCleanup(shutil.rmtree, folder, True)
+        for end, kept, code in cases:
+            with self.subTest(end=end, kept=kept):
+                code_file = folder / "code.txt"
+                code_file.unlink(missing_ok=True)
+                if kept is not None:
+                    code_file.write_text(kept)
+                process = kzwine.KzrunProcess(["sh", "-c", end], code_file)
+                self.assertEqual(process.wait(30), code)
+                self.assertEqual(process.poll(), code)

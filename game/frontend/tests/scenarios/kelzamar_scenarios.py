@@ -6,7 +6,6 @@ launcher in the stub game's place. The trace file (KZ_TRACE) tells the
 scenario which state the game is in."""
 import os
 import shutil
-import subprocess
 import time
 
 import gamerun
@@ -167,9 +166,8 @@ class Game(gamerun.GameCase):
             env = dict(self.prefix.env, WINEDEBUG="warn+ddraw")
             with open(errors, "wb") as sink:
                 # Through kzrun, as start_program says: the exit code is the game's.
-                process = subprocess.Popen([kzwine.WINE, str(self.prefix.kzrun()), self.prefix.c_path("Game/Kelzamar.exe")],
-                                           env=env, cwd=game, stdin=subprocess.DEVNULL,
-                                           stdout=subprocess.DEVNULL, stderr=sink)
+                process = self.prefix.start([self.prefix.kzrun(), self.prefix.c_path("Game/Kelzamar.exe")],
+                                            cwd=game, env=env, stderr=sink)
                 try:
                     self.wait_title(process)
                     self.leave_with_backspace()
