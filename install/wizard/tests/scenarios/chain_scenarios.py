@@ -19,6 +19,7 @@ import sys
 import time
 from pathlib import Path
 
+import keydrive
 import kzwine
 import screenshot
 import setup_stub_scenarios
@@ -190,6 +191,41 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
             self.assertLessEqual(frames[-1].won[0], frames[-1].won[1], "the story went to the menu after a win")
         return won
 
+    def back_to_menu(self, game):
+        """From the story's next selection back to the main menu. Each
+        selection's countdown chooses by itself after ten seconds, and a
+        press may reach the game later than that on a loaded machine (a
+        helper's start takes seconds): the story's next match then begins,
+        and its pause menu leaves it, which brings the story back to the
+        menu as a loss does."""
+        deadline = time.monotonic() + 1800
+        while MENU not in self.lines()[-1]:
+            self.assertIsNone(game.poll(), f"the game ended on its way back to the menu: {self.lines()[-1]}")
+            self.assertLess(time.monotonic(), deadline, f"no way back to the menu: {self.lines()[-3:]}")
+            state, last = self.state(), self.lines()[-1]
+            try:
+                if state in (12, 13) and f"state {state} sub 1" in last:
+                    self.driver(game).press(ESCAPE, lambda lines: any(f"state {state} " not in line for line in lines),
+                                            "back towards the menu", ready=f"state {state} sub 1")
+                elif state == 20 and keydrive.takes_keys(last):
+                    self.leave_match(game)
+                else:
+                    time.sleep(0.5)
+            except keydrive.KeyDriveError as e:
+                # The screen moved on by itself: look at where it is now.
+                print(f"{e}; looking again", flush=True)
+
+    def leave_match(self, game):
+        """Leaves the match in play through its pause menu."""
+        driver = self.driver(game)
+        if " choice " not in self.lines()[-1]:
+            driver.press(ESCAPE, lambda lines: any(" choice " in line for line in lines), "the pause menu",
+                         ready="state 20 ")
+        if " choice 1" not in self.lines()[-1]:
+            driver.press(DOWN, " choice 1", "the pause menu's leave", ready=" choice 0")
+        driver.press(RETURN, lambda lines: any("state 20 " not in line for line in lines), "out of the match",
+                     ready=" choice 1")
+
     def test_the_package_installs_and_the_shortcut_plays_the_story_to_the_launchers_results(self):
         if not (NATIVE / "gamefolder" / "textures" / "fnt001.png").exists():
             self.fail(f"no game folder in {NATIVE}: build the native kzgamefolder first")
@@ -240,11 +276,7 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
                                 "the story's next selection")
             except AssertionError as e:
                 self.fail(f"{e}; the game's trace ends with {self.lines()[-3:]}")
-            # Back to the menu.
-            while self.state() in (12, 13):
-                state = self.state()
-                self.press(ESCAPE, lambda lines: any(f"state {state} " not in line for line in lines),
-                           "back towards the menu", ready=f"state {state} sub 1")
+            self.back_to_menu(game)
         else:
             print(f"player 0 lost all {STORY_MATCHES} story matches: the results show no-one beaten",
                   flush=True)
