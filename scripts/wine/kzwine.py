@@ -4,6 +4,7 @@ recorder and stub game that stand beside the program under test.
 
 Scenario scripts import this module; scripts/wine/run-scenario runs them
 (see README.md)."""
+import contextlib
 import os
 import re
 import shutil
@@ -434,7 +435,7 @@ class Prefix:
         name = program_name(args[0])
         if not name.startswith("kz") or name == "kzrun" or not Path(args[0]).is_file():
             return args
-        return [str(self.kzrun()), "Z:" + str(Path(args[0]).resolve()).replace("/", "\\")] + args[1:]
+        return [str(self.kzrun()), self.windows_path(args[0])] + args[1:]
 
     def start(self, args, cwd=None, env=None, stderr=None):
         """Starts a Windows program without waiting; returns the Popen. Its
@@ -443,11 +444,8 @@ class Prefix:
         self.flush_registry()
         self._reg_seen = None
         self._log(f"== {time.strftime('%H:%M:%S')} started: {' '.join(str(a) for a in args)}\n")
-        if stderr is not None:
-            p = self._popen(args, cwd=cwd, env=env, stdout=subprocess.DEVNULL, stderr=stderr)
-        else:
-            with open(self.wine_log, "ab") as log:
-                p = self._popen(args, cwd=cwd, env=env, stdout=subprocess.DEVNULL, stderr=log)
+        with open(self.wine_log, "ab") if stderr is None else contextlib.nullcontext(stderr) as sink:
+            p = self._popen(args, cwd=cwd, env=env, stdout=subprocess.DEVNULL, stderr=sink)
         self._started.append(p)
         return p
 
