@@ -8,9 +8,12 @@ screen moved, however slow the game's frames are on a loaded machine, and
 let go, and two more passes go by before the next key, so that a poll sees
 it up between two presses; one key per move, so no second press can land
 on the next screen
-(the game keeps a menu key's flag until a screen reads it). Then the step
-waits for the line the key leads to, and says which screen the game is on
-when it is another.
+(the game keeps a menu key's flag until a screen reads it). On a loaded
+machine Wine now and then drops a key on its way to the game's input: off a
+match, where a screen moves on the pass that reads its key, a key held down
+for many passes and seconds with the screen still is let go and pressed
+again, a few times. Then the step waits for the line the key leads to, and
+says which screen the game is on when it is another.
 
 The caller hands in how to read the trace's lines and how to press and let
 go of a key; scripts/play's demo and the game's Wine scenarios share this.
@@ -70,6 +73,14 @@ def wait_for(test, seconds, alive=lambda: True, interval=0.25):
 # Starts of kzsendkey for one request before a missing window is a fault.
 SEND_ATTEMPTS = 3
 
+# A key held down while this many passes and seconds go by with the screen
+# unchanged never reached the game; it is pressed again, up to PRESSES
+# presses in all. A key the game read moves its screen on the next pass,
+# and Wine delivers or drops a key well within the seconds.
+LOST_PASSES = 200
+LOST_SECONDS = 10
+PRESSES = 3
+
 
 def run_sendkey(run, alive):
     """run() starts kzsendkey once and answers its CompletedProcess. On a
@@ -108,6 +119,32 @@ class KeyDriver:
                                 f"\"{screen(self.last())}\"" + ("" if self.alive() else " and has ended"))
         return len(self.lines())
 
+    def hold(self, key, done, seconds=120, again=True):
+        """Holds `key` down until done() holds, or `seconds` have passed, and
+        lets it go. With `again`, a key held while LOST_PASSES passes and
+        LOST_SECONDS go by without done() is taken for one Wine dropped: it
+        is let go and pressed again, up to PRESSES presses. Answers the
+        number of presses."""
+        for presses in range(1, PRESSES + 1):
+            self.key_down(key)
+            down_at, down_time = len(self.lines()), time.monotonic()
+
+            def lost():
+                return (again and presses < PRESSES and len(self.lines()) >= down_at + LOST_PASSES
+                        and time.monotonic() >= down_time + LOST_SECONDS)
+            try:
+                wait_for(lambda: done() or lost(), seconds, self.alive)
+            finally:
+                self.key_up(key)
+                # The game sees a key as pressed when one poll finds it up and
+                # the next down: let two passes (a poll each) see it up before
+                # any next press, however slow the frames.
+                let_go = len(self.lines())
+                wait_for(lambda: len(self.lines()) >= let_go + 2, seconds, self.alive)
+            if done() or not lost() or not self.alive():
+                break
+        return presses
+
     def press(self, key, leads_to, what, ready=" sub 1", seconds=120):
         """Presses `key` once the last line's screen holds `ready` and takes
         keys, holds it until the screen moves, and waits for a line holding
@@ -119,23 +156,17 @@ class KeyDriver:
         was = screen(self.last())
         test = leads_to if callable(leads_to) else (lambda lines: any(leads_to in line for line in lines))
         # In a match the phase moves by itself: there only the line the key
-        # leads to shows that the game took it.
-        if " phase " in was:
+        # leads to shows that the game took it, maybe many passes later, so
+        # a key there is never pressed again.
+        in_match = " phase " in was
+        if in_match:
             moved = lambda: test(self.lines()[before:])
         else:
             moved = lambda: any(screen(line) != was for line in self.lines()[before:])
-        self.key_down(key)
-        try:
-            took = wait_for(moved, seconds, self.alive)
-        finally:
-            self.key_up(key)
-            # The game sees a key as pressed when one poll finds it up and
-            # the next down: let two passes (a poll each) see it up before
-            # any next press, however slow the frames.
-            let_go = len(self.lines())
-            wait_for(lambda: len(self.lines()) >= let_go + 2, seconds, self.alive)
-        if not took:
-            raise KeyDriveError(f"the game did not take the key for {what}: it stayed on \"{was}\"")
+        presses = self.hold(key, moved, seconds, again=not in_match)
+        if not moved():
+            raise KeyDriveError(f"the game did not take the key for {what}: it stayed on \"{was}\""
+                                + ("" if presses == 1 else f" through {presses} presses"))
         if not wait_for(lambda: test(self.lines()[before:]), seconds, self.alive):
             raise KeyDriveError(f"the key for {what} led to \"{screen(self.last())}\", not to "
                                 f"{leads_to if isinstance(leads_to, str) else 'the line expected'}")

@@ -5,7 +5,9 @@ import subprocess
 import tempfile
 import unittest
 from pathlib import Path
+from unittest import mock
 
+import keydrive
 import kzwine
 
 
@@ -178,3 +180,61 @@ class KzrunCode(unittest.TestCase):
                 process = kzwine.KzrunProcess(["sh", "-c", end], code_file)
                 self.assertEqual(process.wait(30), code)
                 self.assertEqual(process.poll(), code)
+
+
+class FakeFrontEnd:
+    """The game's trace for keydrive: every read of it is one pass, and a
+    key found down on a pass after one that found it up moves the screen
+    to `then`. The first `dropped` key downs never reach it, as Wine now and
+    then loses a key on a loaded machine."""
+
+    def __init__(self, first, then, dropped):
+        self.screen, self.then = first, then
+        self.dropped = dropped
+        self.down = self.was_down = False
+        self.downs = 0
+        self.trace = []
+
+    def lines(self):
+        if self.down and not self.was_down:
+            self.screen = self.then
+        self.was_down = self.down
+        self.trace.append(f"pass {len(self.trace)} {self.screen}")
+        return list(self.trace)
+
+    def key_down(self, key):
+        self.downs += 1
+        if self.dropped > 0:
+            self.dropped -= 1
+        else:
+            self.down = True
+
+    def key_up(self, key):
+        self.down = False
+
+
+class KeyDrive(unittest.TestCase):
+
+    @mock.patch.multiple(keydrive, LOST_PASSES=5, LOST_SECONDS=0)
+    def test_a_key_that_never_reached_a_screen_is_pressed_again_and_only_off_a_match(self):
+        menu, title = "state 6 sub 1 item 0", "state 5 sub 1 language 1"
+        rally, served = "state 9 sub 1 phase 2", "state 9 sub 1 phase 3"
+        cases = (  # (screen, where the key leads, downs dropped, presses made, the error)
+            (title, menu, 0, 1, None),
+            (title, menu, 1, 2, None),
+            (title, menu, 3, 3, "stayed on \"state 5 sub 1 language 1\" through 3 presses"),
+            (rally, served, 1, 1, "stayed on \"state 9 sub 1 phase 2\"$"),
+        )
+        for first, then, dropped, presses, error in cases:
+            with self.subTest(first=first, dropped=dropped):
+                game = FakeFrontEnd(first, then, dropped)
+                driver = keydrive.KeyDriver(game.lines, game.key_down, game.key_up)
+                if error is None:
+                    driver.press(keydrive.RETURN, then, "the next screen", seconds=5)
+                else:
+                    with self.assertRaisesRegex(keydrive.KeyDriveError, error):
+                        driver.press(keydrive.RETURN, then, "the next screen", seconds=1)
+                self.assertEqual(game.downs, presses)
+                moves = sum(keydrive.screen(a) != keydrive.screen(b) for a, b in zip(game.trace, game.trace[1:]))
+                self.assertEqual(moves, 1 if error is None else 0)
+

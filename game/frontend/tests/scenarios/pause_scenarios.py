@@ -18,14 +18,12 @@ class Pause(gamerun.GameCase):
 
     def moved_by(self, key):
         """Holds an arrow key until player 0 has moved more than a unit (or
-        a minute has passed); player 0's position before and after."""
+        a minute has passed; pressed again when Wine dropped it, as
+        keydrive's hold does); player 0's position before and after."""
         before = self.last_frame()
         moved = lambda: math.dist(self.last_frame().pos[0], before.pos[0]) > 1.0 or self.last_frame().phase != 1
-        self.key_down(key)
-        try:
-            kzwine.wait_for(moved, 60, "player 0 to move")
-        finally:
-            self.key_up(key)
+        presses = self.driver().hold(key, moved, 60)
+        self.assertTrue(moved(), f"player 0 did not move while {key} was held, through {presses} presses")
         after = self.last_frame()
         self.assertEqual(after.phase, 1, "the match left its play while the key was held")
         return before.pos[0], after.pos[0]
