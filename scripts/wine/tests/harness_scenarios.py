@@ -90,9 +90,11 @@ class Harness(kzwine.ScenarioCase):
         self.prefix.reg_delete(key)
         self.assertIsNone(self.prefix.reg_query(key + r"\Empty"))
         # Every write before a read went in with one start, every read in a
-        # row came back with one.
+        # row came back with one (a start Wine itself failed and repeated
+        # is not another).
         log = self.prefix.wine_log.read_text()
-        self.assertEqual(log.count("kzreg.exe"), 4, log)
+        starts = [line for line in log.splitlines() if line.startswith("== ") and "kzreg.exe" in line]
+        self.assertEqual(len([line for line in starts if "(start " not in line]), 4, log)
 
     def test_a_start_wine_fails_is_repeated_and_reported_with_wines_own_words(self):
         r = self.prefix.run([r"C:\kzharness\nothing.exe"], attempts=2)
@@ -105,9 +107,17 @@ class Harness(kzwine.ScenarioCase):
             self.prefix.run([r"C:\kzharness\nothing.exe"], check=True)
 
     def test_a_program_that_answers_for_itself_is_not_started_again(self):
+        log = self.prefix.wine_log
+        before = len(log.read_text()) if log.exists() else 0
         r = self.prefix.run(["cmd", "/c", "exit", "3"])
         self.assertEqual((r.returncode, r.wine_failure), (3, None))
-        self.assertNotIn("repeated", self.prefix.wine_log.read_text())
+        # Wine itself may fail a start on a loaded machine (the prefix's
+        # wineboot, or this one), and that start is repeated; the program's
+        # own answer is final.
+        log = log.read_text()[before:]
+        lines = log.splitlines()
+        self.assertEqual(lines.count("   exit 3"), 1, log)
+        self.assertFalse([line for line in lines[lines.index("   exit 3"):] if "repeated" in line], log)
 
     def test_a_failed_case_keeps_the_files_it_named_beside_its_results(self):
         note = self.prefix.drive_c("Game/trace.txt")
