@@ -34,14 +34,26 @@ def text_coloured(pixel):
     return abs(r - (255 - (g - 99) * 45 / 156)) <= 30
 
 
+def file_identity(path):
+    """The file at `path` as one file, told apart from one made there
+    later; None when there is none."""
+    try:
+        status = os.stat(path)
+    except FileNotFoundError:
+        return None
+    return status.st_ino, status.st_ctime_ns
+
+
 class Play(kzwine.ScenarioCase):
 
     def setUp(self):
+        # Made first so that it goes last, after a failed case has kept the
+        # game's log from it.
+        self.work = kzwine.scratch_dir("kz-play.")
+        self.addCleanup(shutil.rmtree, self.work, True)
         super().setUp()
         if not (NATIVE / "gamefolder" / "textures" / "fnt001.png").exists():
             self.skipTest("no native game folder (build the native preset first)")
-        self.work = kzwine.scratch_dir("kz-play.")
-        self.addCleanup(shutil.rmtree, self.work, True)
         # A build folder of our own whose stamp the test can make newer.
         self.native = self.work / "native"
         self.native.mkdir()
@@ -73,6 +85,7 @@ class Play(kzwine.ScenarioCase):
         subprocess.run(["cp", "-a", "--reflink=auto", str(kzwine.template()), str(self.cache / "prefix")],
                        check=True)
         self.log = self.work / "play.log"
+        self.keep_on_failure(self.game / "game.log")
         out = open(self.log, "w")
         self.addCleanup(out.close)
         process = subprocess.Popen([str(PLAY)] + (["--demo"] if demo else []), env=self.play(display=display), stdout=out,
@@ -141,9 +154,12 @@ class Play(kzwine.ScenarioCase):
         self.assertIn(TITLE, self.trace(), self.output())
         found = re.search(r"virtual display \(:(\d+)\)", self.output())
         self.assertIsNotNone(found, self.output())
-        # The display's socket, which Xvfb takes away as it exits.
+        # The display's socket, which Xvfb takes away as it exits. Its
+        # number, once free, may go at once to another program's display on
+        # a busy machine: a socket made since is another display's.
         socket = Path(f"/tmp/.X11-unix/X{found.group(1)}")
         self.assertTrue(socket.exists(), self.output())
+        ours = file_identity(socket)
         shots = re.search(r"screenshots every 5 seconds into (\S+)", self.output())
         self.assertIsNotNone(shots, self.output())
         folder = Path(shots.group(1))
@@ -167,7 +183,7 @@ class Play(kzwine.ScenarioCase):
             return False
         kzwine.wait_for(title_shown, 60, "a screenshot of the title")
         self.interrupt(process)
-        kzwine.wait_for(lambda: not socket.exists(), 30, "the virtual display to end")
+        kzwine.wait_for(lambda: file_identity(socket) != ours, 30, "the virtual display to end")
 
     def test_the_demo_plays_a_short_match_to_the_games_end_and_puts_the_settings_back(self):
         self.prepare()

@@ -127,12 +127,20 @@ class WizardSteps:
         kzwine.wait_for(lambda: helper.process.poll() is not None, 30, "the helper to end")
 
     def page(self, name, expected, prefix="delivery-", shown=lambda sheet: True):
-        """Waits for the wizard's sheet to show a page (shown(sheet) holds,
-        as a helper started afresh logs it), saves a screenshot of it and
-        checks the texts on the sheet: no raw rich text, and each of
-        expected. Returns the sheet as the helper saw it and the
-        screenshot."""
+        """Waits for the wizard's sheet to show a page (shown(sheet) holds
+        and the page's texts are there, as a helper started afresh logs
+        it: a page that a button has just asked for may not be made yet),
+        saves a screenshot of it and checks the texts on the sheet: no raw
+        rich text, and each of expected. Returns the sheet as the helper
+        saw it and the screenshot."""
         log = self.prefix.drive_c("kzharness/dialogs.log")
+
+        def logged_texts():
+            # Every page made so far has its text control 1002: the log's
+            # own lines keep each of them.
+            lines = log.read_text(encoding="utf-8", errors="replace").splitlines() if log.exists() else []
+            return "\n".join(line.split("\t")[4] for line in lines
+                             if line.startswith("control\t") and len(line.split("\t")) > 4)
         end = time.monotonic() + 300
         while True:
             if log.exists():
@@ -140,16 +148,13 @@ class WizardSteps:
             helper = kzwine.DialogHelper(self.prefix)
             kzwine.wait_for(lambda: any(d.has(SHEET_NEXT) for d in helper.dialogs()), 120, "the " + name + " page")
             sheet = next(d for d in helper.dialogs() if d.has(SHEET_NEXT))
-            if shown(sheet) or time.monotonic() >= end:
+            texts = logged_texts()
+            if (shown(sheet) and all(text in texts for text in expected)) or time.monotonic() >= end:
                 break
             helper.process.kill()
             kzwine.wait_for(lambda: helper.process.poll() is not None, 30, "the helper to end")
             time.sleep(0.5)
         shot = screenshot.capture(str(kzwine.output_dir() / (prefix + name + ".png")))
-        # Every page made so far has its text control 1002: the log's own
-        # lines keep each of them.
-        texts = "\n".join(line.split("\t")[4] for line in log.read_text(encoding="utf-8", errors="replace").splitlines()
-                          if line.startswith("control\t") and len(line.split("\t")) > 4)
         helper.process.kill()
         kzwine.wait_for(lambda: helper.process.poll() is not None, 30, "the helper to end")
         self.assertTrue(shown(sheet), f"the {name} page never showed: {sheet.controls}")
