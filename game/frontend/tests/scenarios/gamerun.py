@@ -53,6 +53,11 @@ def match_frames(lines):
     return frames
 
 
+def pass_number(line):
+    """The pass a trace line was written in."""
+    return int(line.split()[1])
+
+
 def states(lines):
     """The front end's states in the order the trace shows them, each once
     per visit."""
@@ -247,32 +252,41 @@ class GameCase(kzwine.ScenarioCase):
 
     def shot_during(self, process, count, phases, passes, name, rect, what, seconds=600):
         """A screenshot while the match is in one of `phases` ((phase,
-        sub-phase) pairs), among the trace's lines after the first `count`:
-        taken once they have run `passes` passes, or else the last one taken
-        while the trace still showed them. A press of the computer's racket
+        sub-phase) pairs): shot_while. A press of the computer's racket
         button ends the loser's close-up and, after a second, the winner's
         celebration, so on a loaded machine a sub-phase may end within a few
-        passes: None when they were over before a first screenshot (the
-        caller then has nothing to judge)."""
-        def shown(frame):
-            return (frame.phase, frame.sub) in phases
+        passes."""
+        def shown(line):
+            frames = match_frames([line])
+            return bool(frames) and (frames[0].phase, frames[0].sub) in phases
+        return self.shot_while(process, count, shown, passes, name, rect, what, seconds)
 
-        def first_frame():
-            return next((f for f in match_frames(self.lines()[count:]) if shown(f)), None)
-        kzwine.wait_for(lambda: first_frame() is not None or process.poll() is not None, seconds, what)
+    def shot_while(self, process, count, shown, passes, name, rect, what, seconds=600):
+        """A screenshot while the trace shows what ends by itself (a timed
+        screen, a match's phase): shown(line) tells its lines, looked for
+        among the trace's lines after the first `count`. Taken once they
+        have run `passes` passes, or else the last one taken while the
+        trace still showed them; None when they were over before a first
+        screenshot, as a loaded machine may make them (the caller then has
+        nothing to judge)."""
+        def first_line():
+            return next((line for line in self.lines()[count:] if shown(line)), None)
+        kzwine.wait_for(lambda: first_line() is not None or process.poll() is not None, seconds, what)
         self.assertIsNone(process.poll(), f"the game ended before {what}")
-        first = first_frame()
+        first = pass_number(first_line())
         kept = None
         for turn in itertools.count():
-            shot = Shot(kzwine.output_dir() / f"{turn % 2}-{name}", rect)
             # The trace's last whole line, whatever it is (the game may be
-            # writing the next): once the match has ended the front end's
-            # lines follow its last frame.
-            frames = match_frames(self.lines()[-1:])
-            if not frames or not shown(frames[-1]):
+            # writing the next), before and after the shot: a shot shows the
+            # screen when the lines on both sides of it do, and has waited
+            # the passes when the line before it has.
+            before = self.lines()[-1:]
+            shot = Shot(kzwine.output_dir() / f"{turn % 2}-{name}", rect)
+            after = self.lines()[-1:]
+            if not after or not shown(after[0]):
                 break
             kept = shot
-            if frames[-1].pass_number >= first.pass_number + passes:
+            if before and shown(before[0]) and pass_number(before[0]) >= first + passes:
                 break
             self.assertIsNone(process.poll(), f"the game ended during {what}")
         for turn in range(2):

@@ -27,6 +27,9 @@ LANGUAGES = ["english", "french", "german", "italian", "spanish", "dutch"]
 # passes) and the fades, slides and growths of its pictures (half a second
 # at most, at most 56 passes) have ended.
 SETTLE_PASSES = 100
+# The versus screen's: its pictures slide and turn in once the wipe is open,
+# and are at rest some 130 passes after it begins, of the two seconds it shows.
+VERSUS_PASSES = 160
 # The menu's items that the tour opens, and their count.
 GALLERY, OPTIONS, CONTROLS, CREDITS, EXIT = 2, 3, 4, 5, 6
 MENU_ITEMS = 7
@@ -95,6 +98,22 @@ class Tour(gamerun.GameCase):
         # (the opening's logo under the title): look again, bounded.
         path = f"{self.label}-{name}.png"
         self.keep(self.shot_until(path, lambda shot: shot.colours() > 16, 60, self.rect), what)
+
+    def timed_shot(self, since, shown, name, what, passes=SETTLE_PASSES):
+        """A screen or a match's phase that ends by itself, shot while the
+        trace shows it (gamerun.shot_while): on a loaded machine it may run
+        fewer passes than it takes to settle, or be over before the last
+        screen's shot is done, so it is looked for among the lines after the
+        first `since`, not after the last shot. Answers the number of lines
+        before its first, where the next such screen is looked for."""
+        if self.rect is None:
+            self.rect = self.client_rect()
+        shot = self.shot_while(self.process, since, shown, passes, f"{self.label}-{name}.png", self.rect, what)
+        if shot is not None:
+            self.keep(shot, f"{what} in {LANGUAGES[self.language]}")
+        self.mark = len(self.lines())
+        lines = self.lines()
+        return next(i for i in range(since, len(lines)) if shown(lines[i]))
 
     def keep(self, shot, what):
         """A screenshot cut to the game's client area, kept for the sheet."""
@@ -192,7 +211,9 @@ class Tour(gamerun.GameCase):
             self.screen([RIGHT], "state 17 sub 1 player 1", "controls-player2", "the second player's controls")
             self.back_to_menu()
             self.screen([RETURN], "state 18 sub 1", "credits", "the credits", item=CREDITS)
-            self.screen([], "state 18 sub 1 page 3", "credits-last", "the credits' last page")
+            # A page turns every three seconds, the last one every twelve.
+            self.timed_shot(self.mark, lambda line: "state 18 sub 1 page 3" in line, "credits-last",
+                            "the credits' last page")
             self.back_to_menu()
             self.screen([RETURN], "state 13 sub 1", "court", "the court selection")
             self.screen([RETURN], "state 12 sub 1", "character", "the character selection")
@@ -235,9 +256,13 @@ class Tour(gamerun.GameCase):
         self.mark = len(self.lines())
         self.screen([RETURN], "state 13 sub 1", "court", "the court selection")
         self.screen([RETURN], "state 12 sub 1", "character", "the character selection")
+        since = len(self.lines())
         self.press_until(RETURN, "state 22 sub", "the court's presentation", ready="state 12 sub 1")
-        self.screen([], "state 22 sub 1", "presentation", "the court's presentation")
-        self.screen([], "state 19 sub 1", "versus", "the versus screen")
+        # From here on every screen and phase ends by itself.
+        since = self.timed_shot(since, lambda line: "state 22 sub 1" in line, "presentation",
+                                "the court's presentation")
+        since = self.timed_shot(since, lambda line: "state 19 sub 1" in line, "versus", "the versus screen",
+                                passes=VERSUS_PASSES)
 
         def phase(number, sub=None):
             def seen(line):
@@ -245,29 +270,17 @@ class Tour(gamerun.GameCase):
                 return found is not None and int(found.group(2)) == number and (sub is None or int(found.group(3)) == sub)
             return seen
 
-        def match_shot(test, name, what, settle=SETTLE_PASSES, seconds=600):
-            kzwine.wait_for(lambda: any(test(line) for line in self.lines()[self.mark:])
-                            or self.process.poll() is not None, seconds, what)
-            self.assertIsNone(self.process.poll(), "the game ended before " + what)
-            start = next(int(line.split()[1]) for line in self.lines()[self.mark:] if test(line))
-            kzwine.wait_for(lambda: last_pass(self.lines()) >= start + settle
-                            or self.process.poll() is not None, seconds, what + " settled")
-            self.mark = len(self.lines())
-            self.keep_shot(name, what)
-
-        match_shot(phase(1), "in-play", "the match in play")
+        since = self.timed_shot(since, phase(1), "in-play", "the match in play")
         # The game's word fades in over half a second; the match's follows
         # soon after when one game wins it.
-        match_shot(lambda line: phase(4)(line) or phase(5)(line), "game-won", "a game won", settle=40)
+        since = self.timed_shot(since, lambda line: phase(4)(line) or phase(5)(line), "game-won", "a game won",
+                                passes=40)
         # The next game's countdown: the clock shows the time it was set to.
-        match_shot(phase(0, 1), "next-game", "the next game's countdown", settle=20)
-        match_shot(phase(6, 3), "match-won", "the match won")
+        since = self.timed_shot(since, phase(0, 1), "next-game", "the next game's countdown", passes=20)
+        since = self.timed_shot(since, phase(6, 3), "match-won", "the match won")
         # The celebration may end a second after it began (the computer's
-        # racket button): shot while the trace shows it.
-        celebration = self.shot_during(self.process, self.mark, {(6, 5)}, SETTLE_PASSES,
-                                       f"{self.label}-celebration.png", self.rect, "the winner's celebration")
-        if celebration is not None:
-            self.keep(celebration, "the winner's celebration")
+        # racket button).
+        self.timed_shot(since, phase(6, 5), "celebration", "the winner's celebration")
         self.mark = len(self.lines())
         kzwine.wait_for(lambda: self.lines() and MENU in self.lines()[-1] or self.process.poll() is not None, 120,
                         "the main menu after the match")
