@@ -44,15 +44,19 @@ def last_pass(lines):
 
 class Tour(gamerun.GameCase):
 
-    def settle_after(self, text, what, seconds=60):
-        """Waits for a trace line holding `text`, then for SETTLE_PASSES
-        more passes."""
-        kzwine.wait_for(lambda: any(text in line for line in self.lines()[self.mark:]), seconds, what)
+    def settle_after(self, text, what, since=None, seconds=60):
+        """Waits for a trace line holding `text` after the first `since`
+        lines (the mark when not given), then for SETTLE_PASSES more passes.
+        Answers the number of lines before that line."""
+        since = self.mark if since is None else since
+        kzwine.wait_for(lambda: any(text in line for line in self.lines()[since:]), seconds, what)
         lines = self.lines()
-        start = next(last_pass([line]) for line in lines[self.mark:] if text in line)
+        first = next(i for i in range(since, len(lines)) if text in lines[i])
+        start = last_pass([lines[first]])
         kzwine.wait_for(lambda: last_pass(self.lines()) >= start + SETTLE_PASSES
                         or self.process.poll() is not None, seconds, what + " settled")
         self.mark = len(self.lines())
+        return first
 
     def last_line(self):
         """The trace's last whole line (the game may be writing the next)."""
@@ -82,13 +86,18 @@ class Tour(gamerun.GameCase):
     def screen(self, keys, text, name, what, item=None):
         """The menu's item when given, keys (each waited on until the trace
         moves on), then the screen holding `text` shot once it has
-        settled."""
+        settled. The screen is looked for among the lines since the first
+        key: on a loaded machine a key's own steps may end after a screen
+        with a countdown has shown and chosen. Answers the number of lines
+        before the screen's first."""
         if item is not None:
             self.to_item(item)
+        since = self.mark
         for key in keys:
             self.step(key)
-        self.settle_after(text, what)
+        first = self.settle_after(text, what, since)
         self.keep_shot(name, f"{what} in {LANGUAGES[self.language]}")
+        return first
 
     def keep_shot(self, name, what):
         """A screenshot of the game as it is now, kept for the sheet."""
@@ -130,12 +139,13 @@ class Tour(gamerun.GameCase):
         self.press(key, lambda lines: True, "the key's effect", ready=ready)
         self.mark = len(self.lines())
 
-    def press_until(self, key, text, what, ready, most=3, other=None):
+    def press_until(self, key, text, what, ready, since, most=3, other=None):
         """The key pressed on the screen `ready` names until a trace line
-        holding `text` (or `other`, when given) follows: the selection
-        screens' countdown may have chosen for a player already, so it can
-        take a press more or less. Answers the text seen."""
-        start = len(self.lines())
+        holding `text` (or `other`, when given) follows the first `since`
+        lines: the selection screens' countdown may have chosen for a player
+        already, so it can take a press more or less. Answers the text
+        seen."""
+        start = since
 
         def found():
             return next((t for line in self.lines()[start:] for t in (text, other) if t and t in line), None)
@@ -216,9 +226,9 @@ class Tour(gamerun.GameCase):
                             "the credits' last page")
             self.back_to_menu()
             self.screen([RETURN], "state 13 sub 1", "court", "the court selection")
-            self.screen([RETURN], "state 12 sub 1", "character", "the character selection")
+            character = self.screen([RETURN], "state 12 sub 1", "character", "the character selection")
             if self.press_until(BACKSPACE, "state 13 sub 1", "back to the court selection", ready="state 12 sub 1",
-                                other="state 22") == "state 22":
+                                since=character, other="state 22") == "state 22":
                 # On a loaded machine the countdown may run out while the
                 # screen settles and choose the character: the short match
                 # of the settings is played out, and the menu follows.
@@ -255,9 +265,8 @@ class Tour(gamerun.GameCase):
         self.press_to(LEFT, "players 1", "one player")
         self.mark = len(self.lines())
         self.screen([RETURN], "state 13 sub 1", "court", "the court selection")
-        self.screen([RETURN], "state 12 sub 1", "character", "the character selection")
-        since = len(self.lines())
-        self.press_until(RETURN, "state 22 sub", "the court's presentation", ready="state 12 sub 1")
+        since = self.screen([RETURN], "state 12 sub 1", "character", "the character selection")
+        self.press_until(RETURN, "state 22 sub", "the court's presentation", ready="state 12 sub 1", since=since)
         # From here on every screen and phase ends by itself.
         since = self.timed_shot(since, lambda line: "state 22 sub 1" in line, "presentation",
                                 "the court's presentation")

@@ -267,13 +267,17 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
             # on a screen that Return leaves; the story then goes on to its
             # next selection.
             self.shot_until("chain-story-freed.png", lambda shot: shot.colours() > 16, 60)
+            since = len(self.lines())
             self.press(RETURN, lambda lines: any(FREED not in line for line in lines),
                        "the freed character's screen", ready=FREED)
             # The win is counted and saved and the next selection loads its
             # models before the trace's next line: slow on a loaded machine.
+            # The selection is looked for among all the lines since the
+            # press: its countdown may have chosen, and the next match begun,
+            # before the press's own steps are done on a loaded machine.
             try:
-                kzwine.wait_for(lambda: self.state() in (12, 13) or game.poll() is not None, 600,
-                                "the story's next selection")
+                kzwine.wait_for(lambda: any(state in (12, 13) for state in gamerun.states(self.lines()[since:]))
+                                or game.poll() is not None, 600, "the story's next selection")
             except AssertionError as e:
                 self.fail(f"{e}; the game's trace ends with {self.lines()[-3:]}")
             self.back_to_menu(game)
