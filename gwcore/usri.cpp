@@ -15,10 +15,15 @@ constexpr RwUInt8 joystickButtonKeys[8] = {120, 117, 119, 118, 123, 124, 121, 12
 
 GWJoystickState joystick;
 
+// Milliseconds each frame counts under the test clock; 0 when frames count
+// the time measured.
+RwUInt32 fixedFrameMs;
+
 void stateAtProgramStart(void) {
     std::memset(&GWUSRI, 0, sizeof GWUSRI);
     GWUSRI.enabled = 1;
     std::memset(&joystick, 0, sizeof joystick);
+    fixedFrameMs = 0;
 }
 
 struct StartState {
@@ -74,6 +79,7 @@ void GWUSRISetRate(RwUInt8 rate) {
 RwUInt32 GWTimeNow(void) { return RsPlatform()->timeNow(); }
 RwReal GWTimeGetFPS(void) { return GWUSRI.frameRate; }
 RwUInt32 GWTimeGetFrameMs(void) { return GWUSRI.frameMs; }
+void GWTimeSetFixedFrameMs(RwUInt32 ms) { fixedFrameMs = ms; }
 
 RwBool GWUSRIReadDevices(void) {
     const RsPlatformInterface *platform = RsPlatform();
@@ -111,7 +117,7 @@ void GWUSRIPoll(void) {
     do {
         GWUSRI.currentStamp = GWTimeNow();
     } while (GWUSRI.currentStamp - GWUSRI.previousStamp < 9u);
-    GWUSRI.frameMs = GWUSRI.currentStamp - GWUSRI.previousStamp;
+    GWUSRI.frameMs = fixedFrameMs != 0 ? fixedFrameMs : GWUSRI.currentStamp - GWUSRI.previousStamp;
 
     if (!GWUSRI.enabled) return;
     if (GWUSRI.focus != GWUSRI.acquired) {

@@ -297,6 +297,16 @@ RwInt32 GameMain(void *instance, void *prevInstance, RwChar *commandLine, RwInt3
 // ---- Trace --------------------------------------------------------------------
 
 void FeTraceOpen(void) {
+    // The test clock: a whole number of milliseconds, 1 to 1000, that every
+    // pass counts as its frame's time. Anything else keeps the real clock.
+    const char *fixed = std::getenv("KZ_FRAME_MS");
+    long ms = 0;
+    if (fixed != nullptr && fixed[0] != '\0') {
+        char *end = nullptr;
+        ms = std::strtol(fixed, &end, 10);
+        if (*end != '\0' || ms < 1 || ms > 1000) ms = 0;
+    }
+    GWTimeSetFixedFrameMs((RwUInt32)ms);
     const char *name = std::getenv("KZ_TRACE");
     if (name == nullptr || name[0] == '\0' || traceFile != nullptr) return;
     traceFile = std::fopen(name, "a");

@@ -255,8 +255,15 @@ void GWUSRISetRate(RwUInt8 rate);
 void GWUSRISetFocus(RwBool focus);
 
 RwReal GWTimeGetFPS(void);
+// Milliseconds the last frame counts: the time the poll measured, or the
+// fixed count of the test clock.
 RwUInt32 GWTimeGetFrameMs(void);
 RwUInt32 GWTimeNow(void);
+// The test clock: from now on every poll counts `ms` milliseconds as its
+// frame's time, however long the frame took (the limiter still waits its
+// 9 ms). 0 goes back to the measured time. A run that must see each timed
+// screen for the same number of passes on any machine sets it.
+void GWTimeSetFixedFrameMs(RwUInt32 ms);
 
 // What the input layer holds, for the platform and for tests.
 typedef struct GWUSRIState {

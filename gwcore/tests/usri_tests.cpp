@@ -194,6 +194,23 @@ TEST_F(InputTest, EveryFrameLastsAtLeastNineMilliseconds) {
     }
 }
 
+TEST_F(InputTest, TheTestClockCountsTheSameTimeForEveryFrame) {
+    // However long a frame's work takes, each counts the fixed time; the
+    // limiter still waits, and 0 brings the measured time back.
+    GWTimeSetFixedFrameMs(20);
+    for (RwUInt32 work : {0u, 9u, 25u, 400u}) {
+        GWHeadlessSetFrameWork(work);
+        RwUInt32 before = GWHeadlessClock();
+        RsFramePump();
+        EXPECT_EQ(GWTimeGetFrameMs(), 20u) << "work " << work;
+        EXPECT_GE(GWHeadlessClock() - before, 9u) << "work " << work;
+    }
+    GWTimeSetFixedFrameMs(0);
+    GWHeadlessSetFrameWork(400);
+    RsFramePump();
+    EXPECT_GE(GWTimeGetFrameMs(), 400u);
+}
+
 TEST_F(InputTest, TheFrameRateIsTheRunningAverage) {
     for (int turn = 0; turn < 1000; turn++) RsFramePump();
     // Frames of 9 ms: about 111 a second, never more.

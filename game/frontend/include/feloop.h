@@ -73,6 +73,11 @@ extern RwUInt32 FePassCount;
 // while menu keys are still ignored (FeMenuKeysQuiet). Each call
 // counts a pass; the match's own loop calls it for each of its frames
 // (MatchFrameHook). KZ_TRACE is read once at start-up.
+// The test clock KZ_FRAME_MS, read there too: a number of milliseconds
+// from 1 to 1000 that every pass then counts as its frame's time
+// (GWTimeSetFixedFrameMs), so each timed screen, countdown and match phase
+// lasts the same number of passes however slow the machine; unset, empty
+// or anything else keeps the real clock, as a player has it.
 void FeTraceOpen(void);
 void FeTracePass(void);
 void FeTraceClose(void);

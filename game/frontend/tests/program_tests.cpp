@@ -536,6 +536,52 @@ TEST_F(Program, GameMainRunsToTheTitleAndLeavesTwentyTimes) {
     EXPECT_EQ(state, 23u);
 }
 
+TEST_F(Program, TheTestClockGivesTheSplashTheSamePassesHoweverSlowTheFrames) {
+    // Backspace on the title, then the splash's ten seconds: with every
+    // pass counting 20 ms that is 500 passes, whether a frame's work takes
+    // 0 or 60 ms; a setting that is no number from 1 to 1000 keeps the
+    // measured time, and slow frames then end the splash in fewer passes.
+    FeStepHook = [](const RwChar *step) {
+        if (std::string(step) != "SaveRead") return;
+        std::vector<GWHeadlessFrame> script(8);
+        script[4].keys[0x0E] = 0x80;
+        GWHeadlessSetScript(script.data(), (RwInt32)script.size());
+    };
+    struct Case {
+        const char *setting;
+        RwUInt32 workMs;
+        int minPasses, maxPasses;
+    };
+    const Case cases[] = {
+        {"20", 0, 499, 502}, {"20", 60, 499, 502}, {"", 60, 150, 170},
+        {"0", 60, 150, 170}, {"1001", 60, 150, 170}, {"20ms", 60, 150, 170},
+    };
+    std::string trace = (std::filesystem::current_path() / "clock-trace.txt").string();
+    for (const Case &c : cases) {
+        std::remove(trace.c_str());
+        host = HostRecord{};
+        ASSERT_EQ(setenv("KZ_TRACE", trace.c_str(), 1), 0);
+        ASSERT_EQ(setenv("KZ_FRAME_MS", c.setting, 1), 0);
+        GWHeadlessSetFrameWork(c.workMs);
+        EXPECT_EQ(GameMain(nullptr, nullptr, nullptr, 1), 0);
+        unsetenv("KZ_FRAME_MS");
+        unsetenv("KZ_TRACE");
+        FILE *file = std::fopen(trace.c_str(), "r");
+        ASSERT_NE(file, nullptr);
+        unsigned pass, state, sub;
+        int splash = 0;
+        char line[256];
+        while (std::fgets(line, sizeof line, file) != nullptr) {
+            if (std::sscanf(line, "pass %u state %u sub %u", &pass, &state, &sub) == 3 && state == 23) splash++;
+        }
+        std::fclose(file);
+        EXPECT_GE(splash, c.minPasses) << "KZ_FRAME_MS \"" << c.setting << "\" work " << c.workMs;
+        EXPECT_LE(splash, c.maxPasses) << "KZ_FRAME_MS \"" << c.setting << "\" work " << c.workMs;
+    }
+    std::remove(trace.c_str());
+    GWHeadlessSetFrameWork(0);
+}
+
 TEST_F(Program, AWindowClosedBeforeTheSettingsAreReadKeepsTheSettingsFile) {
     // The player's file: another language, clock, keys and names than the
     // start-up values.
