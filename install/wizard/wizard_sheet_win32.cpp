@@ -96,7 +96,8 @@ LRESULT CALLBACK textProc(HWND edit, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     }
     LRESULT r = CallWindowProcA(gTextProc, edit, msg, wp, lp);
-    if (msg == WM_GETDLGCODE) r &= ~(LRESULT)(DLGC_WANTALLKEYS | DLGC_WANTMESSAGE | DLGC_WANTTAB);
+    // Nor does Tab select the whole text, which would scroll it to its end.
+    if (msg == WM_GETDLGCODE) r &= ~(LRESULT)(DLGC_WANTALLKEYS | DLGC_WANTMESSAGE | DLGC_WANTTAB | DLGC_HASSETSEL);
     // The control makes and shows its caret again as it moves it.
     if (GetFocus() == edit) DestroyCaret();
     return r;
@@ -191,11 +192,11 @@ bool takesFocus(HWND w) {
 // page's first control that takes it, else to the sheet's default button
 // unless that is Cancel, else to the page, where Return does nothing. The
 // licence text is a tab stop only to be reached: the focus starts on the
-// button that agrees.
+// button that agrees, also when the dialog manager put it into the text.
 void focusThePage(HWND page) {
     HWND sheet = GetParent(page);
     HWND focus = GetFocus();
-    if (takesFocus(focus) && IsChild(page, focus)) return;
+    if (takesFocus(focus) && IsChild(page, focus) && GetDlgCtrlID(focus) != 1002) return;
     HWND to = GetNextDlgTabItem(page, NULL, FALSE);
     if (!takesFocus(to) || !IsChild(page, to) || (GetWindowLongA(to, GWL_STYLE) & WS_TABSTOP) == 0 ||
         GetDlgCtrlID(to) == 1002) {

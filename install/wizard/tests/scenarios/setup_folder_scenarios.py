@@ -50,7 +50,7 @@ class SetupFolder(kzwine.ScenarioCase):
         self.exe = self.prefix.install(kzwine.program("install"), "kzsetup/install.exe")
         (self.work / "ctl.ini").write_text("[ZTRTP]\r\nExePath=C:\\kzsetup\\\r\nTempDir=C:\\kzsetup\\tmp\r\n")
         (self.work / "pagepicture.bmp").write_bytes(picture())
-        self.keep_on_failure("kzharness/walk.log")
+        self.keep_on_failure(self.prefix.drive_c("kzharness/walk.log"))
 
     def cabinet(self):
         src = Path(tempfile.mkdtemp(prefix="kz-folder-src."))
