@@ -222,7 +222,7 @@ const SetupMessageKind &SetupMessageKindOf(int32_t number) {
     static const SetupMessageKind kDisk{true, kBtnOk | kBtnCancel, true, true, false};
     static const SetupMessageKind *const kTable[kSetupMessageCount] = {
         &kBoxYesNo, &kAsk, &kAsk, &kAsk, &kPath, &kPath, &kPath, &kBox, &kPath, &kBox,
-        &kBox, &kPath, &kBox, &kBox, &kBox, &kRestart, &kBox, &kDisk, &kBoxOkCancel, &kBoxOkCancel};
+        &kBox, &kPath, &kBox, &kBox, &kBox, &kRestart, &kBox, &kDisk, &kBoxOkCancel, &kBoxOkCancel, &kPath};
     return number >= 0 && number < kSetupMessageCount ? *kTable[number] : kBox;
 }
 

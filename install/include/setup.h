@@ -77,7 +77,11 @@ void SetupSettingsWrite(const SetupSettings &s, uint8_t *bytes);
 
 // ---- String pool ---------------------------------------------------------------
 
-enum : int32_t { kSetupMessageCount = 20 };
+// Messages 0 to 19 have their fixed places in the pool. Message 20 (a
+// folder whose files' paths would be too long) is a caption and a text
+// after the cabinet names, where older scripts end: without them it takes
+// message 4's (the folder cannot be created).
+enum : int32_t { kSetupMessageCount = 21, kSetupMessageFolderTooLong = 20 };
 
 // Where each text of the pool begins; every pointer lies inside the pool
 // and is NUL-terminated there.
@@ -167,6 +171,24 @@ std::string SetupExpandLeading(const char *path, SetupMacroColumn column, const 
 std::string SetupExpandMacros(const char *text, const SetupFolders &f);
 // The installation folder from the record's default folder.
 std::string SetupDefaultFolder(const char *defaultFolder, const char *product, const SetupFolders &f);
+
+// The platform's path limits, in characters without the NUL: a file's path
+// fits MAX_PATH (260 with its NUL); a folder that is created leaves room
+// for an 8.3 file name in it (MAX_PATH - 12 with its NUL).
+enum : size_t { kSetupFilePathMax = 259, kSetupFolderPathMax = 247 };
+
+// A typed folder as Windows reads it and as it is stored: '/' written as
+// '', trailing backslashes dropped, except the one of a drive's root
+// ("C:"), without which the folder would be the drive's current folder.
+std::string SetupFolderNormal(const char *typed);
+
+// Whether every path that installing fileList (for osKind) under folder
+// makes stays within the platform's limits: each file target under
+// <InstallFolder> at most kSetupFilePathMax characters, and the folder
+// itself, each such target's folder and each folder entry under it at most
+// kSetupFolderPathMax. When it does not, *longest (may be NULL) is the first
+// path found past its limit.
+bool SetupFolderHoldsFiles(const std::string &folder, const char *fileList, int32_t osKind, std::string *longest);
 
 // ---- File list -------------------------------------------------------------------
 

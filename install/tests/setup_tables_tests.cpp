@@ -272,6 +272,11 @@ TEST(SetupMessages, KindsSlotsAndFormatting) {
     EXPECT_EQ(std::vector<uint32_t>(slots, slots + 4), (std::vector<uint32_t>{kBtnOk, kBtnCancel, 0, 0}));
     EXPECT_TRUE(SetupMessageKindOf(15).radios);
     EXPECT_TRUE(SetupMessageKindOf(17).editable);
+    // The folder too long for its files shows the folder, as message 4 does.
+    EXPECT_TRUE(SetupMessageKindOf(kSetupMessageFolderTooLong).dialog);
+    EXPECT_TRUE(SetupMessageKindOf(kSetupMessageFolderTooLong).field);
+    EXPECT_FALSE(SetupMessageKindOf(kSetupMessageFolderTooLong).editable);
+    EXPECT_EQ(SetupMessageKindOf(kSetupMessageFolderTooLong).buttons, (uint32_t)kBtnOk);
     EXPECT_FALSE(SetupMessageKindOf(0).dialog);
     EXPECT_TRUE(SetupMessageKindOf(11).field);
 
