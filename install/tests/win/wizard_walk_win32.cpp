@@ -15,6 +15,8 @@
 //   press:BUTTON         presses back, next, finish or cancel
 //   key:return           brings the sheet to the front and types Return into
 //                        whatever has the focus there
+//   key:escape           the same with Escape
+//   close                clicks the sheet's close box (its system command)
 //   answer:CAPTION:ID    waits for a box whose caption holds CAPTION, logs its
 //                        texts and presses its button ID
 //   pause:NAME           logs the sheet's place and waits until LOG.NAME exists
@@ -274,7 +276,11 @@ bool step(const std::wstring &s) {
         return control != nullptr && PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5)) &&
                PostMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
     }
-    if (verb == L"key") return rest == L"return" && typeKey(VK_RETURN);
+    if (verb == L"key") return (rest == L"return" && typeKey(VK_RETURN)) || (rest == L"escape" && typeKey(VK_ESCAPE));
+    if (verb == L"close") {
+        HWND sh = sheet();
+        return sh != nullptr && PostMessageW(sh, WM_SYSCOMMAND, SC_CLOSE, 0);
+    }
     if (verb == L"answer") {
         const size_t at = rest.rfind(L':');
         if (at == std::wstring::npos) return false;
