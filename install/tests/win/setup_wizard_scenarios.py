@@ -220,8 +220,10 @@ class SetupWizard(kzwine.ScenarioCase):
         self.assertFalse((typed / "qxwiz.tmp").exists())
         self.assertFalse(self.target.exists())
         self.assertIn("ExitCode=1", (self.work / "ctl.ini").read_text())
-        kzwine.wait_for(lambda: (typed / "prog.exe.log").exists(), 60, "the launch command")
-        self.assertTrue((typed / "prog.exe.log").read_text().strip().endswith(" launched"))
+        # The program makes its log before it writes its line into it.
+        log = typed / "prog.exe.log"
+        kzwine.wait_for(lambda: log.exists() and log.read_text().endswith("\n"), 60, "the launch command's line")
+        self.assertTrue(log.read_text().strip().endswith(" launched"), log.read_text())
 
     def test_cancel_on_a_middle_page_after_the_install(self):
         # No keeps the wizard on its page; Yes ends it without ExitCode.
