@@ -217,7 +217,10 @@ struct SetupFileFacts {
     bool readOnly;
 };
 
-enum SetupOverwrite { kSetupKeep, kSetupReplace, kSetupAsk };
+// kSetupRefuseReadOnly: a read-only target that the script does not let
+// setup replace stays as it is, and the file is not installed: the run
+// fails with message 6.
+enum SetupOverwrite { kSetupKeep, kSetupReplace, kSetupAsk, kSetupRefuseReadOnly };
 
 // The decision for an existing target; *question is the message to ask when
 // the answer is kSetupAsk.
@@ -293,6 +296,10 @@ std::string SetupFormatMessage(const char *text, const char *argument);
 // The dialog's four slots from the left: button bits in the order OK, Yes,
 // Yes to all, No, Cancel, Ignore; 0 = empty slot.
 void SetupButtonSlots(uint32_t buttons, uint32_t slots[4]);
+// The message for a copy that failed with the system's error code: 12 when
+// the destination drive is full (ERROR_DISK_FULL 112, ERROR_HANDLE_DISK_FULL
+// 39), else 11 (the file could not be written).
+int32_t SetupCopyFailedMessage(uint32_t error);
 
 // ---- Program run ---------------------------------------------------------------------
 

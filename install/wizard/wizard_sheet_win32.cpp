@@ -281,6 +281,16 @@ void endSheet() {
     EnableWindow(gWizard.background, TRUE);
 }
 
+// The end of a finished wizard: the finish page's launch box decides the
+// launch, and the install counts as done (with files in use, the restart
+// is asked for).
+void finishSetup(HWND page, int index) {
+    const SetupWizardHost *h = gWizard.host;
+    if (index == (int)kSetupPageFinish) h->setLaunch(IsDlgButtonChecked(page, 1004) == BST_CHECKED);
+    h->finish();
+    endSheet();
+}
+
 INT_PTR notify(HWND page, const NMHDR *n) {
     const SetupWizardHost *h = gWizard.host;
     const int index = pageOf(page);
@@ -303,11 +313,7 @@ INT_PTR notify(HWND page, const NMHDR *n) {
     case PSN_WIZFINISH:
         if (moduleFolder()) return answer(page, FALSE);
         if (progressBusy) return answer(page, TRUE);
-        if (index == (int)kSetupPageFinish) {
-            h->setLaunch(IsDlgButtonChecked(page, 1004) == BST_CHECKED);
-        }
-        h->finish();
-        endSheet();
+        finishSetup(page, index);
         SendMessageA(gWizard.background, WM_COMMAND, 105, 0);
         return answer(page, FALSE);
     case PSN_QUERYCANCEL:
@@ -323,16 +329,20 @@ INT_PTR notify(HWND page, const NMHDR *n) {
             endSheet();
             return answer(page, FALSE);
         }
-        if (index != (int)kSetupPageFinish) {
-            if (h->message(0, nullptr) != IDYES) return answer(page, TRUE);
-            if (gWizard.installing) {
-                // The sheet stays until the install notices and stops.
-                *h->cancel = true;
-                gWizard.cancelledDuringInstall = true;
-                return answer(page, TRUE);
-            }
-            if (!h->restartRequired()) h->undoCopy();
+        if (index == (int)kSetupPageFinish) {
+            // The install is done once the finish page shows: closing it
+            // by Escape or the close box ends setup as its Finish does.
+            finishSetup(page, index);
+            return answer(page, FALSE);
         }
+        if (h->message(0, nullptr) != IDYES) return answer(page, TRUE);
+        if (gWizard.installing) {
+            // The sheet stays until the install notices and stops.
+            *h->cancel = true;
+            gWizard.cancelledDuringInstall = true;
+            return answer(page, TRUE);
+        }
+        if (!h->restartRequired()) h->undoCopy();
         endSheet();
         return answer(page, FALSE);
     default: return FALSE;

@@ -18,7 +18,9 @@
 //                        page, near its top left corner
 //   press:BUTTON         presses back, next, finish or cancel
 //   key:KEY              brings the sheet to the front and types KEY (return,
-//                        tab, down or pagedown) into whatever has the focus there
+//                        escape, tab, down or pagedown) into whatever has the
+//                        focus there
+//   close                clicks the sheet's close box (its system command)
 //   answer:CAPTION:ID    waits for a box whose caption holds CAPTION, logs its
 //                        texts and presses its button ID
 //   pause:NAME           logs the sheet's place and waits until LOG.NAME exists
@@ -321,10 +323,15 @@ bool step(const std::wstring &s) {
         const struct {
             const wchar_t *name;
             WORD key;
-        } keys[] = {{L"return", VK_RETURN}, {L"tab", VK_TAB}, {L"down", VK_DOWN}, {L"pagedown", VK_NEXT}};
+        } keys[] = {{L"return", VK_RETURN}, {L"escape", VK_ESCAPE}, {L"tab", VK_TAB}, {L"down", VK_DOWN},
+                    {L"pagedown", VK_NEXT}};
         for (const auto &k : keys)
             if (rest == k.name) return typeKey(k.key);
         return false;
+    }
+    if (verb == L"close") {
+        HWND sh = sheet();
+        return sh != nullptr && PostMessageW(sh, WM_SYSCOMMAND, SC_CLOSE, 0);
     }
     if (verb == L"answer") {
         const size_t at = rest.rfind(L':');

@@ -402,7 +402,8 @@ TEST(WizardSheet, CancelAsksOnMiddlePagesOnly) {
         EXPECT_EQ(w.fake.calls, expected);
     }
     {
-        // Cancel on the finish page ends without the question.
+        // Cancel (Escape, the close box) on the finish page ends setup as
+        // finished, without the question and without undoing anything.
         Wizard w("1000001");
         w.start();
         w.press(PSBTN_NEXT);
@@ -410,7 +411,8 @@ TEST(WizardSheet, CancelAsksOnMiddlePagesOnly) {
         EXPECT_EQ(w.buttons(), "F");
         w.press(PSBTN_CANCEL);
         EXPECT_EQ(w.current(), nullptr);
-        EXPECT_EQ(w.fake.calls, std::vector<std::string>{"sheet"});
+        const std::vector<std::string> expected = {"sheet", "launch off", "finish"};
+        EXPECT_EQ(w.fake.calls, expected);
     }
 }
 
