@@ -116,9 +116,9 @@ def check_font(game, maker):
     could not be read on any screenshot."""
     font = game / "textures" / "fnt001.png"
     if not font.exists() or font.read_bytes() != FONT.read_bytes():
-        raise AssertionError(f"{maker} made a game folder {'without' if not font.exists() else 'with another'} "
-                             f"font than {FONT}: every word would be a block. Build this checkout's "
-                             "native kzgamefolder or win64 kzcontent-make again")
+        how = "without the font" if not font.exists() else "with a font other than"
+        raise AssertionError(f"{maker} made a game folder {how} {FONT}: every word would be a block. "
+                             "Build this checkout's native kzgamefolder or win64 kzcontent-make again")
 
 
 class GameCase(kzwine.ScenarioCase):
