@@ -60,7 +60,7 @@ void FeProgramReset(void) {
     FrameTime = 0.0f;
     FrameRate = 100.0f;
     std::memset(FrameTimeSamples, 0, sizeof FrameTimeSamples);
-    std::memset(MenuInput, 0, sizeof MenuInput);
+    MenuInputClear();
     FeCameraHandle = -1;
     FeNewCameraHandle = -1;
     FeWorldHandle = -1;
@@ -172,6 +172,7 @@ void FeFrameClock(RwUInt32 frameMs) {
 }
 
 void FeRunState(void) {
+    const RwUInt8 was = FeState;
     switch (FeState) {
     case 0:
         FeState0();
@@ -241,6 +242,10 @@ void FeRunState(void) {
     default:
         break;
     }
+    // A key that reached the game while a screen closed, after it had
+    // chosen (a countdown's time out, a confirm), was meant for the screen
+    // that closed: the next one starts with no key pending.
+    if (FeState != was) MenuInputClear();
 }
 
 RwInt32 FeShutDown(void) {

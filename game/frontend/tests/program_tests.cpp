@@ -540,11 +540,15 @@ TEST_F(Program, TheTestClockGivesTheSplashTheSamePassesHoweverSlowTheFrames) {
     // Backspace on the title, then the splash's ten seconds: with every
     // pass counting 20 ms that is 500 passes, whether a frame's work takes
     // 0 or 60 ms; a setting that is no number from 1 to 1000 keeps the
-    // measured time, and slow frames then end the splash in fewer passes.
+    // measured time, and slow frames (the work and the scripted keyboard's
+    // reads) then end the splash in far fewer passes.
+    // The title acts only on a press made while it shows, and the splash on
+    // none but Return: Backspace is pressed every fourth frame until well
+    // past the title's arrival.
     FeStepHook = [](const RwChar *step) {
         if (std::string(step) != "SaveRead") return;
-        std::vector<GWHeadlessFrame> script(8);
-        script[4].keys[0x0E] = 0x80;
+        std::vector<GWHeadlessFrame> script(2400);
+        for (size_t i = 4; i + 1 < script.size(); i += 4) script[i].keys[0x0E] = 0x80;
         GWHeadlessSetScript(script.data(), (RwInt32)script.size());
     };
     struct Case {
@@ -553,8 +557,8 @@ TEST_F(Program, TheTestClockGivesTheSplashTheSamePassesHoweverSlowTheFrames) {
         int minPasses, maxPasses;
     };
     const Case cases[] = {
-        {"20", 0, 499, 502}, {"20", 60, 499, 502}, {"", 60, 150, 170},
-        {"0", 60, 150, 170}, {"1001", 60, 150, 170}, {"20ms", 60, 150, 170},
+        {"20", 0, 499, 502}, {"20", 60, 499, 502}, {"", 60, 50, 200},
+        {"0", 60, 50, 200}, {"1001", 60, 50, 200}, {"20ms", 60, 50, 200},
     };
     std::string trace = (std::filesystem::current_path() / "clock-trace.txt").string();
     for (const Case &c : cases) {
@@ -569,10 +573,12 @@ TEST_F(Program, TheTestClockGivesTheSplashTheSamePassesHoweverSlowTheFrames) {
         FILE *file = std::fopen(trace.c_str(), "r");
         ASSERT_NE(file, nullptr);
         unsigned pass, state, sub;
-        int splash = 0;
+        int splash = 0;  // passes of the splash's timed step, its wipes aside
         char line[256];
         while (std::fgets(line, sizeof line, file) != nullptr) {
-            if (std::sscanf(line, "pass %u state %u sub %u", &pass, &state, &sub) == 3 && state == 23) splash++;
+            if (std::sscanf(line, "pass %u state %u sub %u", &pass, &state, &sub) == 3 && state == 23 && sub == 1) {
+                splash++;
+            }
         }
         std::fclose(file);
         EXPECT_GE(splash, c.minPasses) << "KZ_FRAME_MS \"" << c.setting << "\" work " << c.workMs;
