@@ -91,8 +91,12 @@ void FeProgramReset(void) {
 RwBool FeStartUp(void *instance, void *prevInstance, RwChar *commandLine, RwInt32 showCmd) {
     note("RsInitInstance");
     FeHost.initInstance(instance, prevInstance, commandLine, showCmd);
-    // Without a window, an engine or a scene there is nothing to run on.
-    if (GWWorld == nullptr || GWMainCamera == nullptr) return FALSE;
+    // Without a window, an engine or a scene there is nothing to run on;
+    // the step that failed has said so in the log.
+    if (GWWorld == nullptr || GWMainCamera == nullptr) {
+        RsStartFailure("no window, graphics engine or scene: the game ends with exit code 1", 0);
+        return FALSE;
+    }
     note("GWUSRISetCallback");
     GWUSRISetCallback(FeInputCallback);
     GWUSRISetRate(60);

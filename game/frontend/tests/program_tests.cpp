@@ -639,6 +639,45 @@ TEST_F(Program, AWindowClosedBeforeTheSettingsAreReadKeepsTheSettingsFile) {
     }
 }
 
+TEST_F(Program, AStartThatFailsSaysWhichStepInTheErrorLogAndEndsWithOne) {
+    // A device dialog refused, or answered with a mode the engine has not:
+    // the log names the step, then the end.
+    const struct {
+        RwInt32 refuseMode, videoMode;
+        const char *step;
+    } cases[] = {
+        {1, -1, "start failed: device and mode dialog\n"},
+        {0, 999, "start failed: video mode"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.step);
+        std::remove("ERRORLOG.LOG");
+        static RwInt32 refuse, mode;
+        refuse = c.refuseMode;
+        mode = c.videoMode;
+        FeHost.initInstance = [](void *, void *, RwChar *commandLine, RwInt32) -> RwInt32 {
+            GWHeadlessConfig config = GWHeadlessDefaultConfig();
+            config.refuseMode = refuse;
+            config.videoMode = mode;
+            GWHeadlessStart(&config, commandLine);
+            return 0;
+        };
+        EXPECT_EQ(GameMain(nullptr, nullptr, nullptr, 1), 1);
+        GWHeadlessStop();
+        std::string log;
+        if (std::FILE *file = std::fopen("ERRORLOG.LOG", "r")) {
+            char line[512];
+            while (std::fgets(line, sizeof line, file) != nullptr) log += line;
+            std::fclose(file);
+        }
+        EXPECT_NE(log.find(c.step), std::string::npos) << log;
+        EXPECT_NE(log.find("start failed: no window, graphics engine or scene: the game ends with exit code 1\n"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(host.destroyed, 0);
+    }
+}
+
 TEST_F(Program, NoSceneEndsAtOnce) {
     FeHost.initInstance = [](void *, void *, RwChar *, RwInt32) -> RwInt32 { return 0; };
     EXPECT_EQ(GameMain(nullptr, nullptr, nullptr, 1), 1);
