@@ -246,16 +246,22 @@ void chosen(void) {
         g.portraitTextures[back] = face >= 0 ? face : -1;
     }
     GWSprSetTexture(g.portraits[back], g.portraitTextures[back]);
+    // The portrait going out lies in the same place as the one coming in
+    // and is the more opaque of the two for most of the fade: when the
+    // chosen character is locked it goes out as a silhouette too, else the
+    // face of the one before would show where a silhouette belongs.
+    const RwUInt8 shade = faceShade(index);
     const GWSprite *old = GWSprGet(g.portraits[g.front]);
-    const RwUInt8 oldShade = old != nullptr ? old->colour[0].red : 255;
+    const RwUInt8 oldShade = shade == 0 ? 0 : old != nullptr ? old->colour[0].red : 255;
     GWSprFade(g.portraits[g.front], oldShade, oldShade, oldShade, GWSprGetAlpha(g.portraits[g.front]), oldShade,
               oldShade, oldShade, 0, 0.25f);
-    const RwUInt8 shade = faceShade(index);
     GWSprSetRGB(g.portraits[back], shade, shade, shade);
     if (g.portraitTextures[back] >= 0 && !gotoItem(index)) {
         GWSprFade(g.portraits[back], shade, shade, shade, 0, shade, shade, shade, 255, 0.25f);
     } else {
-        GWSprSetAlpha(g.portraits[back], 0);
+        // A fade of no time, not a setter: the fade this sprite went out
+        // with may still run, and a running fade outlasts any setter.
+        GWSprFade(g.portraits[back], shade, shade, shade, 0, shade, shade, shade, 0, 0.0f);
     }
     g.front = back;
     details(index, FALSE);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -436,6 +437,69 @@ TEST_F(Screens, GalleryScrollingDownNeverLeavesTheFrameOnTheGoToCard) {
     EXPECT_EQ(FeCharIndex[0], 5);
     EXPECT_EQ(shown(FeGallery.details[0]), "S6");
     leave(FeState14);
+}
+
+// Faces P001FECC.. for `count` characters, 4 x 4 mid grey, in "textures"
+// of the current folder, where the overlay reads its textures.
+void writeFaces(RwUInt16 count) {
+    std::filesystem::create_directories("textures");
+    RwImage *image = RwImageCreate(4, 4, 32);
+    ASSERT_NE(RwImageAllocatePixels(image), nullptr);
+    std::memset(RwImageGetPixels(image), 0x80, 4 * 4 * 4);
+    for (RwUInt16 i = 1; i <= count; i++) {
+        char name[32];
+        std::snprintf(name, sizeof name, "textures/P%03uFECC.bmp", i % 1000u);
+        RwImageSetPath("");
+        EXPECT_NE(RwImageWriteBMP(image, name), nullptr);
+    }
+    RwImageDestroy(image);
+    RwImageSetPath("./textures/");
+}
+
+// One drawing of the overlay's second pass, a hundredth of a second on.
+void drawFrame() {
+    GWUSRI.frameMs = 10;
+    GW2DRenderPass(1);
+}
+
+TEST_F(Screens, GalleryPortraitOfALockedCharacterIsDarkFromItsFirstFrame) {
+    // From an available character down onto a locked one: card 2 to card
+    // 4, and card 4 down again, which scrolls a row onto copy index 6.
+    // Whatever the portrait's place shows from the first drawing on is a
+    // silhouette, the face fading out included.
+    struct Case {
+        const char *what;
+        int presses;
+        std::vector<RwUInt16> locked;
+    };
+    const Case cases[] = {{"onto a locked card", 2, {5, 6, 7, 8}}, {"scrolled onto a locked card", 3, {6, 7, 8, 9}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        gametest::ScratchFolder folder;
+        writeFaces(20);
+        fillGallery(20, c.locked);
+        enter(14, FeState14);
+        for (int p = 0; p < c.presses; p++) {
+            for (int f = 0; f < 40; f++) drawFrame();
+            press(FeState14, MENU_DOWN);
+        }
+        ASSERT_TRUE(CharacterCatalogueCopy[FeCharIndex[0]].locked);
+        ASSERT_EQ(FeGallery.top, c.presses > 2 ? 2 : 0);
+        int firstLit = 0, litAlpha = 0;
+        for (int f = 1; f <= 30 && firstLit == 0; f++) {
+            drawFrame();
+            for (GWSprId portrait : FeGallery.portraits) {
+                const GWSprite *s = GWSprGet(portrait);
+                ASSERT_NE(s, nullptr);
+                if (s->colour[0].alpha != 0 && s->colour[0].red != 0) {
+                    firstLit = f;
+                    litAlpha = s->colour[0].alpha;
+                }
+            }
+        }
+        EXPECT_EQ(firstLit, 0) << "a face shows at alpha " << litAlpha;
+        leave(FeState14);
+    }
 }
 
 TEST_F(Screens, GalleryCountsShowZeroAndTheChosenIndexStaysInTheCatalogue) {
