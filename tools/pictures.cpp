@@ -441,15 +441,17 @@ RwBool buildBackdrop(const RwChar *path, RwInt32 layer) {
         }
         break;
     default:  // the flyby
+        // Its nose points right, the way the game first flies it; the game
+        // mirrors it for the way back.
         c = KzCanvas(64, 64, clear);
         for (RwInt32 y = 0; y < 64; ++y) {
             for (RwInt32 x = 0; x < 64; ++x) {
-                if (std::hypot(((RwReal)x - 30.0f) / 26.0f, ((RwReal)y - 28.0f) / 12.0f) <= 1.0f) c.At(x, y) = kzRGBA(200, 200, 210);
+                if (std::hypot(((RwReal)x - 34.0f) / 26.0f, ((RwReal)y - 28.0f) / 12.0f) <= 1.0f) c.At(x, y) = kzRGBA(200, 200, 210);
             }
         }
-        fillPolygon(&c, {{52, 28}, {62, 18}, {62, 38}}, kzRGBA(200, 40, 40));
-        c.Rect(24, 40, 36, 46, kzRGBA(60, 60, 70));
-        c.Text("KZ", 16, 22, 1, kzRGBA(200, 40, 40));
+        fillPolygon(&c, {{12, 28}, {2, 18}, {2, 38}}, kzRGBA(200, 40, 40));
+        c.Rect(28, 40, 40, 46, kzRGBA(60, 60, 70));
+        c.Text("KZ", 36, 22, 1, kzRGBA(200, 40, 40));
         break;
     }
     return c.WritePng(path);
