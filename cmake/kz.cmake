@@ -126,6 +126,12 @@ function(kz_library)
   endif()
 
   if(NOT KZ_BUILD_TESTS)
+    # A build without tests (win32) builds a library only for a program
+    # that links it: the memory driver and the recording pipelines serve
+    # the tests alone.
+    if(srcs)
+      set_target_properties(${A_NAME} PROPERTIES EXCLUDE_FROM_ALL ON)
+    endif()
     return()
   endif()
 

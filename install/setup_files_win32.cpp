@@ -88,11 +88,19 @@ bool SetupMakeFolders(const std::string &path) {
     return true;
 }
 
+SetupCopyHook gSetupCopyHook = nullptr;
+
+bool SetupCopyOnce(const char *source, const char *target, bool failIfExists) {
+    bool copied = false;
+    if (gSetupCopyHook != nullptr && gSetupCopyHook(source, target, failIfExists, &copied)) return copied;
+    return CopyFileA(source, target, failIfExists ? TRUE : FALSE) != 0;
+}
+
 bool SetupCopyFile(const char *source, const char *target) {
     // A target that is read-only, hidden or system refuses the copy until
     // its attributes are cleared; a new one has none to clear.
-    if (CopyFileA(source, target, FALSE)) return true;
-    return SetFileAttributesA(target, FILE_ATTRIBUTE_NORMAL) && CopyFileA(source, target, FALSE) != 0;
+    if (SetupCopyOnce(source, target, false)) return true;
+    return SetFileAttributesA(target, FILE_ATTRIBUTE_NORMAL) && SetupCopyOnce(source, target, false);
 }
 
 SetupEntryHook gSetupEntryHook = nullptr;
@@ -168,6 +176,20 @@ bool failWith(int32_t message, const std::string &argument) {
     return false;
 }
 
+// A copy to written failed: a full drive leaves a partly written file,
+// which is no file of the game and goes (what was installed before it
+// stays), and has a message of its own; anything else is a file that could
+// not be written, named by shown.
+bool failCopy(const std::string &written, const std::string &shown) {
+    const DWORD error = GetLastError();
+    const int32_t message = SetupCopyFailedMessage(error);
+    if (message == 11) return failWith(11, shown);
+    SetFileAttributesA(written.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(written.c_str());
+    SetupMessage(message, nullptr);
+    return false;
+}
+
 // After a target was copied: its attributes, and the source deleted when
 // the script asks it of disk sources.
 bool finishCopy(const std::string &source, const std::string &target, const SetupFileEntry &e) {
@@ -190,9 +212,12 @@ bool copyWithRules(const std::string &source, const std::string &target, const S
     // A target that is not there yet is copied at once: in a folder of many
     // files each name looked up costs a search of the folder, and asking
     // first whether it exists would double that.
-    if (CopyFileA(source.c_str(), target.c_str(), TRUE)) return finishCopy(source, target, e);
+    if (SetupCopyOnce(source.c_str(), target.c_str(), true)) return finishCopy(source, target, e);
+    if (SetupCopyFailedMessage(GetLastError()) != 11) return failCopy(target, target);
     int exists = SetupFileExists(target.c_str());
-    if (exists == 2) return true;
+    // A folder of the target's name leaves no room for the file: the file
+    // is not installed.
+    if (exists == 2) return failWith(5, target);
     if (exists == 1) {
         int32_t question;
         SetupOverwrite d = SetupOverwriteDecide(s.overwriteMode, e.mode, s.readOnlyOverwrite != 0, gSetup.yesToAll,
@@ -202,6 +227,7 @@ bool copyWithRules(const std::string &source, const std::string &target, const S
             if (r < 0) return false;
             d = static_cast<SetupOverwrite>(r);
         }
+        if (d == kSetupRefuseReadOnly) return failWith(6, target);
         if (d == kSetupKeep) return true;
         if (SetupFileInUse(target.c_str())) {
             // Replaced at the restart, from the temp copy.
@@ -215,10 +241,10 @@ bool copyWithRules(const std::string &source, const std::string &target, const S
                 gSetup.backupMade = true;
             }
             std::string copy = SetupJoin(gSetup.backupFolder, SetupFileName(target.c_str()));
-            if (!SetupCopyFile(target.c_str(), copy.c_str())) return failWith(11, target);
+            if (!SetupCopyFile(target.c_str(), copy.c_str())) return failCopy(copy, target);
         }
     }
-    if (!SetupCopyFile(source.c_str(), target.c_str())) return failWith(11, target);
+    if (!SetupCopyFile(source.c_str(), target.c_str())) return failCopy(target, target);
     return finishCopy(source, target, e);
 }
 
@@ -253,7 +279,7 @@ bool copyDiskGroup(const std::string &root, const std::string &group) {
         if (!MemberNameIsSafe(name.c_str())) return failWith(11, target);
         std::string folder = SetupFolderOf(target);
         if (!folder.empty() && !SetupMakeFolders(folder)) return failWith(4, folder);
-        if (!SetupCopyFile(SetupJoin(root, name.c_str()).c_str(), target.c_str())) return failWith(11, target);
+        if (!SetupCopyFile(SetupJoin(root, name.c_str()).c_str(), target.c_str())) return failCopy(target, target);
         advance(target);
         if (gSetup.cancel) return false;
     }

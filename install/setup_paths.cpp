@@ -133,3 +133,51 @@ std::string SetupDefaultFolder(const char *defaultFolder, const char *product, c
     if (defaultFolder[0] == '\0') return SetupJoin(f.programFiles, product);
     return SetupExpandLeading(defaultFolder, kSetupColumnFolder, f);
 }
+
+std::string SetupFolderNormal(const char *typed) {
+    std::string out = typed;
+    for (char &c : out)
+        if (c == '/') c = '\\';
+    const auto driveRoot = [&out]() { return out.size() == 3 && out[1] == ':'; };
+    while (out.size() > 1 && out.back() == '\\' && !driveRoot()) out.pop_back();
+    return out;
+}
+
+namespace {
+
+bool underInstallFolder(const std::string &target) {
+    const size_t slash = target.find('\\');
+    const size_t len = slash != std::string::npos ? slash : target.size();
+    return macroOf(target.c_str(), len) == kInstallFolder;
+}
+
+// The folder part of a file's path, without its last backslash.
+std::string folderPart(const std::string &path) {
+    size_t len = static_cast<size_t>(SetupFileName(path.c_str()) - path.c_str());
+    if (len > 0 && path[len - 1] == '\\') --len;
+    return path.substr(0, len);
+}
+
+}  // namespace
+
+bool SetupFolderHoldsFiles(const std::string &folder, const char *fileList, int32_t osKind, std::string *longest) {
+    const auto past = [longest](const std::string &path, size_t max) {
+        if (path.size() <= max) return false;
+        if (longest != nullptr) *longest = path;
+        return true;
+    };
+    if (past(folder, kSetupFolderPathMax)) return false;
+    SetupFolders f;
+    f.install = folder;
+    for (const std::string &entry : SetupSplitList(fileList)) {
+        SetupFileEntry e;
+        if (!SetupParseFileEntry(entry, osKind, &e) || !underInstallFolder(e.target)) continue;
+        const std::string path = SetupExpandLeading(e.target.c_str(), kSetupColumnTarget, f);
+        if (e.isFolder) {
+            if (past(path, kSetupFolderPathMax)) return false;
+        } else if (past(path, kSetupFilePathMax) || past(folderPart(path), kSetupFolderPathMax)) {
+            return false;
+        }
+    }
+    return true;
+}

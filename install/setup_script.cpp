@@ -253,6 +253,11 @@ int SetupParseStrings(const char *pool, size_t size, const SetupSettings &s, Set
     out->selfRegister = next();
     out->diskList = next();
     takeList(s.cabinetCount, &out->cabinets);
+    const char *caption = ok ? take(pool, size, &at) : nullptr;
+    const char *text = caption != nullptr ? take(pool, size, &at) : nullptr;
+    const bool own = text != nullptr;
+    out->caption[kSetupMessageFolderTooLong] = own ? caption : out->caption[4];
+    out->text[kSetupMessageFolderTooLong] = own ? text : out->text[4];
     return ok ? 1 : 0;
 }
 

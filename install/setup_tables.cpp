@@ -69,7 +69,7 @@ SetupOverwrite SetupOverwriteDecide(uint32_t overwriteMode, int32_t fileMode, bo
                                     const SetupFileFacts &source, const SetupFileFacts &target, int32_t *question) {
     *question = -1;
     if (overwriteMode == 1 || fileMode == 2) return kSetupKeep;
-    if (target.readOnly && !readOnlyAllowed && fileMode == 0) return kSetupKeep;
+    if (target.readOnly && !readOnlyAllowed && fileMode == 0) return kSetupRefuseReadOnly;
     if (overwriteMode == 0 || fileMode != 0 || yesToAll) return kSetupReplace;
     if (overwriteMode == 2 || overwriteMode == 4) {
         if (targetIsNewer(source, target)) {
@@ -222,7 +222,7 @@ const SetupMessageKind &SetupMessageKindOf(int32_t number) {
     static const SetupMessageKind kDisk{true, kBtnOk | kBtnCancel, true, true, false};
     static const SetupMessageKind *const kTable[kSetupMessageCount] = {
         &kBoxYesNo, &kAsk, &kAsk, &kAsk, &kPath, &kPath, &kPath, &kBox, &kPath, &kBox,
-        &kBox, &kPath, &kBox, &kBox, &kBox, &kRestart, &kBox, &kDisk, &kBoxOkCancel, &kBoxOkCancel};
+        &kBox, &kPath, &kBox, &kBox, &kBox, &kRestart, &kBox, &kDisk, &kBoxOkCancel, &kBoxOkCancel, &kPath};
     return number >= 0 && number < kSetupMessageCount ? *kTable[number] : kBox;
 }
 
@@ -255,4 +255,9 @@ void SetupButtonSlots(uint32_t buttons, uint32_t slots[4]) {
     for (uint32_t b : kOrder)
         if ((buttons & b) != 0 && n < 4) slots[n++] = b;
     while (n < 4) slots[n++] = 0;
+}
+
+int32_t SetupCopyFailedMessage(uint32_t error) {
+    enum : uint32_t { kErrorHandleDiskFull = 39, kErrorDiskFull = 112 };
+    return error == kErrorDiskFull || error == kErrorHandleDiskFull ? 12 : 11;
 }

@@ -61,6 +61,13 @@ bool SetupDriveReady(const char *path);
 // one cannot be made.
 bool SetupMakeFolders(const std::string &path);
 bool SetupCopyFile(const char *source, const char *target);
+// One copy, as CopyFileA makes it (its last error kept on failure).
+bool SetupCopyOnce(const char *source, const char *target, bool failIfExists);
+// Tests fill a drive: the hook sees every copy first and may make it in
+// its own way, answering true with *copied its result (the last error set
+// on failure), or false to leave it to the system.
+typedef bool (*SetupCopyHook)(const char *source, const char *target, bool failIfExists, bool *copied);
+extern SetupCopyHook gSetupCopyHook;
 void SetupPumpMessages();
 // The folder part of a path, without its trailing backslash.
 std::string SetupFolderOf(const std::string &path);

@@ -81,7 +81,7 @@ void kzAddCourtRows(std::vector<KzGameItem> *rows);
 void kzAddCharacterRows(std::vector<KzGameItem> *rows);
 // The sounds and tunes.
 void kzAddSoundRows(std::vector<KzGameItem> *rows);
-// The font texture (none where the tool cannot draw it).
+// The font texture.
 void kzAddFontRows(std::vector<KzGameItem> *rows);
 // The front end's models.
 void kzAddFrontEndModelRows(std::vector<KzGameItem> *rows);

@@ -45,3 +45,11 @@ void kzPaintCharacterFace(KzCanvas *canvas, RwInt32 number, RwReal cx, RwReal cy
 
 // The rows of the game folder's pictures, appended to `rows`.
 void kzAddPictureRows(std::vector<KzGameItem> *rows);
+
+// The font picture fnt001 the tool carries (tools/content/fnt001.png):
+// its PNG file's bytes.
+const RwUInt8 *kzFontPicture(size_t *size);
+// Draws the font picture afresh with FreeType into the PNG file `path`
+// (kzfont-make; native builds only); FALSE when the font or a glyph is
+// missing or the file cannot be written.
+RwBool kzFontDraw(const RwChar *path);

@@ -77,7 +77,11 @@ void SetupSettingsWrite(const SetupSettings &s, uint8_t *bytes);
 
 // ---- String pool ---------------------------------------------------------------
 
-enum : int32_t { kSetupMessageCount = 20 };
+// Messages 0 to 19 have their fixed places in the pool. Message 20 (a
+// folder whose files' paths would be too long) is a caption and a text
+// after the cabinet names, where older scripts end: without them it takes
+// message 4's (the folder cannot be created).
+enum : int32_t { kSetupMessageCount = 21, kSetupMessageFolderTooLong = 20 };
 
 // Where each text of the pool begins; every pointer lies inside the pool
 // and is NUL-terminated there.
@@ -168,6 +172,24 @@ std::string SetupExpandMacros(const char *text, const SetupFolders &f);
 // The installation folder from the record's default folder.
 std::string SetupDefaultFolder(const char *defaultFolder, const char *product, const SetupFolders &f);
 
+// The platform's path limits, in characters without the NUL: a file's path
+// fits MAX_PATH (260 with its NUL); a folder that is created leaves room
+// for an 8.3 file name in it (MAX_PATH - 12 with its NUL).
+enum : size_t { kSetupFilePathMax = 259, kSetupFolderPathMax = 247 };
+
+// A typed folder as Windows reads it and as it is stored: '/' written as
+// '', trailing backslashes dropped, except the one of a drive's root
+// ("C:"), without which the folder would be the drive's current folder.
+std::string SetupFolderNormal(const char *typed);
+
+// Whether every path that installing fileList (for osKind) under folder
+// makes stays within the platform's limits: each file target under
+// <InstallFolder> at most kSetupFilePathMax characters, and the folder
+// itself, each such target's folder and each folder entry under it at most
+// kSetupFolderPathMax. When it does not, *longest (may be NULL) is the first
+// path found past its limit.
+bool SetupFolderHoldsFiles(const std::string &folder, const char *fileList, int32_t osKind, std::string *longest);
+
 // ---- File list -------------------------------------------------------------------
 
 enum : int32_t { kSetupOsOther = 0, kSetupOs95 = 1, kSetupOs98 = 2, kSetupOsNt = 3 };
@@ -195,7 +217,10 @@ struct SetupFileFacts {
     bool readOnly;
 };
 
-enum SetupOverwrite { kSetupKeep, kSetupReplace, kSetupAsk };
+// kSetupRefuseReadOnly: a read-only target that the script does not let
+// setup replace stays as it is, and the file is not installed: the run
+// fails with message 6.
+enum SetupOverwrite { kSetupKeep, kSetupReplace, kSetupAsk, kSetupRefuseReadOnly };
 
 // The decision for an existing target; *question is the message to ask when
 // the answer is kSetupAsk.
@@ -271,6 +296,10 @@ std::string SetupFormatMessage(const char *text, const char *argument);
 // The dialog's four slots from the left: button bits in the order OK, Yes,
 // Yes to all, No, Cancel, Ignore; 0 = empty slot.
 void SetupButtonSlots(uint32_t buttons, uint32_t slots[4]);
+// The message for a copy that failed with the system's error code: 12 when
+// the destination drive is full (ERROR_DISK_FULL 112, ERROR_HANDLE_DISK_FULL
+// 39), else 11 (the file could not be written).
+int32_t SetupCopyFailedMessage(uint32_t error);
 
 // ---- Program run ---------------------------------------------------------------------
 

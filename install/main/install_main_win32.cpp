@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "install_wizard_win32.h"
 #include "setup_picture.h"
@@ -112,12 +113,39 @@ void heldEntry() {
     }
 }
 
+// Tests fill the drive where mounting a small one is not possible: with
+// KZSETUP_FULL_AT set to a file name, the copy of a target of that name
+// writes the first half of the file and fails as on a full drive.
+bool fullDriveCopy(const char *source, const char *target, bool failIfExists, bool *copied) {
+    char name[MAX_PATH];
+    const DWORD n = GetEnvironmentVariableA("KZSETUP_FULL_AT", name, sizeof name);
+    if (n == 0 || n >= sizeof name || lstrcmpiA(SetupFileName(target), name) != 0) return false;
+    *copied = false;
+    HANDLE from = CreateFileA(source, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (from == INVALID_HANDLE_VALUE) return true;
+    HANDLE to = CreateFileA(target, GENERIC_WRITE, 0, nullptr, failIfExists ? CREATE_NEW : CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD error = GetLastError();
+    if (to != INVALID_HANDLE_VALUE) {
+        std::vector<char> half(GetFileSize(from, nullptr) / 2);
+        DWORD got = 0, put = 0;
+        if (!half.empty() && ReadFile(from, half.data(), (DWORD)half.size(), &got, nullptr))
+            WriteFile(to, half.data(), got, &put, nullptr);
+        CloseHandle(to);
+        error = ERROR_DISK_FULL;
+    }
+    CloseHandle(from);
+    SetLastError(error);
+    return true;
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {
     gSetup.osKind = SetupOsKind();
     if (GetEnvironmentVariableA("KZSETUP_REBOOT_LOG", nullptr, 0) != 0) gSetupRebootHook = loggedReboot;
     if (GetEnvironmentVariableA("KZSETUP_HOLD_FILE", nullptr, 0) != 0) gSetupEntryHook = heldEntry;
+    if (GetEnvironmentVariableA("KZSETUP_FULL_AT", nullptr, 0) != 0) gSetupCopyHook = fullDriveCopy;
     SetupDeleteRunOnce();
     SetupCommandLine cl = SetupSplitCommandLine(arguments);
     if (cl.stage == kSetupSecondStage) {

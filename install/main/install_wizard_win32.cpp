@@ -160,8 +160,9 @@ bool restartRequired() {
     return gSetup.restartRequired;
 }
 
-int message(int number) {
-    return SetupMessage(number, number == 0 ? gSetup.script.strings.product : nullptr);
+int message(int number, const char *argument) {
+    if (argument == nullptr && number == 0) argument = gSetup.script.strings.product;
+    return SetupMessage(number, argument);
 }
 
 void setLaunch(bool launch) {
@@ -212,7 +213,7 @@ bool SetupRunWizard(HWND background, HFONT pageFont, HFONT dialogFont) {
     host = {&gSetup.script.settings, &gSetup.script.strings, gSetup.script.strings.fileList[0] == '\0',
             &gSetup.folders.install,
             &gSetup.cancel, pageText, streamIn, sheetCreated, install, SetupPostCopy, SetupUndoCopy,
-            restartRequired, message, setLaunch, finish, nullptr, 0};
+            restartRequired, message, setLaunch, finish, nullptr, 0, gSetup.osKind};
     SetupPagePicture(&host.picture, &host.pictureSize);
     HWND sheet = SetupWizardRun(&host, background);
     if (sheet == nullptr) return false;

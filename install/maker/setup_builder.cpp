@@ -149,6 +149,12 @@ std::vector<uint8_t> SetupBuildPool(SetupScriptDraft draft) {
     item("selfregister");
     item("disks");
     for (auto &c : draft.cabinets) text(c);
+    // Message 20 only when the description names it, as older scripts end
+    // before it.
+    if (draft.pool.count("caption20") || draft.pool.count("text20")) {
+        item("caption20");
+        item("text20");
+    }
     out.resize(out.size() - (draft.poolCut < out.size() ? draft.poolCut : out.size()));
     return out;
 }
@@ -215,7 +221,8 @@ std::string SetupDraftHelp() {
         "                          keep a file that is already installed (per-file mode 2)\n"
         "Pool names, in stored order:\n ";
     for (const std::string &n : SetupPoolNames()) help += " " + n;
-    return help + "\n  then programsfolder, selfregister, disks\n";
+    return help + "\n  then programsfolder, selfregister, disks; after the cabinets caption20 and text20, written\n"
+                  "  only when the description names one of them\n";
 }
 
 std::string SetupParseDraft(const std::string &text, SetupScriptDraft *draft) {

@@ -32,7 +32,8 @@ struct SetupScriptDraft {
 };
 
 // The pool's item names in stored order, e.g. "program", "files",
-// "title1".."title7", "caption0".."caption19", "text0".."text19".
+// "title1".."title7", "caption0".."caption19", "text0".."text19" (the
+// optional message 20 after the cabinet names is not among them).
 const std::vector<std::string> &SetupPoolNames();
 // The pool as stored.
 std::vector<uint8_t> SetupBuildPool(SetupScriptDraft draft);

@@ -53,6 +53,46 @@ TEST(SetupScript, ShortPoolIsRefusedAtEveryGroup) {
     }
 }
 
+// Message 20 follows the cabinet names when the script has it; a script
+// that ends before it, or within it, shows message 4's texts in its place.
+TEST(SetupScript, MessageTwentyAfterTheCabinetsOrMessageFour) {
+    SetupScriptDraft older;
+    older.cabinets = {"one.cab"};
+    older.pool["caption4"] = "Kz";
+    older.pool["text4"] = "Setup cannot create this folder:";
+    SetupScriptDraft newer = older;
+    newer.pool["caption20"] = "Kz20";
+    newer.pool["text20"] = "Too long:";
+    const size_t own = std::strlen("Kz20") + std::strlen("Too long:") + 2;
+    const struct {
+        const SetupScriptDraft *draft;
+        size_t cut;
+        const char *caption, *text;
+    } cases[] = {
+        {&newer, 0, "Kz20", "Too long:"},
+        {&older, 0, "Kz", "Setup cannot create this folder:"},
+        {&newer, 1, "Kz", "Setup cannot create this folder:"},
+        {&newer, own, "Kz", "Setup cannot create this folder:"},
+    };
+    for (const auto &c : cases) {
+        SetupScriptDraft draft = *c.draft;
+        draft.poolCut = c.cut;
+        int ok;
+        SetupScript s = parsed(draft, &ok);
+        ASSERT_EQ(ok, 1) << c.cut;
+        EXPECT_STREQ(s.strings.cabinets.at(0), "one.cab");
+        EXPECT_STREQ(s.strings.caption[kSetupMessageFolderTooLong], c.caption) << c.cut;
+        EXPECT_STREQ(s.strings.text[kSetupMessageFolderTooLong], c.text) << c.cut;
+    }
+    // The pending-work file carries it to the second stage.
+    int ok;
+    SetupScript s = parsed(newer, &ok);
+    std::vector<uint8_t> file = SetupPendingBuild(s, "", "", "", "", "", "C:\\Kz");
+    SetupPending p;
+    ASSERT_EQ(SetupPendingParse(file.data(), file.size(), &p), 1);
+    EXPECT_STREQ(p.strings.text[kSetupMessageFolderTooLong], "Too long:");
+}
+
 TEST(SetupScript, CountsBeyondThePoolAreRefused) {
     SetupScriptDraft draft;
     std::vector<uint8_t> bytes = SetupBuildScript(draft);

@@ -137,7 +137,10 @@ TEST(SetupOverwrite, Decisions) {
         {3, 0, false, true, same, kSetupReplace, -1},       // yes to all silences 1 to 3
         {4, 0, false, true, newer, kSetupReplace, -1},
         {3, 1, false, false, same, kSetupReplace, -1},      // per-file override
-        {3, 0, false, false, readOnly, kSetupKeep, -1},     // read-only without permission
+        {3, 0, false, false, readOnly, kSetupRefuseReadOnly, -1},  // read-only without permission: not installed
+        {0, 0, false, false, readOnly, kSetupRefuseReadOnly, -1},
+        {2, 2, false, false, readOnly, kSetupKeep, -1},     // a file kept on purpose stays kept, read-only or not
+        {1, 0, false, false, readOnly, kSetupKeep, -1},
         {3, 1, false, false, readOnly, kSetupReplace, -1},
         {3, 0, true, false, readOnly, kSetupAsk, 2},        // read-only with permission asks 2
         {2, 0, true, false, readOnly, kSetupAsk, 2},
@@ -272,6 +275,11 @@ TEST(SetupMessages, KindsSlotsAndFormatting) {
     EXPECT_EQ(std::vector<uint32_t>(slots, slots + 4), (std::vector<uint32_t>{kBtnOk, kBtnCancel, 0, 0}));
     EXPECT_TRUE(SetupMessageKindOf(15).radios);
     EXPECT_TRUE(SetupMessageKindOf(17).editable);
+    // The folder too long for its files shows the folder, as message 4 does.
+    EXPECT_TRUE(SetupMessageKindOf(kSetupMessageFolderTooLong).dialog);
+    EXPECT_TRUE(SetupMessageKindOf(kSetupMessageFolderTooLong).field);
+    EXPECT_FALSE(SetupMessageKindOf(kSetupMessageFolderTooLong).editable);
+    EXPECT_EQ(SetupMessageKindOf(kSetupMessageFolderTooLong).buttons, (uint32_t)kBtnOk);
     EXPECT_FALSE(SetupMessageKindOf(0).dialog);
     EXPECT_TRUE(SetupMessageKindOf(11).field);
 
@@ -289,6 +297,11 @@ TEST(SetupMessages, KindsSlotsAndFormatting) {
     EXPECT_EQ(SetupFormatMessage(longText.c_str(), "x").size(), 600u);
     std::string nearEnd = std::string(598, 'a') + "%s";
     EXPECT_EQ(SetupFormatMessage(nearEnd.c_str(), "12345").size(), 600u);
+
+    // A copy that failed: a full drive has its own message (12), every
+    // other failure is a file that could not be written (11).
+    for (auto [error, message] : {std::pair{112u, 12}, {39u, 12}, {5u, 11}, {80u, 11}, {32u, 11}, {0u, 11}})
+        EXPECT_EQ(SetupCopyFailedMessage(error), message) << error;
 }
 
 }  // namespace

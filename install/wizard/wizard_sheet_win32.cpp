@@ -74,11 +74,30 @@ void applyPageFont(HWND edit) {
 // The page's text control is for reading only: it hands Return and Tab to
 // the sheet, so Return presses the default button wherever the focus is,
 // and shows no caret, which would only suggest that the text can be edited.
+// Without a caret to move, the arrows and the Page, Home and End keys
+// scroll the text itself (the licence text is reached with Tab to read it).
 WNDPROC gTextProc;
 
+int scrollOfKey(WPARAM key) {
+    switch (key) {
+    case VK_UP: return SB_LINEUP;
+    case VK_DOWN: return SB_LINEDOWN;
+    case VK_PRIOR: return SB_PAGEUP;
+    case VK_NEXT: return SB_PAGEDOWN;
+    case VK_HOME: return SB_TOP;
+    case VK_END: return SB_BOTTOM;
+    default: return -1;
+    }
+}
+
 LRESULT CALLBACK textProc(HWND edit, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_KEYDOWN && scrollOfKey(wp) >= 0) {
+        CallWindowProcA(gTextProc, edit, WM_VSCROLL, MAKEWPARAM(scrollOfKey(wp), 0), 0);
+        return 0;
+    }
     LRESULT r = CallWindowProcA(gTextProc, edit, msg, wp, lp);
-    if (msg == WM_GETDLGCODE) r &= ~(LRESULT)(DLGC_WANTALLKEYS | DLGC_WANTMESSAGE | DLGC_WANTTAB);
+    // Nor does Tab select the whole text, which would scroll it to its end.
+    if (msg == WM_GETDLGCODE) r &= ~(LRESULT)(DLGC_WANTALLKEYS | DLGC_WANTMESSAGE | DLGC_WANTTAB | DLGC_HASSETSEL);
     // The control makes and shows its caret again as it moves it.
     if (GetFocus() == edit) DestroyCaret();
     return r;
@@ -171,13 +190,16 @@ bool takesFocus(HWND w) {
 // left on a sheet button (the progress page makes Cancel its only button)
 // would take Return from the next page's default. The focus goes to the
 // page's first control that takes it, else to the sheet's default button
-// unless that is Cancel, else to the page, where Return does nothing.
+// unless that is Cancel, else to the page, where Return does nothing. The
+// licence text is a tab stop only to be reached: the focus starts on the
+// button that agrees, also when the dialog manager put it into the text.
 void focusThePage(HWND page) {
     HWND sheet = GetParent(page);
     HWND focus = GetFocus();
-    if (takesFocus(focus) && IsChild(page, focus)) return;
+    if (takesFocus(focus) && IsChild(page, focus) && GetDlgCtrlID(focus) != 1002) return;
     HWND to = GetNextDlgTabItem(page, NULL, FALSE);
-    if (!takesFocus(to) || !IsChild(page, to) || (GetWindowLongA(to, GWL_STYLE) & WS_TABSTOP) == 0) {
+    if (!takesFocus(to) || !IsChild(page, to) || (GetWindowLongA(to, GWL_STYLE) & WS_TABSTOP) == 0 ||
+        GetDlgCtrlID(to) == 1002) {
         const LRESULT id = SendMessageA(sheet, DM_GETDEFID, 0, 0);
         to = HIWORD(id) == DC_HASDEFID && LOWORD(id) != IDCANCEL ? GetDlgItem(sheet, LOWORD(id)) : NULL;
     }
@@ -229,8 +251,44 @@ void probeFolder(const std::string &folder) {
     SHFileOperationA(&del);
 }
 
+// The folder page's folder, written as Windows reads it and shown so. A
+// folder that is not a full path, or whose files would pass the platform's
+// path limits, is refused with the script's message before anything is
+// made, the page keeping the typed text selected.
+bool folderTaken(HWND page, std::string *folder) {
+    const SetupWizardHost *h = gWizard.host;
+    char typed[MAX_PATH] = "";
+    GetDlgItemTextA(page, 1008, typed, sizeof typed);
+    *folder = SetupFolderNormal(typed);
+    int refusal = -1;
+    if (!SetupFolderIsFullPath(folder->c_str())) {
+        refusal = kSetupMessageNotFullPath;
+    } else if (!SetupFolderHoldsFiles(*folder, h->strings->fileList, h->osKind, nullptr)) {
+        refusal = kSetupMessageFolderTooLong;
+    }
+    if (refusal >= 0) {
+        h->message(refusal, refusal == kSetupMessageFolderTooLong ? folder->c_str() : nullptr);
+        HWND edit = GetDlgItem(page, 1008);
+        SetFocus(edit);
+        SendMessageA(edit, EM_SETSEL, 0, -1);
+        return false;
+    }
+    if (*folder != typed) SetDlgItemTextA(page, 1008, folder->c_str());
+    return true;
+}
+
 void endSheet() {
     EnableWindow(gWizard.background, TRUE);
+}
+
+// The end of a finished wizard: the finish page's launch box decides the
+// launch, and the install counts as done (with files in use, the restart
+// is asked for).
+void finishSetup(HWND page, int index) {
+    const SetupWizardHost *h = gWizard.host;
+    if (index == (int)kSetupPageFinish) h->setLaunch(IsDlgButtonChecked(page, 1004) == BST_CHECKED);
+    h->finish();
+    endSheet();
 }
 
 INT_PTR notify(HWND page, const NMHDR *n) {
@@ -244,15 +302,8 @@ INT_PTR notify(HWND page, const NMHDR *n) {
     case PSN_WIZNEXT:
         if (progressBusy) return answer(page, -1);
         if (index == (int)kSetupPageFolder) {
-            char folder[MAX_PATH] = "";
-            GetDlgItemTextA(page, 1008, folder, sizeof folder);
-            if (!SetupFolderIsFullPath(folder)) {
-                h->message(kSetupMessageNotFullPath);
-                HWND edit = GetDlgItem(page, 1008);
-                SetFocus(edit);
-                SendMessageA(edit, EM_SETSEL, 0, -1);
-                return answer(page, -1);
-            }
+            std::string folder;
+            if (!folderTaken(page, &folder)) return answer(page, -1);
             *h->installFolder = folder;
             if (!moduleFolder()) probeFolder(folder);
         }
@@ -262,11 +313,7 @@ INT_PTR notify(HWND page, const NMHDR *n) {
     case PSN_WIZFINISH:
         if (moduleFolder()) return answer(page, FALSE);
         if (progressBusy) return answer(page, TRUE);
-        if (index == (int)kSetupPageFinish) {
-            h->setLaunch(IsDlgButtonChecked(page, 1004) == BST_CHECKED);
-        }
-        h->finish();
-        endSheet();
+        finishSetup(page, index);
         SendMessageA(gWizard.background, WM_COMMAND, 105, 0);
         return answer(page, FALSE);
     case PSN_QUERYCANCEL:
@@ -282,16 +329,20 @@ INT_PTR notify(HWND page, const NMHDR *n) {
             endSheet();
             return answer(page, FALSE);
         }
-        if (index != (int)kSetupPageFinish) {
-            if (h->message(0) != IDYES) return answer(page, TRUE);
-            if (gWizard.installing) {
-                // The sheet stays until the install notices and stops.
-                *h->cancel = true;
-                gWizard.cancelledDuringInstall = true;
-                return answer(page, TRUE);
-            }
-            if (!h->restartRequired()) h->undoCopy();
+        if (index == (int)kSetupPageFinish) {
+            // The install is done once the finish page shows: closing it
+            // by Escape or the close box ends setup as its Finish does.
+            finishSetup(page, index);
+            return answer(page, FALSE);
         }
+        if (h->message(0, nullptr) != IDYES) return answer(page, TRUE);
+        if (gWizard.installing) {
+            // The sheet stays until the install notices and stops.
+            *h->cancel = true;
+            gWizard.cancelledDuringInstall = true;
+            return answer(page, TRUE);
+        }
+        if (!h->restartRequired()) h->undoCopy();
         endSheet();
         return answer(page, FALSE);
     default: return FALSE;

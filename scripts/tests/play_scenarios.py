@@ -2,7 +2,8 @@
 no build): the game folder it prepares keeps the saved files when new
 content comes; without a display the game runs on a virtual one and the
 screenshots show the title; with a display the game's device dialog opens
-there; Ctrl-C stops the game and what the script started."""
+there; Ctrl-C stops the game and what the script started; a second run
+with the same cache is refused while one runs."""
 import os
 import re
 import shutil
@@ -184,12 +185,23 @@ class Play(kzwine.ScenarioCase):
         kzwine.wait_for(title_shown, 60, "a screenshot of the title")
         self.interrupt(process)
         kzwine.wait_for(lambda: file_identity(socket) != ours, 30, "the virtual display to end")
+        # Its end let go of the cache.
+        self.prepare()
 
     def test_the_demo_plays_a_short_match_to_the_games_end_and_puts_the_settings_back(self):
         self.prepare()
         settings = self.game / "data" / "FEDATA.TAD"
         settings.write_bytes(SAVED["FEDATA.TAD"])
         process = self.start(display=False, demo=True)
+        # A second run with the same cache, while the demo plays, is
+        # refused at once and leaves the first one's game alone.
+        kzwine.wait_for(lambda: "starting Kelzamar" in self.output() or process.poll() is not None, 300,
+                        "the demo's game to start")
+        second = subprocess.run([str(PLAY), "--demo"], env=self.play(display=False), capture_output=True, text=True,
+                                timeout=60)
+        self.assertEqual(second.returncode, 1, second.stdout + second.stderr)
+        self.assertIn(f"another scripts/play (process {process.pid}) is running with {self.cache}", second.stderr)
+        self.assertEqual(second.stdout, "")
         process.wait(800)
         self.assertEqual(process.returncode, 0, self.output())
         trace = self.trace()

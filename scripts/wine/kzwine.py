@@ -8,6 +8,7 @@ import contextlib
 import os
 import re
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -114,6 +115,29 @@ WINE_START_FAILURE = re.compile(
     r"^(?:[0-9a-f]{4,}:)?(?:err:(?:environ|process|win|winediag|server|sync|module|explorer|virtual):|wine: |"
     r"wine client error|kzrun: could not start)")
 
+# A prefix's first start of Wine (its wineboot): how long one may take, and
+# how many starts a case gets, each in a fresh copy of the template, before
+# it fails. Together well inside ctest's timeout of a case.
+START_SECONDS = 120
+START_ATTEMPTS = 3
+
+
+def wine_processes(prefix):
+    """The pids of the processes running with WINEPREFIX `prefix` (its
+    wineserver, Wine's services and the programs in it), other than this
+    one."""
+    entry = b"WINEPREFIX=" + str(prefix).encode() + b"\0"
+    found = []
+    for environ in Path("/proc").glob("[0-9]*/environ"):
+        try:
+            pid = int(environ.parent.name)
+            if pid != os.getpid() and entry in environ.read_bytes():
+                found.append(pid)
+        except (OSError, ValueError):
+            continue
+    return found
+
+
 # Registry value types as the harness names them, and as reg prints them.
 REG_TYPES = {"REG_NONE": 0, "REG_SZ": 1, "REG_EXPAND_SZ": 2, "REG_BINARY": 3, "REG_DWORD": 4,
              "REG_MULTI_SZ": 7, "REG_QWORD": 11}
@@ -214,21 +238,32 @@ class Prefix:
     throwaway HOME, fully started (wineboot done) before any program of the
     case runs. Use as a context manager, or call close().
 
+    The prefix's first start of Wine is not repeated in place: when Wine
+    fails it or it hangs, the state it failed in would fail the next too,
+    so the prefix's wineserver and its processes are ended and the case
+    gets a fresh copy of the template, START_ATTEMPTS starts in all; then
+    the case fails with Wine's log.
+
     Every program starts through run() or start(); a start of one of
     Wine's own programs or of the harness's helpers that Wine failed is
     repeated (up to three times), and Wine's error channel for the whole
     case goes to `wine_log`. Registry writes are kept and applied together
     by one start of the kzreg helper before the next program runs or the
-    registry is read; reads in a row share one read of their keys."""
+    registry is read; reads in a row share one read of their keys.
 
-    def __init__(self, name="prefix"):
+    A test seam of the harness's own tests: the first `hung_starts` first
+    starts leave a program running that never answers, started by Wine's
+    own `start`, and count as hung, as Wine's own start with its services
+    hangs on a loaded machine."""
+
+    def __init__(self, name="prefix", hung_starts=0):
         self.root = scratch_dir("kz-scenario.")
         self.path = self.root / "prefix"
         self.home = self.root / "home"
         self.home.mkdir()
         self.wine_log = output_dir() / (re.sub(r"[^\w.-]", "_", name) + ".wine.log")
         self.wine_log.write_text("")
-        subprocess.run(["cp", "-a", "--reflink=auto", str(template()), str(self.path)], check=True)
+        self._copy_template()
         self.env = dict(os.environ)
         self.env.update({
             "WINEPREFIX": str(self.path),
@@ -246,11 +281,7 @@ class Prefix:
         self._reg_seen = None   # (moment, {key: None or {name: (type, bytes)}})
         self.repeats = []       # (program, reason) for each start repeated
         try:
-            self._start_server()
-            # The services that the first program of a prefix starts are up
-            # before the case's own first program, so its start is an
-            # ordinary one.
-            self.run(["wineboot"], timeout=300, check=True)
+            self._boot(hung_starts)
             if self.env.get("DISPLAY"):
                 self.hold_desktop()
         except BaseException:
@@ -294,6 +325,77 @@ class Prefix:
             self._log(f"   repeated: kzdesktop: {reason}\n")
             time.sleep(2)
 
+    def _copy_template(self):
+        subprocess.run(["cp", "-a", "--reflink=auto", str(template()), str(self.path)], check=True)
+
+    def _boot(self, hung_starts):
+        """Starts the prefix's wineserver and Wine's services, so that the
+        case's own first program has an ordinary start; after a failed or
+        hung start, in a fresh copy of the template."""
+        for attempt in range(1, START_ATTEMPTS + 1):
+            if attempt > 1:
+                self._end_wine()
+                shutil.rmtree(self.path)
+                shutil.rmtree(self.home)
+                self.home.mkdir()
+                self._copy_template()
+            self._start_server()
+            reason = self._start_wine(attempt, hung=attempt <= hung_starts)
+            if reason is None:
+                return
+            if attempt < START_ATTEMPTS:
+                self.repeats.append(("wineboot", reason))
+                self._log(f"   repeated: wineboot: {reason} (the next start in a fresh prefix)\n")
+        lines = self.wine_log.read_text(encoding="utf-8", errors="replace").splitlines()
+        raise RuntimeError(f"Wine could not start the prefix {self.path} in {START_ATTEMPTS} starts, each in a "
+                           f"fresh copy of the template: {reason}\n--- the end of Wine's log ({self.wine_log}):\n"
+                           + "\n".join(lines[-60:]))
+
+    def _start_wine(self, attempt, hung=False):
+        """One first start: None when it answered, else why not."""
+        mark = self.wine_log.stat().st_size
+        if hung:
+            folder = self.drive_c("kzharness/hung")
+            stub_game(folder, sleep_ms=3600 * 1000, name="kzhung.exe")
+            self.run(["start", self.c_path("kzharness/hung/kzhung.exe")], cwd=folder, timeout=START_SECONDS,
+                     check=True)
+            wait_for(lambda: (folder / "kzstub.log").exists(), START_SECONDS, "the stand-in of a hung start")
+            self._log("   no answer (the stand-in of a hung start)\n")
+            return "no answer (the stand-in of a hung start)"
+        try:
+            r = self._run_once(["wineboot"], None, START_SECONDS, attempt)
+        except subprocess.TimeoutExpired:
+            self._log(f"   no answer within {START_SECONDS} s\n")
+            return f"no answer within {START_SECONDS} s"
+        if r.returncode == 0:
+            return None
+        return "; ".join(self.wine_failures(mark)) or f"exit {r.returncode}"
+
+    def _end_wine(self):
+        """Ends the prefix's wineserver and every process of the prefix,
+        those of the harness's starts and those Wine started itself."""
+        for p in self._started:
+            if p.poll() is None:
+                p.kill()
+        try:
+            subprocess.run([WINESERVER, "-k"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           timeout=30)
+        except subprocess.TimeoutExpired:
+            pass
+        # A hung wineserver may end neither its processes nor itself: what
+        # is left after a while is killed.
+        started = time.monotonic()
+        while (left := wine_processes(self.path)) and time.monotonic() < started + 40:
+            if time.monotonic() > started + 10:
+                for pid in left:
+                    with contextlib.suppress(OSError):
+                        os.kill(pid, signal.SIGKILL)
+            time.sleep(0.2)
+        for p in self._started:
+            with contextlib.suppress(subprocess.TimeoutExpired):
+                p.wait(30)
+        self._started = []
+
     def wine_failures(self, since=0):
         """Wine's own words of a failed start in the case's log, from byte
         `since` on."""
@@ -319,11 +421,7 @@ class Prefix:
         self._start_server()
 
     def close(self):
-        for p in self._started:
-            if p.poll() is None:
-                p.kill()
-        subprocess.run([WINESERVER, "-k"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        subprocess.run([WINESERVER, "-w"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self._end_wine()
         shutil.rmtree(self.root, ignore_errors=True)
 
     # ---- paths -------------------------------------------------------------

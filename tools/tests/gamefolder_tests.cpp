@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include "contenttest.h"
+#include "gamepicture.h"
 #include "rpbone.h"
 #include "rtpng.h"
 #include "rwimageraster.h"
@@ -67,10 +69,6 @@ bool contains(const std::vector<std::string> &names, const std::string &name) {
 TEST_F(GameFolderTest, CheckNamesEachFileThatIsTakenAway) {
     const std::filesystem::path &game = Game();
     std::vector<std::string> before = missingIn(game);
-#ifdef _WIN32
-    // The Windows tool draws no font (see the table).
-    before.erase(std::remove(before.begin(), before.end(), "textures/fnt001"), before.end());
-#endif
     ASSERT_TRUE(before.empty()) << before.front();
     struct Case {
         const char *file;   // taken away
@@ -96,7 +94,7 @@ TEST_F(GameFolderTest, CheckNamesEachFileThatIsTakenAway) {
         const std::vector<std::string> after = missingIn(game);
         std::filesystem::rename(aside, file);
         EXPECT_TRUE(contains(after, c.named)) << c.named;
-        EXPECT_EQ(before.size() + 1, after.size() - (contains(after, "textures/fnt001") ? 1 : 0)) << c.named;
+        EXPECT_EQ(before.size() + 1, after.size()) << c.named;
     }
     // The folder the table makes is complete, and every row of the table is
     // a name the game can open.
@@ -364,9 +362,11 @@ TEST_F(GameFolderTest, SoundsAndTunesLastAsLongAsTheyShould) {
 
 }  // namespace
 
-#ifndef _WIN32
 namespace {
 
+// Every build of the tool writes the same font, so this runs on Windows
+// too: a font without glyphs, or with cells filled solid, draws every word
+// as blocks.
 TEST_F(GameFolderTest, FontFillsExactlyTheCellsTheCharacterMapUses) {
     const std::filesystem::path &game = Game();
     RwImage *image = RwImageReadPNG((game / "textures/fnt001.png").string().c_str());
@@ -396,7 +396,9 @@ TEST_F(GameFolderTest, FontFillsExactlyTheCellsTheCharacterMapUses) {
         }
         cells[(size_t)cell] = bytes;
         if (used[(size_t)cell]) {
+            // A glyph's strokes and its rim leave most of the cell clear.
             EXPECT_GT(opaque, 0) << "cell " << cell;
+            EXPECT_LT(opaque, 32 * 64 / 2) << "cell " << cell;
         } else {
             EXPECT_EQ(0, opaque) << "cell " << cell;
         }
@@ -409,6 +411,37 @@ TEST_F(GameFolderTest, FontFillsExactlyTheCellsTheCharacterMapUses) {
     // A transparent pixel: the corner of the blank cell.
     EXPECT_EQ(0, RwImageGetPixels(image)[3]);
     RwImageDestroy(image);
+}
+
+}  // namespace
+
+#ifndef _WIN32
+namespace {
+
+// The committed picture every build carries is what kzfont-make draws
+// today: a change to the drawing, or to the font the machine has, shows
+// here until the picture is drawn again.
+TEST_F(GameFolderTest, CommittedFontIsWhatTheDrawingMakes) {
+    const std::filesystem::path drawn =
+        std::filesystem::temp_directory_path() / ("kzcontent_font_" + std::to_string(::getpid()) + ".png");
+    ASSERT_TRUE(kzFontDraw(drawn.string().c_str()));
+    RwImage *fresh = RwImageReadPNG(drawn.string().c_str());
+    std::filesystem::remove(drawn);
+    RwImage *committed = RwImageReadPNG(KZ_SOURCE_DIR "/content/fnt001.png");
+    ASSERT_NE(nullptr, fresh);
+    ASSERT_NE(nullptr, committed);
+    ASSERT_EQ(RwImageGetWidth(committed), RwImageGetWidth(fresh));
+    ASSERT_EQ(RwImageGetHeight(committed), RwImageGetHeight(fresh));
+    ASSERT_EQ(RwImageGetDepth(committed), RwImageGetDepth(fresh));
+    int differing = 0;
+    for (RwInt32 y = 0; y < RwImageGetHeight(fresh); ++y) {
+        const RwUInt8 *a = RwImageGetPixels(fresh) + (size_t)y * (size_t)RwImageGetStride(fresh);
+        const RwUInt8 *b = RwImageGetPixels(committed) + (size_t)y * (size_t)RwImageGetStride(committed);
+        differing += std::memcmp(a, b, (size_t)RwImageGetWidth(fresh) * 4) != 0 ? 1 : 0;
+    }
+    EXPECT_EQ(0, differing) << "rows differ: draw tools/content/fnt001.png again with kzfont-make";
+    RwImageDestroy(fresh);
+    RwImageDestroy(committed);
 }
 
 }  // namespace

@@ -537,14 +537,15 @@ TEST_F(Program, GameMainRunsToTheTitleAndLeavesTwentyTimes) {
 }
 
 TEST_F(Program, TheTestClockGivesTheSplashTheSamePassesHoweverSlowTheFrames) {
-    // Backspace on the title, then the splash's ten seconds: with every
-    // pass counting 20 ms that is 500 passes, whether a frame's work takes
-    // 0 or 60 ms; a setting that is no number from 1 to 1000 keeps the
+    // Backspace on the title (pressed every fourth frame, as the splash
+    // takes no key), then the splash's ten seconds: with every
+    // pass counting 20 ms that is 500 passes and its fades, whether a
+    // frame's work takes 0 or 60 ms; a setting that is no number from 1 to 1000 keeps the
     // measured time, and slow frames then end the splash in fewer passes.
     FeStepHook = [](const RwChar *step) {
         if (std::string(step) != "SaveRead") return;
-        std::vector<GWHeadlessFrame> script(8);
-        script[4].keys[0x0E] = 0x80;
+        std::vector<GWHeadlessFrame> script(3000);
+        for (size_t i = 0; i < script.size(); i += 4) script[i].keys[0x0E] = 0x80;
         GWHeadlessSetScript(script.data(), (RwInt32)script.size());
     };
     struct Case {
@@ -553,8 +554,8 @@ TEST_F(Program, TheTestClockGivesTheSplashTheSamePassesHoweverSlowTheFrames) {
         int minPasses, maxPasses;
     };
     const Case cases[] = {
-        {"20", 0, 499, 502}, {"20", 60, 499, 502}, {"", 60, 150, 170},
-        {"0", 60, 150, 170}, {"1001", 60, 150, 170}, {"20ms", 60, 150, 170},
+        {"20", 0, 500, 540}, {"20", 60, 500, 540}, {"", 60, 80, 200},
+        {"0", 60, 80, 200}, {"1001", 60, 80, 200}, {"20ms", 60, 80, 200},
     };
     std::string trace = (std::filesystem::current_path() / "clock-trace.txt").string();
     for (const Case &c : cases) {

@@ -377,14 +377,17 @@ class Overwrite(SetupCase):
         ro = self.existing("ro.txt", b"old ro", readonly=True)
         newer = self.existing("newer.txt", b"old newer", newer=True)
         plain = self.existing("plain.txt", b"old plain")
-        files = "|".join(f"{n};<InstallFolder>\\{n}" for n in ["ro.txt", "newer.txt", "plain.txt"]) + "|"
-        # Mode 4 without read-only permission: the read-only target stays
-        # unasked, the newer one asks message 3 (No keeps it), the plain one
-        # is replaced after a backup.
-        lines = base_lines(files) + ["u32 1512 4", "u32 1520 1", "text 1524 <ProgramFiles>\\Kelzamar\\Backup"]
+        def file_list(names):
+            return "|".join(f"{n};<InstallFolder>\\{n}" for n in names) + "|"
+        # Mode 4 without read-only permission: the newer one asks message 3
+        # (No keeps it), the plain one is replaced after a backup, and the
+        # read-only target stays unasked: it is not installed, which fails
+        # the run with message 6.
+        lines = base_lines(file_list(["newer.txt", "plain.txt", "ro.txt"])) + [
+            "u32 1512 4", "u32 1520 1", "text 1524 <ProgramFiles>\\Kelzamar\\Backup"]
         out, messages = self.probe(self.script(lines), answers="3=7")
-        self.assertEqual(out["install"], "1", messages)
-        self.assertEqual([(m[0], m[1]) for m in messages], [(3, INSTALL + "\\newer.txt")])
+        self.assertEqual(out["install"], "0", messages)
+        self.assertEqual([(m[0], m[1]) for m in messages], [(3, INSTALL + "\\newer.txt"), (6, INSTALL + "\\ro.txt")])
         self.assertEqual(ro.read_bytes(), b"old ro")
         self.assertEqual(newer.read_bytes(), b"old newer")
         self.assertEqual(plain.read_bytes(), b"new plain")
@@ -394,7 +397,7 @@ class Overwrite(SetupCase):
 
         # With read-only permission the read-only target asks message 2;
         # Yes replaces it, and Yes to all on 3 answers the rest.
-        lines = base_lines(files) + ["u32 1512 3", "u32 1516 1"]
+        lines = base_lines(file_list(["ro.txt", "newer.txt", "plain.txt"])) + ["u32 1512 3", "u32 1516 1"]
         out, messages = self.probe(self.script(lines, "second.scr"), answers="2=6,1=103")
         self.assertEqual(out["install"], "1", messages)
         self.assertEqual([m[0] for m in messages], [2, 1])

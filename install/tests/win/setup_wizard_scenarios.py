@@ -1,7 +1,7 @@
 """The setup program's wizard under Wine, walked page by page from beside
 it: all seven pages with their texts, buttons, folder and drive list,
-cancelling on a middle page, on the finish page and during the install,
-and screenshots of the welcome page and the caption strip. The game's own
+cancelling on a middle page, on the finish page (which finishes setup) and
+during the install, and screenshots of the welcome page and the caption strip. The game's own
 description (install/maker/kelzamar.setup) refuses a folder that is not a
 full path and goes through its pages with Return, each page saved as a
 screenshot."""
@@ -220,8 +220,10 @@ class SetupWizard(kzwine.ScenarioCase):
         self.assertFalse((typed / "qxwiz.tmp").exists())
         self.assertFalse(self.target.exists())
         self.assertIn("ExitCode=1", (self.work / "ctl.ini").read_text())
-        kzwine.wait_for(lambda: (typed / "prog.exe.log").exists(), 60, "the launch command")
-        self.assertTrue((typed / "prog.exe.log").read_text().strip().endswith(" launched"))
+        # The program makes its log before it writes its line into it.
+        log = typed / "prog.exe.log"
+        kzwine.wait_for(lambda: log.exists() and log.read_text().endswith("\n"), 60, "the launch command's line")
+        self.assertTrue(log.read_text().strip().endswith(" launched"), log.read_text())
 
     def test_cancel_on_a_middle_page_after_the_install(self):
         # No keeps the wizard on its page; Yes ends it without ExitCode.
@@ -258,7 +260,7 @@ class SetupWizard(kzwine.ScenarioCase):
                 self.assertTrue((self.work / "install.exe").exists())
                 self.assertFalse(self.exit_code_written())
 
-    def test_cancel_on_the_finish_page_asks_nothing(self):
+    def test_cancel_on_the_finish_page_asks_nothing_and_finishes(self):
         self.script(["progress", "finish"])
         walk = Walk(self.prefix, ["page:6", "press:cancel", "gone"])
         setup = self.start_setup()
@@ -268,7 +270,8 @@ class SetupWizard(kzwine.ScenarioCase):
         self.assertEqual([p.index for p in walk.pages()], [6])
         self.assertEqual(walk.fields("box"), [])
         self.assertEqual((self.target / "prog.exe").read_bytes(), (self.src / "prog.exe").read_bytes())
-        self.assertFalse(self.exit_code_written())
+        # The install was done when the finish page showed.
+        self.assertTrue(self.exit_code_written())
 
     def test_cancel_during_the_install_stops_after_the_entry_and_undoes(self):
         # Disk sources removed after use: the first entry's source goes with

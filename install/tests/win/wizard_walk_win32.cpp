@@ -10,11 +10,17 @@
 //   reread               reads the current page again after a second
 //   edit:ID:TEXT         sets the text of a control of the current page
 //   check:ID             ticks the check box ID of the current page
+//   focus:ID             waits until control ID of the sheet or its current
+//                        page has the focus, then reads the page
+//   scrolled:ID          waits until the first visible line of the text ID
+//                        differs from the last read's, then reads the page
 //   click:ID             clicks the left button into control ID of the current
 //                        page, near its top left corner
 //   press:BUTTON         presses back, next, finish or cancel
-//   key:return           brings the sheet to the front and types Return into
-//                        whatever has the focus there
+//   key:KEY              brings the sheet to the front and types KEY (return,
+//                        escape, tab, down or pagedown) into whatever has the
+//                        focus there
+//   close                clicks the sheet's close box (its system command)
 //   answer:CAPTION:ID    waits for a box whose caption holds CAPTION, logs its
 //                        texts and presses its button ID
 //   pause:NAME           logs the sheet's place and waits until LOG.NAME exists
@@ -22,7 +28,8 @@
 //
 // Log lines: "page N INDEX TITLE", "button N ID TEXT OFFERED RECT", "control
 // N ID CLASS TEXT VISIBLE CHECKED RECT", "focus N FOCUS CARET" (the control
-// ids of the sheet thread's focus and caret windows, -1 for none), "row N ID
+// ids of the sheet thread's focus and caret windows, -1 for none), "scroll N
+// ID FIRST" (the first visible line of each multi-line text), "row N ID
 // TEXT FREE", "drive LETTER TYPE",
 // "box CAPTION TEXTS...", "pause NAME SHEET-LEFT TOP WIDTH HEIGHT CLIENT-LEFT
 // TOP HIGHLIGHT SHADOW FACE", "gone", "failed STEP". Page N counts the reads;
@@ -33,6 +40,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,6 +55,7 @@ FILE *gLog;
 std::wstring gLogPath;
 HWND gLastPage;
 int gReads;
+std::map<int, long long> gFirstLine;  // text id -> first visible line at the last read
 
 void logLine(const std::string &line) {
     std::fprintf(gLog, "%s\n", line.c_str());
@@ -140,6 +149,12 @@ void logPage(HWND s, HWND page) {
                 utf8(windowText(child)) + "\t" + (IsWindowVisible(child) ? "1" : "0") + "\t" +
                 (_wcsicmp(cls.c_str(), L"Button") == 0 && checked == BST_CHECKED ? "1" : "0") + rectOf(child));
         if (_wcsicmp(cls.c_str(), WC_LISTVIEWW) == 0) logRows(read, child);
+        if ((GetWindowLongW(child, GWL_STYLE) & ES_MULTILINE) != 0 &&
+            (_wcsicmp(cls.c_str(), L"RichEdit") == 0 || _wcsicmp(cls.c_str(), L"Edit") == 0)) {
+            const long long first = (long long)SendMessageW(child, EM_GETFIRSTVISIBLELINE, 0, 0);
+            gFirstLine[GetDlgCtrlID(child)] = first;
+            logLine("scroll\t" + n + "\t" + std::to_string(GetDlgCtrlID(child)) + "\t" + std::to_string(first));
+        }
     }
     GUITHREADINFO gui = {};
     gui.cbSize = sizeof gui;
@@ -159,11 +174,12 @@ bool typeKey(WORD key) {
         if (GetForegroundWindow() != s) return false;
     }
     INPUT input[2] = {};
+    const DWORD extended = key == VK_DOWN || key == VK_NEXT ? KEYEVENTF_EXTENDEDKEY : 0;
     for (int i = 0; i < 2; ++i) {
         input[i].type = INPUT_KEYBOARD;
         input[i].ki.wVk = key;
         input[i].ki.wScan = (WORD)MapVirtualKeyW(key, MAPVK_VK_TO_VSC);
-        input[i].ki.dwFlags = i == 1 ? KEYEVENTF_KEYUP : 0;
+        input[i].ki.dwFlags = extended | (i == 1 ? KEYEVENTF_KEYUP : 0);
     }
     return SendInput(2, input, sizeof input[0]) == 2;
 }
@@ -193,6 +209,31 @@ bool newPageOfIndex(void *index) {
     HWND page = currentPage(sheet());
     if (page == nullptr || GetWindowLongPtrW(page, DWLP_USER) != *static_cast<LONG_PTR *>(index)) return false;
     return newPage(nullptr);
+}
+
+bool focusOn(void *id) {
+    HWND s = sheet();
+    HWND page = currentPage(s);
+    GUITHREADINFO gui = {};
+    gui.cbSize = sizeof gui;
+    if (page == nullptr || !GetGUIThreadInfo(GetWindowThreadProcessId(s, nullptr), &gui)) return false;
+    if (gui.hwndFocus == nullptr || GetDlgCtrlID(gui.hwndFocus) != *static_cast<int *>(id) ||
+        !IsChild(s, gui.hwndFocus))
+        return false;
+    logPage(s, page);
+    return true;
+}
+
+bool scrolled(void *id) {
+    const int text = *static_cast<int *>(id);
+    HWND s = sheet();
+    HWND page = currentPage(s);
+    HWND control = page != nullptr ? GetDlgItem(page, text) : nullptr;
+    if (control == nullptr) return false;
+    const auto last = gFirstLine.find(text);
+    if (last != gFirstLine.end() && SendMessageW(control, EM_GETFIRSTVISIBLELINE, 0, 0) == last->second) return false;
+    logPage(s, page);
+    return true;
 }
 
 bool sheetGone(void *) {
@@ -247,6 +288,10 @@ bool step(const std::wstring &s) {
         LONG_PTR index = _wtoi(rest.c_str());
         return waitFor(newPageOfIndex, &index);
     }
+    if (verb == L"focus" || verb == L"scrolled") {
+        int id = _wtoi(rest.c_str());
+        return waitFor(verb == L"focus" ? focusOn : scrolled, &id);
+    }
     if (verb == L"reread") {
         Sleep(1000);
         HWND page = currentPage(sheet());
@@ -274,7 +319,20 @@ bool step(const std::wstring &s) {
         return control != nullptr && PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5)) &&
                PostMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
     }
-    if (verb == L"key") return rest == L"return" && typeKey(VK_RETURN);
+    if (verb == L"key") {
+        const struct {
+            const wchar_t *name;
+            WORD key;
+        } keys[] = {{L"return", VK_RETURN}, {L"escape", VK_ESCAPE}, {L"tab", VK_TAB}, {L"down", VK_DOWN},
+                    {L"pagedown", VK_NEXT}};
+        for (const auto &k : keys)
+            if (rest == k.name) return typeKey(k.key);
+        return false;
+    }
+    if (verb == L"close") {
+        HWND sh = sheet();
+        return sh != nullptr && PostMessageW(sh, WM_SYSCOMMAND, SC_CLOSE, 0);
+    }
     if (verb == L"answer") {
         const size_t at = rest.rfind(L':');
         if (at == std::wstring::npos) return false;

@@ -44,7 +44,8 @@ uint32_t SetupWizardDialogId(int page, const SetupSettings &s);
 // With the module-folder flag equal to 1 every page offers Finish only.
 uint32_t SetupWizardButtons(const SetupWizardPages &pages, int page, uint32_t moduleFolder);
 
-// Whether the folder page may go on with folder: only a full path, a drive
+// Whether the folder page may go on with folder (as SetupFolderNormal
+// writes it): only a full path, a drive
 // letter with ":\" ("C:\", "d:\Games") or a UNC path with its server and
 // share ("\\server\share\Games"), holding no character that Windows refuses
 // in a name (<>:"|?* and control characters). A relative path would land

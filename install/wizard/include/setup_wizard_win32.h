@@ -62,8 +62,10 @@ struct SetupWizardHost {
     void (*postCopy)(void);
     void (*undoCopy)(void);
     bool (*restartRequired)(void);
-    // Shows message number of the message table; answers the button (IDYES, IDNO ...).
-    int (*message)(int number);
+    // Shows message number of the message table with its argument (NULL:
+    // none, or the product's name for message 0); answers the button
+    // (IDYES, IDNO ...).
+    int (*message)(int number, const char *argument);
     // The finish page's check box decided the launch flag.
     void (*setLaunch)(bool launch);
     // Finish: the install counts as done; files in use are asked about
@@ -73,6 +75,9 @@ struct SetupWizardHost {
     // licence page draws it in its picture control (65535).
     const uint8_t *picture;
     size_t pictureSize;
+    // The running system's kind (kSetupOs*), which picks the file list's
+    // targets whose paths the folder page checks.
+    int32_t osKind;
 };
 
 // Draws the page picture into the owner-drawn picture control item: one

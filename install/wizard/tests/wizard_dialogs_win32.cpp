@@ -68,11 +68,17 @@ TEST(WizardDialogs, EveryPageHasItsControls) {
         if (p.dialog == 1008) {
             EXPECT_EQ(GetWindowLongA(GetDlgItem(page, 1011), GWL_STYLE) & LVS_TYPEMASK, LVS_REPORT);
         }
-        // Every page's text is read-only and no tab stop: the focus starts
-        // on the page's own controls or on the sheet's buttons.
+        // Every page's text is read-only and no tab stop but the licence's,
+        // which the keyboard reaches to scroll it; the licence page's
+        // heading and body are no tab stops.
         const LONG text = GetWindowLongA(GetDlgItem(page, 1002), GWL_STYLE);
         EXPECT_NE(text & ES_READONLY, 0);
-        EXPECT_EQ(text & WS_TABSTOP, 0);
+        EXPECT_EQ(text & WS_TABSTOP, p.dialog == 1001 ? WS_TABSTOP : 0);
+        EXPECT_EQ(text & ES_WANTRETURN, 0);
+        if (p.dialog == 1001) {
+            EXPECT_EQ(GetWindowLongA(GetDlgItem(page, 1255), GWL_STYLE) & WS_TABSTOP, 0);
+            EXPECT_EQ(GetWindowLongA(GetDlgItem(page, 1007), GWL_STYLE) & WS_TABSTOP, 0);
+        }
         DestroyWindow(page);
     }
     DestroyWindow(parent);

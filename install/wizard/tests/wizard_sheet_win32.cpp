@@ -75,8 +75,8 @@ int install(HWND bar, HWND status) {
 void postCopy() { gFake->calls.push_back("postCopy"); }
 void undoCopy() { gFake->calls.push_back("undo"); }
 bool restartRequired() { return gFake->restart; }
-int message(int number) {
-    gFake->calls.push_back("message " + std::to_string(number));
+int message(int number, const char *argument) {
+    gFake->calls.push_back("message " + std::to_string(number) + (argument != nullptr ? std::string(" ") + argument : ""));
     return gFake->answer;
 }
 void setLaunch(bool launch) {
@@ -116,8 +116,10 @@ struct Wizard {
         fake.strings.pageYes = "I agree";
         fake.strings.pageNo = "I refuse";
         fake.strings.folderCaption = "Choose";
+        fake.strings.fileList = kEmpty;
         host = {&fake.settings, &fake.strings, false, &fake.folder, &fake.cancel, pageText, streamIn,
-                sheetCreated, install, postCopy, undoCopy, restartRequired, message, setLaunch, finish, nullptr, 0};
+                sheetCreated, install, postCopy, undoCopy, restartRequired, message, setLaunch, finish, nullptr, 0,
+                kSetupOsNt};
         WNDCLASSA wc = {};
         wc.lpfnWndProc = backgroundProc;
         wc.hInstance = GetModuleHandleA(nullptr);
@@ -255,7 +257,21 @@ TEST(WizardSheet, FolderPageGoesOnOnlyWithAFullPath) {
         EXPECT_EQ(from, 0u);
         EXPECT_EQ(to, (DWORD)strlen(typed));
     }
-    SetDlgItemTextA(w.current(), 1008, "C:\\kzwizard-full");
+    // A folder whose deepest file would pass the path limit: message 20
+    // with the folder, and nothing made.
+    const std::string file = "data\\" + std::string(30, 'b') + ".txt";
+    const std::string list = "a;<InstallFolder>\\a|b;<InstallFolder>\\" + file + "|";
+    w.fake.strings.fileList = list.c_str();
+    const std::string deep = "C:\\kzwizard-deep\\" + std::string(220 - 17, 'k');
+    ASSERT_EQ(deep.size() + 1 + file.size(), 260u);
+    SetDlgItemTextA(w.current(), 1008, (deep + "\\").c_str());
+    w.press(PSBTN_NEXT);
+    ASSERT_EQ(w.page(), 3);
+    EXPECT_EQ(w.fake.calls.back(), "message 20 " + deep);
+    EXPECT_EQ(GetFileAttributesA("C:\\kzwizard-deep"), INVALID_FILE_ATTRIBUTES);
+    // Typed with slashes and a trailing one: taken, and shown, as Windows
+    // writes it.
+    SetDlgItemTextA(w.current(), 1008, "C:/kzwizard-full/");
     w.press(PSBTN_NEXT);
     // Next's probe leaves the folder made.
     RemoveDirectoryA("C:\\kzwizard-full");
@@ -386,7 +402,8 @@ TEST(WizardSheet, CancelAsksOnMiddlePagesOnly) {
         EXPECT_EQ(w.fake.calls, expected);
     }
     {
-        // Cancel on the finish page ends without the question.
+        // Cancel (Escape, the close box) on the finish page ends setup as
+        // finished, without the question and without undoing anything.
         Wizard w("1000001");
         w.start();
         w.press(PSBTN_NEXT);
@@ -394,7 +411,8 @@ TEST(WizardSheet, CancelAsksOnMiddlePagesOnly) {
         EXPECT_EQ(w.buttons(), "F");
         w.press(PSBTN_CANCEL);
         EXPECT_EQ(w.current(), nullptr);
-        EXPECT_EQ(w.fake.calls, std::vector<std::string>{"sheet"});
+        const std::vector<std::string> expected = {"sheet", "launch off", "finish"};
+        EXPECT_EQ(w.fake.calls, expected);
     }
 }
 

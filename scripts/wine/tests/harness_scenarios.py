@@ -1,5 +1,6 @@
 """The harness itself: fresh prefixes, the stub game, the dialog helper,
 the address recorder, the registry and the runner of Wine's starts."""
+import re
 import shutil
 import subprocess
 import tempfile
@@ -145,6 +146,59 @@ class Harness(kzwine.ScenarioCase):
                     old.unlink()
                 Inner(name).run(unittest.TestResult())
                 self.assertEqual([k.read_text() for k in kept()], ["where it ended\n"] if failed else [])
+
+
+class PrefixStart(unittest.TestCase):
+    """A prefix whose first start hangs is not started again in place: its
+    wineserver and processes end and the case gets a fresh copy of the
+    template; one that never starts fails the case at its last start."""
+
+    def hung_programs(self, path):
+        """Processes of the prefix at `path` still running the hung start's
+        stand-in."""
+        found = []
+        for pid in kzwine.wine_processes(path):
+            try:
+                if b"kzhung" in Path(f"/proc/{pid}/cmdline").read_bytes():
+                    found.append(pid)
+            except OSError:
+                pass
+        return found
+
+    @staticmethod
+    def repeated(log):
+        # As scripts/test counts them.
+        return re.findall(r"(?m)^   repeated: ([^:]*):", log)
+
+    def test_a_hung_start_gives_the_case_a_fresh_prefix_and_one_good_start(self):
+        with kzwine.Prefix(self.id(), hung_starts=1) as prefix:
+            log = prefix.wine_log.read_text()
+            self.assertEqual(self.repeated(log), ["wineboot"], log)
+            self.assertEqual([name for name, _ in prefix.repeats], ["wineboot"])
+            before, after = log.split("   repeated: wineboot:", 1)
+            self.assertIn("kzhung.exe", before)
+            # Each start, with Wine's lines up to its exit code.
+            starts = re.findall(r"(?m)^== \S+ (\S+).*\n(?:(?!== ).*\n)*?   exit (-?\d+)$", after)
+            self.assertEqual([s for s in starts if s[0] == "wineboot"], [("wineboot", "0")], log)
+            self.assertFalse(prefix.drive_c("kzharness/hung").exists())
+            self.assertEqual(self.hung_programs(prefix.path), [])
+            r = prefix.run(["cmd", "/c", "exit", "3"])
+            self.assertEqual((r.returncode, r.wine_failure), (3, None))
+
+    def test_a_prefix_that_never_starts_fails_at_its_last_start_with_wines_log(self):
+        with self.assertRaisesRegex(RuntimeError, f"could not start the prefix (\\S+) in {kzwine.START_ATTEMPTS} "
+                                                  "starts") as failure:
+            kzwine.Prefix(self.id(), hung_starts=kzwine.START_ATTEMPTS)
+        message = str(failure.exception)
+        log = (kzwine.output_dir() / (re.sub(r"[^\w.-]", "_", self.id()) + ".wine.log")).read_text()
+        self.assertEqual(self.repeated(log), ["wineboot"] * (kzwine.START_ATTEMPTS - 1), log)
+        self.assertEqual(log.count("kzhung.exe\n"), kzwine.START_ATTEMPTS, log)
+        self.assertIn("Wine's log", message)
+        self.assertIn(log.strip().splitlines()[-1], message)
+        # The prefix went with the case, and nothing of it runs on.
+        path = Path(re.search(r"the prefix (\S+) in", message).group(1))
+        self.assertFalse(path.exists())
+        self.assertEqual(self.hung_programs(path), [])
 
 
 class Sweep(unittest.TestCase):

@@ -16,9 +16,11 @@ sys.path.insert(0, str(ROOT / "scripts" / "wine"))
 import keydrive  # noqa: E402
 import screenshot  # noqa: E402
 
-# The native build's game folder; the Windows build of the content tool,
-# which makes one where it is missing, draws no font.
+# The native build's game folder; where it is missing, the Windows build of
+# the content tool makes one. Both write the font picture the checkout
+# carries: a game folder without it draws every word as a block.
 NATIVE_FOLDER = ROOT / "build" / "native" / "gamefolder"
+FONT = ROOT / "tools" / "content" / "fnt001.png"
 DEVICE_DIALOG = "by the Kelzamar team"
 
 from keydrive import BACKSPACE, DOWN, ESCAPE, LEFT, RETURN, RIGHT, UP, at  # noqa: E402,F401
@@ -138,6 +140,16 @@ class Shot:
         return sum(1 for p in self.pixels if test(p))
 
 
+def check_font(game, maker):
+    """Refuses a game folder whose font is not the checkout's: its words
+    could not be read on any screenshot."""
+    font = game / "textures" / "fnt001.png"
+    if not font.exists() or font.read_bytes() != FONT.read_bytes():
+        how = "without the font" if not font.exists() else "with a font other than"
+        raise AssertionError(f"{maker} made a game folder {how} {FONT}: every word would be a block. "
+                             "Build this checkout's native kzgamefolder or win64 kzcontent-make again")
+
+
 class GameCase(kzwine.ScenarioCase):
     """A scenario on the real game in C:\\Game of a fresh prefix."""
 
@@ -153,8 +165,11 @@ class GameCase(kzwine.ScenarioCase):
         game = self.prefix.drive_c("Game")
         if (NATIVE_FOLDER / "textures" / "fnt001.png").exists():
             shutil.copytree(NATIVE_FOLDER, game)
+            maker = f"the native build's game folder ({NATIVE_FOLDER})"
         else:
             self.prefix.run([kzwine.program("content"), self.prefix.c_path("Game")], timeout=600, check=True)
+            maker = f"the Windows content tool ({kzwine.program('content')})"
+        check_font(game, maker)
         self.trace_file = game / "trace.txt"
         self.keep_on_failure(self.trace_file)
         self.prefix.env["KZ_TRACE"] = self.prefix.c_path("Game/trace.txt")

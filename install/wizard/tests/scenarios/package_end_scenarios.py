@@ -47,21 +47,23 @@ def picture():
             + struct.pack("<IiiHHIIiiII", 40, 4, 4, 1, 24, 0, len(pixels), 2835, 2835, 0, 0) + pixels)
 
 
-class PackageEnd(kzwine.ScenarioCase):
+class PackageCase(kzwine.ScenarioCase):
+    """A case with the package in C:\\Dl; build_package makes it."""
+
     def setUp(self):
         super().setUp()
         self.dl = self.prefix.drive_c("Dl")
         self.dl.mkdir()
         self.folder = self.prefix.drive_c(INSTALL)
-        self.build_package()
 
-    def build_package(self):
+    def build_package(self, contents=None, setup_lines=()):
         """C:\\Dl\\Kelzamar.exe and Kelzamar.dat as scripts/package makes
-        them, around game_files()."""
+        them, around contents (game_files() when None), with setup_lines added
+        to the game's setup description."""
         work = Path(tempfile.mkdtemp(prefix="kz-package-end."))
         self.addCleanup(shutil.rmtree, work, True)
         game = work / "game"
-        for name, data in game_files().items():
+        for name, data in (game_files() if contents is None else contents).items():
             (game / name).parent.mkdir(parents=True, exist_ok=True)
             (game / name).write_bytes(data)
         names = sorted(str(p.relative_to(game)) for p in game.rglob("*") if p.is_file())
@@ -70,7 +72,8 @@ class PackageEnd(kzwine.ScenarioCase):
         desc.parent.mkdir()
         own = (ROOT / "install" / "maker" / "kelzamar.setup").read_text()
         files = "".join(f"{n.replace('/', chr(92))};<InstallFolder>\\{n.replace('/', chr(92))}|" for n in names)
-        desc.write_text(own + "\ncabinet game.cab\npool files " + files + "\n")
+        desc.write_text(own + "\ncabinet game.cab\npool files " + files + "\n"
+                        + "".join(line + "\n" for line in setup_lines))
         (desc.parent / "pagepicture.bmp").write_bytes(picture())
         self.prefix.run([kzwine.program("make"), r"C:\kzdesc\desc.txt", r"C:\kzdesc\setup.scr"], cwd=desc.parent,
                         check=True)
@@ -110,6 +113,19 @@ class PackageEnd(kzwine.ScenarioCase):
         return {"user": self.prefix.reg_query(user, "userid"), "F_G_T": self.prefix.reg_query(machine, "F_G_T"),
                 "Episode": self.prefix.reg_query(machine, "Episode"), "F_L_T": self.prefix.reg_query(machine, "F_L_T")}
 
+    def assert_not_finished(self, code):
+        """The package ended with the stub's 93 and recorded nothing of an
+        installed game; the stub's folder is gone."""
+        self.assertEqual(code, 93)
+        self.assertEqual(self.recorded(), {"user": None, "F_G_T": None, "Episode": None, "F_L_T": None})
+        kzwine.wait_for(lambda: self.stub_folders() == [], 60, "the stub's folder to go")
+
+
+class PackageEnd(PackageCase):
+    def setUp(self):
+        super().setUp()
+        self.build_package()
+
     # ---- a second install -----------------------------------------------------
 
     def test_a_second_install_keeps_what_the_game_wrote(self):
@@ -137,13 +153,6 @@ class PackageEnd(kzwine.ScenarioCase):
         self.assertEqual(self.stub_folders(), [])
 
     # ---- a setup that did not finish --------------------------------------------
-
-    def assert_not_finished(self, code):
-        """The package ended with the stub's 93 and recorded nothing of an
-        installed game; the stub's folder is gone."""
-        self.assertEqual(code, 93)
-        self.assertEqual(self.recorded(), {"user": None, "F_G_T": None, "Episode": None, "F_L_T": None})
-        kzwine.wait_for(lambda: self.stub_folders() == [], 60, "the stub's folder to go")
 
     def test_cancel_before_the_copy(self):
         self.assert_not_finished(self.run_package(["page", "press:cancel", f"answer:{CAPTION}:{IDYES}", "gone"]))

@@ -1,7 +1,10 @@
-// The font texture "fnt001": white glyphs with a dark rim on a transparent
+// The font picture "fnt001": white glyphs with a dark rim on a transparent
 // ground in a grid of 16 x 8 cells laid out as the game's character map,
-// rendered at build time from DejaVu Sans Bold (found through fontconfig)
-// with FreeType.
+// drawn from DejaVu Sans Bold (found through fontconfig) with FreeType.
+// The tool does not draw it for each game folder: kzfont-make draws it once
+// into tools/content/fnt001.png, which is committed and built into every
+// build of the tool, so that a game folder made on any machine or by the
+// Windows tool carries the same words.
 // Each glyph is drawn into a box of the shape it has on a 640 x 480 screen
 // (its table width x 640 against 1.5 x 480) and resampled into its cell.
 #include <fontconfig/fontconfig.h>
@@ -56,7 +59,7 @@ RwUInt32 unicodeOf(RwUInt8 code) {
     }
 }
 
-// The game's glyph widths (Part of the sprite text's tables).
+// The game's glyph widths, as the sprite text spaces them.
 RwReal glyphWidth(RwInt32 code) {
     switch (code) {
     case 33: case 47: case 58: case 59: return 0.6f;
@@ -195,7 +198,9 @@ bool fillCell(FT_Face face, KzCanvas *canvas, RwInt32 cell, RwUInt32 unicode, Rw
     return true;
 }
 
-RwBool makeFont(const RwChar *, const RwChar *path, RwInt32) {
+}  // namespace
+
+RwBool kzFontDraw(const RwChar *path) {
     const std::string file = fontFile();
     if (file.empty()) return FALSE;
     FT_Library library = nullptr;
@@ -217,7 +222,3 @@ RwBool makeFont(const RwChar *, const RwChar *path, RwInt32) {
     FT_Done_FreeType(library);
     return drawn ? canvas.WritePng(path) : FALSE;
 }
-
-}  // namespace
-
-void kzAddFontRows(std::vector<KzGameItem> *rows) { rows->push_back(KzGameItem{"textures/fnt001.png", makeFont, 0}); }
