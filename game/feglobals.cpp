@@ -4,6 +4,8 @@
 
 #include "match.h"
 
+#include <cstring>
+
 float FrameTime;
 float FrameRate = 100.0f;
 float FrameTimeSamples[5];
@@ -16,3 +18,5 @@ uint8_t FeGamesOption = 2;
 uint8_t FePaceOption = 1;
 uint8_t FeHandicapOption = 1;
 ProgressRecord SaveRecord;
+
+void MenuInputClear(void) { std::memset(MenuInput, 0, sizeof MenuInput); }

@@ -172,6 +172,9 @@ static void matchSetUp(void)
     // A match left during a countdown must not shorten the next intro.
     Match.now.timer = 0.0f;
     Match.paused = 0;
+    // The match starts with no key pending: what the screens before it
+    // left set was pressed for them.
+    MenuInputClear();
 }
 
 static void matchTearDown(void)
@@ -602,6 +605,9 @@ uint8_t MatchRun(void)
             MatchFrameHook();
     }
     matchTearDown();
+    // The match sets up, down and confirm too, and acts on none of them
+    // outside its pause menu: the menu that follows must not read them.
+    MenuInputClear();
     SaveRecord.totalPlayTime += ClockGetTotalTime();
     return (matchFinished == 1 && HudGetWon(0) > HudGetWon(1)) ? 1 : 0;
 }

@@ -25,18 +25,50 @@ RwBool listedFullScreenSize(const RwVideoMode &mode) {
 
 }  // namespace
 
+void RsStartFailure(const RwChar *step, RwUInt32 systemError) {
+    RwChar line[GWPRINTBUFFERSIZE];
+    if (systemError != 0) {
+        std::snprintf(line, sizeof line, "start failed: %s (system error 0x%08lX)", step,
+                      (unsigned long)systemError);
+    } else {
+        std::snprintf(line, sizeof line, "start failed: %s", step);
+    }
+    GWErrorLog("%s", line);
+    std::fprintf(stderr, "%s\n", line);
+    std::fflush(stderr);
+}
+
+namespace {
+
+// The engine's own error of the failed step, when it recorded one.
+RwUInt32 engineError(void) {
+    RwError error;
+    RwErrorGet(&error);
+    return error.errorCode == E_RW_NOERROR ? 0u : (RwUInt32)error.errorCode;
+}
+
+RwBool failed(const RwChar *step) {
+    RsStartFailure(step, engineError());
+    return FALSE;
+}
+
+}  // namespace
+
 RwBool RsEngineStart(void *window) {
-    if (!RwEngineInit(nullptr)) return FALSE;
+    if (!RwEngineInit(nullptr)) return failed("graphics engine initialisation");
     engineState = engineInitialised;
-    if (!RsPlatform()->engineInitialised()) return FALSE;
+    if (!RsPlatform()->engineInitialised()) return failed("graphics engine set-up");
     RsEventHandler(rsDEBUGINIT, nullptr);
-    if (RsEventHandler(rsPLUGINATTACH, nullptr) == rsEVENTERROR) return FALSE;
-    if (RsEventHandler(rsINPUTHANDLERSET, nullptr) == rsEVENTERROR) return FALSE;
+    if (RsEventHandler(rsPLUGINATTACH, nullptr) == rsEVENTERROR) return failed("graphics engine plug-ins");
+    if (RsEventHandler(rsINPUTHANDLERSET, nullptr) == rsEVENTERROR) return failed("input handler");
     RwEngineOpenParams params;
     params.displayID = window;
-    if (!RwEngineOpen(&params)) return FALSE;
+    if (!RwEngineOpen(&params)) return failed("graphics engine open");
     engineState = engineOpen;
-    if (RsEventHandler(rsSELECTDEVICE, window) == rsEVENTERROR || !RwEngineStart()) {
+    // The device choice says itself which of its steps failed.
+    RwBool chosen = RsEventHandler(rsSELECTDEVICE, window) != rsEVENTERROR;
+    if (!chosen || !RwEngineStart()) {
+        if (chosen) failed("graphics engine start on the chosen device");
         RwEngineClose();
         RwEngineShutdown();
         engineState = engineDown;
@@ -91,14 +123,15 @@ RwInt32 RsVideoModeListBuild(RsVideoModeList *list) {
 
 RwBool RsSelectDevice(void) {
     RwInt32 count = RwEngineGetNumSubSystems();
-    if (count <= 0) return FALSE;
+    if (count <= 0) return failed("no graphics device");
     if (count > RSMAXSUBSYSTEMS) count = RSMAXSUBSYSTEMS;
     for (RwInt32 i = 0; i < count; i++) RwEngineGetSubSystemInfo(&subSystems[i], i);
     RwInt32 subSystem = RwEngineGetCurrentSubSystem();
     RwInt32 mode = RwEngineGetCurrentVideoMode();
-    if (!RsPlatform()->selectVideoMode(PSGLOBAL(window), &mode)) return FALSE;
+    if (!RsPlatform()->selectVideoMode(PSGLOBAL(window), &mode)) return failed("device and mode dialog");
     RsChosenVideoMode = mode;
-    if (!RwEngineSetSubSystem(subSystem) || !RwEngineSetVideoMode(mode)) return FALSE;
+    if (!RwEngineSetSubSystem(subSystem)) return failed("graphics device");
+    if (!RwEngineSetVideoMode(mode)) return failed("video mode");
     RwVideoMode info;
     if (RwEngineGetVideoModeInfo(&info, mode) != nullptr && (info.flags & 1) != 0) {
         RsGlobal.width = info.width;

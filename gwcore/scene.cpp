@@ -122,13 +122,17 @@ RwBool RsSceneCreate(void *window) {
     sceneWindow = window;
     RwResourcesSetArenaSize(20971520);
     GWMainCamera = RsCameraCreate(RsGlobal.width, RsGlobal.height, TRUE);
-    if (GWMainCamera == nullptr) return FALSE;
+    if (GWMainCamera == nullptr) {
+        RsStartFailure("main camera and its frame buffers", 0);
+        return FALSE;
+    }
     RsCurrentCamera = GWMainCamera;
     RwCameraSetFarClipPlane(GWMainCamera, 150.0f);
     RwCameraSetNearClipPlane(GWMainCamera, 0.1f);
     RwBBox box = {{10000.0f, 10000.0f, 10000.0f}, {-10000.0f, -10000.0f, -10000.0f}};
     GWWorld = RpWorldCreate(&box);
     if (GWWorld == nullptr) {
+        RsStartFailure("world", 0);
         RsCameraDestroy(GWMainCamera);
         GWMainCamera = nullptr;
         RsCurrentCamera = nullptr;

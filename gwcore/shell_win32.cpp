@@ -71,6 +71,7 @@ RwBool winSelectVideoMode(void *window, RwInt32 *mode) {
     INT_PTR answer = DialogBoxParamA(applicationInstance(), MAKEINTRESOURCEA(rsVIDEOMODEDIALOG),
                                      (HWND)window, RsVideoModeDialogProc, 0);
     // 0 is the dialog's refusal, -1 a dialog that could not be shown.
+    if (answer == -1) RsStartFailure("device and mode dialog could not be shown", (RwUInt32)GetLastError());
     if (answer == 0 || answer == -1) return FALSE;
     *mode = dialogChosenMode;
     return TRUE;
@@ -178,7 +179,10 @@ RwInt32 RsInitInstance(void *instance, void *prevInstance, RwChar *commandLine, 
                     MB_OK | MB_ICONSTOP);
         return 0;
     }
-    if (RsEventHandler(rsINITIALISE, nullptr) == rsEVENTERROR) return 0;
+    if (RsEventHandler(rsINITIALISE, nullptr) == rsEVENTERROR) {
+        RsStartFailure("application record", 0);
+        return 0;
+    }
 
     WNDCLASSA windowClass = {};
     windowClass.style = CS_BYTEALIGNWINDOW;
@@ -186,14 +190,20 @@ RwInt32 RsInitInstance(void *instance, void *prevInstance, RwChar *commandLine, 
     windowClass.hInstance = (HINSTANCE)instance;
     windowClass.hCursor = LoadCursorA(nullptr, (LPCSTR)IDC_ARROW);
     windowClass.lpszClassName = rsWINDOWCLASS;
-    if (RegisterClassA(&windowClass) == 0) return 0;
+    if (RegisterClassA(&windowClass) == 0) {
+        RsStartFailure("window class", (RwUInt32)GetLastError());
+        return 0;
+    }
 
     RECT rect = outerRect();
     HWND window = CreateWindowExA(0, rsWINDOWCLASS, RsGlobal.appName, WS_OVERLAPPEDWINDOW,
                                   CW_USEDEFAULT, CW_USEDEFAULT, rect.right - rect.left,
                                   rect.bottom - rect.top, nullptr, nullptr, (HINSTANCE)instance,
                                   nullptr);
-    if (window == nullptr) return 0;
+    if (window == nullptr) {
+        RsStartFailure("window", (RwUInt32)GetLastError());
+        return 0;
+    }
     PSGLOBAL(window) = window;
     PSGLOBAL(instance) = instance;
 

@@ -61,7 +61,7 @@ void FeProgramReset(void) {
     FrameTime = 0.0f;
     FrameRate = 100.0f;
     std::memset(FrameTimeSamples, 0, sizeof FrameTimeSamples);
-    std::memset(MenuInput, 0, sizeof MenuInput);
+    MenuInputClear();
     FeCameraHandle = -1;
     FeNewCameraHandle = -1;
     FeWorldHandle = -1;
@@ -92,8 +92,12 @@ void FeProgramReset(void) {
 RwBool FeStartUp(void *instance, void *prevInstance, RwChar *commandLine, RwInt32 showCmd) {
     note("RsInitInstance");
     FeHost.initInstance(instance, prevInstance, commandLine, showCmd);
-    // Without a window, an engine or a scene there is nothing to run on.
-    if (GWWorld == nullptr || GWMainCamera == nullptr) return FALSE;
+    // Without a window, an engine or a scene there is nothing to run on;
+    // the step that failed has said so in the log.
+    if (GWWorld == nullptr || GWMainCamera == nullptr) {
+        RsStartFailure("no window, graphics engine or scene: the game ends with exit code 1", 0);
+        return FALSE;
+    }
     note("GWUSRISetCallback");
     GWUSRISetCallback(FeInputCallback);
     GWUSRISetRate(60);
@@ -173,6 +177,7 @@ void FeFrameClock(RwUInt32 frameMs) {
 }
 
 void FeRunState(void) {
+    const RwUInt8 was = FeState;
     switch (FeState) {
     case 0:
         FeState0();
@@ -242,6 +247,10 @@ void FeRunState(void) {
     default:
         break;
     }
+    // A key that reached the game while a screen closed, after it had
+    // chosen (a countdown's time out, a confirm), was meant for the screen
+    // that closed: the next one starts with no key pending.
+    if (FeState != was) MenuInputClear();
 }
 
 RwInt32 FeShutDown(void) {

@@ -42,6 +42,8 @@ enum MenuInputFlag : uint8_t {
     MENU_PAUSE = 7
 };
 extern uint8_t MenuInput[8];
+// A screen acts only on keys pressed while it is shown: every flag down.
+void MenuInputClear(void);
 // 1 = the computer drives this player.
 extern uint8_t CpuControlled[2];
 // The language of the texts, 0..5.

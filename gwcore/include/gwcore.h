@@ -135,8 +135,14 @@ RwUInt32 RsScanCodeKey(RwUInt8 scanCode);
 
 // ---- Engine start and scene -----------------------------------------------
 
+// A step of the program's start failed: "start failed: STEP" with the
+// system's error code (GetLastError, an HRESULT) when not 0, written to the
+// error log (GWErrorLog) and the standard error, so that a start that ends
+// at once says why.
+void RsStartFailure(const RwChar *step, RwUInt32 systemError);
+
 // Starts the graphics engine on `window` with the device and video-mode
-// choice; TRUE when it runs. A failure after the engine opened closes and
+// choice; TRUE when it runs; a failed step is told by RsStartFailure. A failure after the engine opened closes and
 // shuts it down again.
 RwBool RsEngineStart(void *window);
 // Stops, closes and shuts the engine down.

@@ -18,6 +18,7 @@
 
 #include "assets.h"
 #include "feloop.h"
+#include "femenu.h"
 #include "fescreens.h"
 #include "festory.h"
 #include "fetables.h"
@@ -488,6 +489,79 @@ TEST_F(MatchStart, AStoryMatchWonByPlayerZeroHandsOverToTheWinAndALostOneRecords
             ASSERT_GT(runUntil(6, 1, 5000), 0);
         }
     }
+}
+
+// A key pressed once, through the input devices, from the next pump turn.
+void pressKey(RwUInt8 scanCode) {
+    GWHeadlessFrame frames[2] = {};
+    frames[0].keys[scanCode] = 0x80;
+    GWHeadlessSetScript(frames, 2);
+}
+
+constexpr RwUInt8 kReturn = 0x1C, kBackspace = 0x0E, kEscape = 0x01;
+
+// The match's games end at once; a key is pressed once its play has begun.
+RwUInt8 keyInPlay = 0;
+void pressInPlayAndDecide(void) {
+    if (Match.now.phase == 1 && keyInPlay != 0) {
+        pressKey(keyInPlay);
+        keyInPlay = 0;
+        return;
+    }
+    decideStoryMatch();
+}
+
+TEST_F(MatchStart, TheMenuAfterAMatchActsOnNoKeyPressedBeforeItsEnd) {
+    // Return while the match is played, Return, Backspace or Escape on the
+    // versus screen before it: the menu that follows the match shows and
+    // waits.
+    const struct {
+        const char *when;
+        RwUInt8 key;
+        bool inPlay;
+    } cases[] = {
+        {"Return in play", kReturn, true},
+        {"Return on the versus screen", kReturn, false},
+        {"Backspace on the versus screen", kBackspace, false},
+        {"Escape on the versus screen", kEscape, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.when);
+        select(1);
+        storyLoser = 1;
+        ASSERT_GT(runUntil(19, 1, 5000), 0);
+        if (!c.inPlay) pressKey(c.key);
+        ASSERT_GT(runUntil(20, 0, 5000), 0);
+        keyInPlay = c.inPlay ? c.key : 0;
+        MatchFrameHook = pressInPlayAndDecide;
+        FeLoopPass();  // the whole match
+        MatchFrameHook = nullptr;
+        EXPECT_EQ(keyInPlay, 0);
+        EXPECT_GT(HudGetWon(0), HudGetWon(1));
+        ASSERT_EQ(FeState, 6);
+        // Ten seconds of the menu without a key.
+        for (int pass = 0; pass < 100; pass++) FeLoopPass();
+        EXPECT_EQ(FeState, 6);
+        EXPECT_EQ(FeSubState, 1);
+        EXPECT_EQ(FeMenuItem, 0);
+        for (RwUInt8 flag : MenuInput) EXPECT_EQ(flag, 0);
+    }
+}
+
+TEST_F(MatchStart, AKeyPressedAsACountdownChoosesIsNotTheNextScreens) {
+    // Backspace pressed as the court selection's countdown chooses reaches
+    // the game while the court screen closes: the character selection
+    // opens and stays.
+    walk(MENU_CONFIRM, 6);
+    walk(MENU_CONFIRM, 13);
+    while (FeCourtList[FeCourtIndex].number == DATAGOTOCOURT) walk(MENU_LEFT, 13);
+    ASSERT_GT(runUntil(13, 2, 1000), 0);
+    EXPECT_EQ(FeNextState, 12);
+    pressKey(kBackspace);
+    ASSERT_GT(runUntil(12, 1, 1000), 0);
+    for (int pass = 0; pass < 50; pass++) FeLoopPass();
+    EXPECT_EQ(FeState, 12);
+    EXPECT_EQ(FeChoosingPlayer, 0);
 }
 
 TEST_F(MatchStart, TheComputerSeamPlaysPlayerZeroInAStoryMatch) {

@@ -537,15 +537,18 @@ TEST_F(Program, GameMainRunsToTheTitleAndLeavesTwentyTimes) {
 }
 
 TEST_F(Program, TheTestClockGivesTheSplashTheSamePassesHoweverSlowTheFrames) {
-    // Backspace on the title (pressed every fourth frame, as the splash
-    // takes no key), then the splash's ten seconds: with every
-    // pass counting 20 ms that is 500 passes and its fades, whether a
-    // frame's work takes 0 or 60 ms; a setting that is no number from 1 to 1000 keeps the
-    // measured time, and slow frames then end the splash in fewer passes.
+    // Backspace on the title, then the splash's ten seconds: with every
+    // pass counting 20 ms that is 500 passes, whether a frame's work takes
+    // 0 or 60 ms; a setting that is no number from 1 to 1000 keeps the
+    // measured time, and slow frames (the work and the scripted keyboard's
+    // reads) then end the splash in far fewer passes.
+    // The title acts only on a press made while it shows, and the splash on
+    // none but Return: Backspace is pressed every fourth frame until well
+    // past the title's arrival.
     FeStepHook = [](const RwChar *step) {
         if (std::string(step) != "SaveRead") return;
-        std::vector<GWHeadlessFrame> script(3000);
-        for (size_t i = 0; i < script.size(); i += 4) script[i].keys[0x0E] = 0x80;
+        std::vector<GWHeadlessFrame> script(2400);
+        for (size_t i = 4; i + 1 < script.size(); i += 4) script[i].keys[0x0E] = 0x80;
         GWHeadlessSetScript(script.data(), (RwInt32)script.size());
     };
     struct Case {
@@ -554,8 +557,8 @@ TEST_F(Program, TheTestClockGivesTheSplashTheSamePassesHoweverSlowTheFrames) {
         int minPasses, maxPasses;
     };
     const Case cases[] = {
-        {"20", 0, 500, 540}, {"20", 60, 500, 540}, {"", 60, 80, 200},
-        {"0", 60, 80, 200}, {"1001", 60, 80, 200}, {"20ms", 60, 80, 200},
+        {"20", 0, 499, 502}, {"20", 60, 499, 502}, {"", 60, 50, 200},
+        {"0", 60, 50, 200}, {"1001", 60, 50, 200}, {"20ms", 60, 50, 200},
     };
     std::string trace = (std::filesystem::current_path() / "clock-trace.txt").string();
     for (const Case &c : cases) {
@@ -570,10 +573,12 @@ TEST_F(Program, TheTestClockGivesTheSplashTheSamePassesHoweverSlowTheFrames) {
         FILE *file = std::fopen(trace.c_str(), "r");
         ASSERT_NE(file, nullptr);
         unsigned pass, state, sub;
-        int splash = 0;
+        int splash = 0;  // passes of the splash's timed step, its wipes aside
         char line[256];
         while (std::fgets(line, sizeof line, file) != nullptr) {
-            if (std::sscanf(line, "pass %u state %u sub %u", &pass, &state, &sub) == 3 && state == 23) splash++;
+            if (std::sscanf(line, "pass %u state %u sub %u", &pass, &state, &sub) == 3 && state == 23 && sub == 1) {
+                splash++;
+            }
         }
         std::fclose(file);
         EXPECT_GE(splash, c.minPasses) << "KZ_FRAME_MS \"" << c.setting << "\" work " << c.workMs;
@@ -631,6 +636,45 @@ TEST_F(Program, AWindowClosedBeforeTheSettingsAreReadKeepsTheSettingsFile) {
         std::vector<uint8_t> expected = bytes;
         if (c.written) expected[0] = 1;
         EXPECT_EQ(readBack(), expected) << "closed in state " << (int)c.state;
+    }
+}
+
+TEST_F(Program, AStartThatFailsSaysWhichStepInTheErrorLogAndEndsWithOne) {
+    // A device dialog refused, or answered with a mode the engine has not:
+    // the log names the step, then the end.
+    const struct {
+        RwInt32 refuseMode, videoMode;
+        const char *step;
+    } cases[] = {
+        {1, -1, "start failed: device and mode dialog\n"},
+        {0, 999, "start failed: video mode"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.step);
+        std::remove("ERRORLOG.LOG");
+        static RwInt32 refuse, mode;
+        refuse = c.refuseMode;
+        mode = c.videoMode;
+        FeHost.initInstance = [](void *, void *, RwChar *commandLine, RwInt32) -> RwInt32 {
+            GWHeadlessConfig config = GWHeadlessDefaultConfig();
+            config.refuseMode = refuse;
+            config.videoMode = mode;
+            GWHeadlessStart(&config, commandLine);
+            return 0;
+        };
+        EXPECT_EQ(GameMain(nullptr, nullptr, nullptr, 1), 1);
+        GWHeadlessStop();
+        std::string log;
+        if (std::FILE *file = std::fopen("ERRORLOG.LOG", "r")) {
+            char line[512];
+            while (std::fgets(line, sizeof line, file) != nullptr) log += line;
+            std::fclose(file);
+        }
+        EXPECT_NE(log.find(c.step), std::string::npos) << log;
+        EXPECT_NE(log.find("start failed: no window, graphics engine or scene: the game ends with exit code 1\n"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(host.destroyed, 0);
     }
 }
 
