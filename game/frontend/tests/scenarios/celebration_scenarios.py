@@ -22,10 +22,14 @@ LANGUAGES = ["english", "french", "german", "italian", "spanish", "dutch"]
 WINNER_SECONDS = 2.0
 # The loser's close-up: the weight on its way down or landed.
 LOSER_SECONDS = 1.2
-# The match's last word floats over the loser's close-up from its first
-# pass: it grows and fades in for half a second, rests for half a second,
-# and grows and fades out for half a second more. It is shot at rest.
-WORD_REST = (0.6, 0.95)
+# A word floats over the view from the pass that shows it first: it grows
+# and fades in for half a second, rests until its first second is up, and
+# grows and fades out for half a second more. Its growth and fade move on
+# only in the passes that draw it, and a pass with a window message to
+# handle draws nothing, so on a busy display the word is at rest only
+# late in its second: it is shot then, passes the test clock counts alike
+# on any machine, and the shot must end before the word's second is up.
+WORD_REST = (0.85, 0.97)
 CONTENT = gamerun.ROOT / "tools" / "content" / "game.kzd"
 LAST_WORD = 102
 # Its colour: red at the top of each glyph to orange at the foot.
@@ -129,10 +133,10 @@ class Celebration(gamerun.GameCase):
         rect = self.client_rect()
 
         # Each view is shot while the trace shows it, and looked at once the
-        # last is taken. The game won: the play view while the game's text
-        # floats, before the players walk to their places (two seconds).
-        won = self.shot_while(process, start, phase(6, 0), passes(0.6), f"{label}-game-won.png", rect,
-                              "the game won")
+        # last is taken. The game won: the play view while the game's word
+        # rests, before the players walk to their places (two seconds).
+        won = self.shot_while(process, start, phase(6, 0), passes(WORD_REST[0]), f"{label}-game-won.png", rect,
+                              "the game won", until=passes(WORD_REST[1]))
         # The match's last word over the loser's close-up, at rest.
         word = self.shot_while(process, start, phase(6, 3), passes(WORD_REST[0]), f"{label}-last-word.png", rect,
                                "the match's last word", until=passes(WORD_REST[1]))

@@ -160,6 +160,18 @@ class GameCase(kzwine.ScenarioCase):
         """The trace's whole lines (keydrive.whole_lines)."""
         return keydrive.whole_lines(self.trace())
 
+    def tail_line(self):
+        """The trace's last whole line of a pass, read from the file's end
+        alone; None before there is one."""
+        try:
+            with open(self.trace_file, "rb") as trace:
+                trace.seek(0, 2)
+                trace.seek(max(0, trace.tell() - 4096))
+                tail = trace.read().decode(errors="replace")
+        except FileNotFoundError:
+            return None
+        return next((line for line in reversed(keydrive.whole_lines(tail)) if keydrive.parse(line)), None)
+
     def game_folder(self):
         """C:\\Game with the generated content and the trace file named."""
         game = self.prefix.drive_c("Game")
@@ -312,17 +324,21 @@ class GameCase(kzwine.ScenarioCase):
         kzwine.wait_for(lambda: first_line() is not None or process.poll() is not None, seconds, what)
         self.assertIsNone(process.poll(), f"the game ended before {what}")
         first = pass_number(first_line())
-        kzwine.wait_for(lambda: self.lines() and pass_number(self.lines()[-1]) >= first + after
-                        or process.poll() is not None, seconds, what)
+        # Read often, and only the trace's end: a shot late in a short
+        # screen has few passes to spare.
+        end = time.monotonic() + seconds
+        while (self.tail_line() is None or pass_number(self.tail_line()) < first + after) and process.poll() is None:
+            self.assertLess(time.monotonic(), end, f"timed out after {seconds} s waiting for {what}")
+            time.sleep(0.005)
         self.assertIsNone(process.poll(), f"the game ended during {what}")
         # The trace's last whole line before and after the shot (the game
         # may be writing the next): the shot shows the screen when the
         # lines on both sides of it do.
         path = kzwine.output_dir() / name
         path.parent.mkdir(parents=True, exist_ok=True)
-        before = self.lines()[-1]
+        before = self.tail_line()
         made = screenshot.grab(path)
-        later = self.lines()[-1]
+        later = self.tail_line()
         shot = Shot(path, rect, made)
         over = not shown(later) or (until is not None and pass_number(later) > first + until)
         self.assertFalse(over or not shown(before), f"{what} (passes {first + after} to "

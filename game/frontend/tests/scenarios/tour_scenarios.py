@@ -24,11 +24,17 @@ from gamerun import BACKSPACE, DOWN, LEFT, MENU, RETURN, RIGHT, TITLE, UP, at, p
 LANGUAGES = ["english", "french", "german", "italian", "spanish", "dutch"]
 # Passes after a screen's first input pass: the wipe is open (a third of a
 # second) and the fades, slides and growths of its pictures (half a second
-# at most) have ended.
-SETTLE_PASSES = max(100, passes(1.0))
+# at most, in the passes that draw them) have ended.
+SETTLE_PASSES = passes(2.0)
 # The versus screen's: its pictures slide and turn in for half a second
-# once the wipe is open, of the two seconds it shows.
-VERSUS_PASSES = passes(1.2)
+# of the two seconds it shows, moving on only in the passes that draw them
+# (a pass with a window message to handle draws nothing): shot late in its
+# two seconds, when they have come to rest on any display.
+VERSUS_PASSES = passes(1.75)
+# A word that floats over a match grows and fades in for half a second, in
+# the passes that draw it, and starts to fade out when its first second
+# is up: shot late in that second.
+WORD_REST = (passes(0.85), passes(0.97))
 # The menu's items that the tour opens, and their count.
 GALLERY, OPTIONS, CONTROLS, CREDITS, EXIT = 2, 3, 4, 5, 6
 MENU_ITEMS = 7
@@ -171,9 +177,9 @@ class Tour(gamerun.GameCase):
             self.back_to_menu(at(17, 1))
             self.screen([RETURN], at(18, 1), "credits", "the credits", item=CREDITS)
             # A page turns every three seconds, sliding in for half a
-            # second: the last is shot at rest, before it turns.
+            # second: the last is shot at rest, late before it turns.
             self.timed_shot(self.mark, at(18, 1, page=3), "credits-last", "the credits' last page",
-                            after=passes(1.0), until=passes(2.9))
+                            after=passes(2.4), until=passes(2.9))
             self.back_to_menu(at(18, 1))
             self.screen([RETURN], at(13, 1), "court", "the court selection", ready=at(6, 1, item=0))
             self.screen([RETURN], at(12, 1), "character", "the character selection", ready=at(13, 1))
@@ -217,13 +223,14 @@ class Tour(gamerun.GameCase):
         since = self.timed_shot(since, at(22, 1), "presentation", "the court's presentation")
         since = self.timed_shot(since, at(19, 1), "versus", "the versus screen", after=VERSUS_PASSES)
         since = self.timed_shot(since, phase(1), "in-play", "the match in play")
-        # The game's word fades in over half a second; the match's follows
-        # soon after when one game wins it.
+        # The game's word at rest; the match's follows soon after when one
+        # game wins it.
         since = self.timed_shot(since, lambda line: phase(4)(line) or phase(5)(line), "game-won", "a game won",
-                                after=passes(0.6))
+                                after=WORD_REST[0], until=WORD_REST[1])
         # The next game's countdown: the clock shows the time it was set to.
         since = self.timed_shot(since, phase(0, 1), "next-game", "the next game's countdown", after=passes(0.3))
-        since = self.timed_shot(since, phase(6, 3), "match-won", "the match won", after=passes(0.6))
+        since = self.timed_shot(since, phase(6, 3), "match-won", "the match won", after=WORD_REST[0],
+                                until=WORD_REST[1])
         self.timed_shot(since, phase(6, 5), "celebration", "the winner's celebration", after=passes(2.0))
         self.mark = len(self.lines())
         kzwine.wait_for(lambda: self.on(MENU) or self.process.poll() is not None, 120,
