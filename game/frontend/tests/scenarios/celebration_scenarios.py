@@ -147,11 +147,11 @@ class Celebration(gamerun.GameCase):
         winner = self.shot_while(process, start, phase(6, 5), passes(WINNER_SECONDS), f"{label}-winner.png", rect,
                                  "the celebration")
         self.assert_court_seen(won, f"the game won on court {court}")
+        self.assert_court_seen(loser, f"the loser's close-up on court {court}")
+        self.assert_court_seen(winner, f"the winner's close-up on court {court}")
         # The last word names no winner: it reads the language's word for
         # the match's end.
         self.assert_word_reads(word, rect, language_text(LAST_WORD, language), "the match's last word")
-        self.assert_court_seen(loser, f"the loser's close-up on court {court}")
-        self.assert_court_seen(winner, f"the winner's close-up on court {court}")
 
         kzwine.wait_for(lambda: self.on(MENU) or process.poll() is not None, 120, "the main menu after the match")
         self.assertIsNone(process.poll(), "the game ended after the match")

@@ -24,8 +24,9 @@ from gamerun import BACKSPACE, DOWN, LEFT, MENU, RETURN, RIGHT, TITLE, UP, at, p
 LANGUAGES = ["english", "french", "german", "italian", "spanish", "dutch"]
 # Passes after a screen's first input pass: the wipe is open (a third of a
 # second) and the fades, slides and growths of its pictures (half a second
-# at most, in the passes that draw them) have ended.
-SETTLE_PASSES = passes(2.0)
+# at most, counted only in the passes that draw them, under Wine one pass
+# in four or five) have ended; the selections' countdowns run ten seconds.
+SETTLE_PASSES = passes(4.0)
 # The versus screen's: its pictures slide and turn in for half a second
 # of the two seconds it shows, moving on only in the passes that draw them
 # (a pass with a window message to handle draws nothing): shot late in its
