@@ -11,6 +11,7 @@ RwInt32 FeInputMode = 1;
 RwInt32 FeInputFlush = 1;
 RwUInt32 FePollCount = 0;
 RwUInt8 FeLastKey = 0;
+RwUInt8 FeKeyEdgesSeen[256];
 
 namespace {
 
@@ -40,7 +41,10 @@ void GWCDECL FeInputCallback(RwUInt8 *keyState, RwUInt8 *keyEdge) {
         FePollCount = 0;
     }
     for (RwInt32 k = 255; k >= 1; k--) {
-        if (keyEdge[k] == 1) FeLastKey = (RwUInt8)k;
+        if (keyEdge[k] == 1) {
+            FeLastKey = (RwUInt8)k;
+            FeKeyEdgesSeen[k] = 1;
+        }
     }
     for (RwUInt16 p = 0; p < 2; p++) {
         if (CpuControlled[p] != 0) continue;

@@ -57,6 +57,7 @@ void FeProgramReset(void) {
     FeInputFlush = 1;
     FePollCount = 0;
     FeLastKey = 0;
+    std::memset(FeKeyEdgesSeen, 0, sizeof FeKeyEdgesSeen);
     FrameTime = 0.0f;
     FrameRate = 100.0f;
     std::memset(FrameTimeSamples, 0, sizeof FrameTimeSamples);
@@ -323,7 +324,10 @@ void FeTraceOpen(void) {
 
 void FeTracePass(void) {
     FePassCount++;
-    if (traceFile == nullptr) return;
+    if (traceFile == nullptr) {
+        std::memset(FeKeyEdgesSeen, 0, sizeof FeKeyEdgesSeen);
+        return;
+    }
     std::fprintf(traceFile, "pass %u state %u sub %u", (unsigned)FePassCount, (unsigned)FeState,
                  (unsigned)FeSubState);
     if (FeState == 5) std::fprintf(traceFile, " language %u", (unsigned)FeLanguage);
@@ -344,9 +348,18 @@ void FeTracePass(void) {
         }
         if (Match.paused != 0) std::fprintf(traceFile, " choice %u", (unsigned)Match.menuChoice);
     }
+    // The presses the game read: a scenario tells a key that never reached
+    // the game from one the screen did not act on.
+    const char *keys = " keys";
+    for (int k = 0; k < 256; k++) {
+        if (FeKeyEdgesSeen[k] == 0) continue;
+        std::fprintf(traceFile, "%s %d", keys, k);
+        keys = "";
+    }
     if (FeMenuKeysQuiet()) std::fputs(" quiet", traceFile);
     std::fputc('\n', traceFile);
     std::fflush(traceFile);
+    std::memset(FeKeyEdgesSeen, 0, sizeof FeKeyEdgesSeen);
 }
 
 void FeTraceClose(void) {

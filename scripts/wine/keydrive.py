@@ -2,23 +2,24 @@
 (KZ_TRACE: one line a pass, "pass N state S sub U ...", see feloop.h).
 
 A key goes to the game only when the trace shows the screen ready for it:
-the last line is on the screen the step expects and menu keys are no longer
-ignored (no " quiet"). The key is then held down until the trace shows the
-screen moved, however slow the game's frames are on a loaded machine, and
-let go, and two more passes go by before the next key, so that a poll sees
-it up between two presses; one key per move, so no second press can land
-on the next screen
-(the game keeps a menu key's flag until a screen reads it). On a loaded
-machine Wine now and then drops a key on its way to the game's input: off a
-match, where a screen moves on the pass that reads its key, a key held down
-for many passes and seconds with the screen still is let go and pressed
-again, a few times. Then the step waits for the line the key leads to, and
-says which screen the game is on when it is another.
+the last line's parsed state, sub-state and fields are the ones the step
+expects (`at`) and menu keys are no longer ignored (no " quiet"). The key is
+then held down until the trace shows the screen moved, however slow the
+game's frames are on a loaded machine, and let go, and two more passes go by
+before the next key, so that a poll sees it up between two presses; one key
+per move, so no second press can land on the next screen.
+
+The trace names each press the game read (" keys K ..."). A key the game
+read and did not act on is the game's fault and fails the step. On a loaded
+machine Wine now and then drops a key on its way to the game's input: a key
+held down for many passes and seconds with no press of it in the trace is
+let go and pressed again, a few times, and only then. Then the step waits
+for the line the key leads to, and says which screen the game is on when it
+is another.
 
 The caller hands in how to read the trace's lines and how to press and let
 go of a key; scripts/play's demo and the game's Wine scenarios share this.
 """
-import re
 import time
 
 RETURN = "0x1C"
@@ -29,21 +30,106 @@ DOWN = "0xE050"
 LEFT = "0xE04B"
 RIGHT = "0xE04D"
 
-_PASS = re.compile(r"^pass \d+ ")
-_PLAYERS = re.compile(r" p0 .*? won \d+ p1 .*? won \d+")
+# The input layer's codes of the extended keys kzsendkey sends (0xE0 and a
+# scan code); a plain scan code is its code less 16.
+_EXTENDED_KEYS = {0x48: 3, 0x50: 4, 0x4B: 1, 0x4D: 2}
+
+
+def key_code(key):
+    """The code the trace's " keys" names for a key kzsendkey sends."""
+    code = int(key, 16)
+    if code >> 8 == 0xE0:
+        return _EXTENDED_KEYS[code & 0xFF]
+    if not 1 <= code <= 83:
+        raise ValueError(f"no input code for the key {key}")
+    return code + 16
 
 
 class KeyDriveError(Exception):
     """A step that did not happen; the text says what the trace showed."""
 
 
+class TraceLine:
+    """One line of the trace: `number` (the pass), `state`, `sub`, `fields`
+    (each name with its numbers: "item" (3,), "phase" (6, 3), and the
+    players' "p0" (x, y, z), "p0 energy", "p0 won", likewise for p1),
+    `keys` (the codes of the presses the game read on it) and `quiet`."""
+
+    def __init__(self, number, state, sub, fields, keys, quiet):
+        self.number, self.state, self.sub = number, state, sub
+        self.fields, self.keys, self.quiet = fields, keys, quiet
+
+
+def _number(word):
+    try:
+        return int(word)
+    except ValueError:
+        return float(word)
+
+
+def parse(line):
+    """A trace line's TraceLine, or None for a line that is no pass's."""
+    words = line.split()
+    if len(words) < 6 or words[0::2][:3] != ["pass", "state", "sub"]:
+        return None
+    try:
+        number, state, sub = int(words[1]), int(words[3]), int(words[5])
+        fields, name, player, quiet = {}, None, "", False
+        for word in words[6:]:
+            if word == "quiet":
+                quiet, name = True, None
+            elif word[0].isalpha():
+                player = word + " " if word in ("p0", "p1") else player
+                name = word if word in ("p0", "p1") or word not in ("energy", "won") else player + word
+                if name in fields:
+                    return None
+                fields[name] = ()
+            elif name is None:
+                return None
+            else:
+                fields[name] += (_number(word),)
+    except ValueError:
+        return None
+    keys = fields.pop("keys", ())
+    return TraceLine(number, state, sub, fields, keys, quiet)
+
+
+def at(state=None, sub=None, **fields):
+    """A test of a trace line: it is a pass's line on `state` and `sub`
+    (when given) with each named field: a number is the field's first (a
+    phase's, without its sub-phase), a tuple all its numbers."""
+    def test(line):
+        parsed = parse(line) if isinstance(line, str) else line
+        if parsed is None or (state is not None and parsed.state != state) or (sub is not None and parsed.sub != sub):
+            return False
+        for name, want in fields.items():
+            have = parsed.fields.get(name)
+            if not have or (have != want if isinstance(want, tuple) else have[0] != want):
+                return False
+        return True
+    return test
+
+
+# What a screen shows to the player, without the players' positions,
+# energies and games won, which move by themselves.
+_PLAYER_FIELDS = ("p0", "p0 energy", "p0 won", "p1", "p1 energy", "p1 won")
+
+
 def screen(line):
     """What a trace line says of the screen: the state, sub-state and the
     menu's fields, the match's phase and the pause menu's choice, without
-    the pass number, the players' positions and energies, and " quiet"."""
-    text = _PASS.sub("", line.strip())
-    text = _PLAYERS.sub("", text)
-    return text.replace(" quiet", "")
+    the pass number, the players, the keys read and " quiet"."""
+    parsed = parse(line)
+    return line.strip() if parsed is None else screen_of(parsed)
+
+
+def screen_of(parsed):
+    """screen() of a parsed line."""
+    words = [f"state {parsed.state} sub {parsed.sub}"]
+    for name, values in parsed.fields.items():
+        if name not in _PLAYER_FIELDS:
+            words.append(" ".join([name] + [str(v) for v in values]))
+    return " ".join(words)
 
 
 def whole_lines(text):
@@ -55,7 +141,8 @@ def whole_lines(text):
 
 
 def takes_keys(line):
-    return line.startswith("pass ") and not line.rstrip().endswith(" quiet")
+    parsed = parse(line)
+    return parsed is not None and not parsed.quiet
 
 
 def wait_for(test, seconds, alive=lambda: True, interval=0.25):
@@ -73,13 +160,16 @@ def wait_for(test, seconds, alive=lambda: True, interval=0.25):
 # Starts of kzsendkey for one request before a missing window is a fault.
 SEND_ATTEMPTS = 3
 
-# A key held down while this many passes and seconds go by with the screen
-# unchanged never reached the game; it is pressed again, up to PRESSES
-# presses in all. A key the game read moves its screen on the next pass,
-# and Wine delivers or drops a key well within the seconds.
+# A key held down while this many passes and seconds go by with no press
+# of it in the trace never reached the game; it is pressed again, up to
+# PRESSES presses in all. Wine delivers or drops a key well within the
+# seconds.
 LOST_PASSES = 200
 LOST_SECONDS = 10
 PRESSES = 3
+# Passes after the game read a key off a match by which its screen has
+# moved: a screen moves on the pass that reads its key.
+ACT_PASSES = 50
 
 
 def run_sendkey(run, alive):
@@ -111,29 +201,42 @@ class KeyDriver:
         lines = self.lines()
         return lines[-1] if lines else ""
 
-    def wait_line(self, text, what, seconds=120, start=0):
-        """Waits for a line holding `text` after the first `start` lines;
-        returns the number of lines then."""
-        if not wait_for(lambda: any(text in line for line in self.lines()[start:]), seconds, self.alive):
-            raise KeyDriveError(f"no \"{text}\" in the trace for {what}; the game is on "
-                                f"\"{screen(self.last())}\"" + ("" if self.alive() else " and has ended"))
+    def wait_line(self, test, what, seconds=120, start=0):
+        """Waits for a line for which test(line) holds (at()) after the
+        first `start` lines; returns the number of lines then."""
+        if not wait_for(lambda: any(test(line) for line in self.lines()[start:]), seconds, self.alive):
+            raise KeyDriveError(f"the trace never showed {what}; the game is on \"{screen(self.last())}\""
+                                + ("" if self.alive() else " and has ended"))
         return len(self.lines())
 
-    def hold(self, key, done, seconds=120, again=True):
+    def read_at(self, key, start):
+        """The first line after the first `start` on which the game read a
+        press of `key`, or None."""
+        code = key_code(key)
+        return next((parsed for parsed in map(parse, self.lines()[start:]) if parsed and code in parsed.keys), None)
+
+    def hold(self, key, done, seconds=120, again=True, act_passes=ACT_PASSES):
         """Holds `key` down until done() holds, or `seconds` have passed, and
         lets it go. With `again`, a key held while LOST_PASSES passes and
-        LOST_SECONDS go by without done() is taken for one Wine dropped: it
-        is let go and pressed again, up to PRESSES presses. Answers the
+        LOST_SECONDS go by with no press of it in the trace never reached
+        the game: it is let go and pressed again, up to PRESSES presses.
+        A key the game read without done() holding `act_passes` passes
+        later (when given) was not acted on: KeyDriveError. Answers the
         number of presses."""
         for presses in range(1, PRESSES + 1):
-            self.key_down(key)
             down_at, down_time = len(self.lines()), time.monotonic()
+            self.key_down(key)
 
             def lost():
-                return (again and presses < PRESSES and len(self.lines()) >= down_at + LOST_PASSES
-                        and time.monotonic() >= down_time + LOST_SECONDS)
+                return (again and presses < PRESSES and self.read_at(key, down_at) is None
+                        and len(self.lines()) >= down_at + LOST_PASSES and time.monotonic() >= down_time + LOST_SECONDS)
+
+            def ignored():
+                read, now = self.read_at(key, down_at), parse(self.last())
+                return (act_passes is not None and read is not None and now is not None
+                        and now.number >= read.number + act_passes and not done())
             try:
-                wait_for(lambda: done() or lost(), seconds, self.alive)
+                wait_for(lambda: done() or lost() or ignored(), seconds, self.alive)
             finally:
                 self.key_up(key)
                 # The game sees a key as pressed when one poll finds it up and
@@ -141,32 +244,44 @@ class KeyDriver:
                 # any next press, however slow the frames.
                 let_go = len(self.lines())
                 wait_for(lambda: len(self.lines()) >= let_go + 2, seconds, self.alive)
-            if done() or not lost() or not self.alive():
+            read = self.read_at(key, down_at)
+            if done() or not self.alive():
                 break
+            if read is not None and act_passes is not None:
+                raise KeyDriveError(f"the game read {key} on pass {read.number} on \"{screen_of(read)}\" "
+                                    f"and did not act on it")
+            if read is not None or not lost():
+                break
+            print(f"keydrive: no press of {key} in the trace through {len(self.lines()) - down_at} passes "
+                  f"and {time.monotonic() - down_time:.0f} s: pressed again", flush=True)
         return presses
 
-    def press(self, key, leads_to, what, ready=" sub 1", seconds=120):
-        """Presses `key` once the last line's screen holds `ready` and takes
-        keys, holds it until the screen moves, and waits for a line holding
-        `leads_to` (a string, or a test on the lines after the press)."""
-        if not wait_for(lambda: takes_keys(self.last()) and ready in screen(self.last()), seconds, self.alive):
-            raise KeyDriveError(f"the screen never became ready for {what} (\"{ready}\"); the game is on "
+    def press(self, key, leads_to, what, ready, seconds=120):
+        """Presses `key` once the last line is one for which ready(line)
+        holds (at()) and takes keys, holds it until the screen moves, and
+        waits for a line after the press for which leads_to(line) holds."""
+        if not wait_for(lambda: takes_keys(self.last()) and ready(self.last()), seconds, self.alive):
+            raise KeyDriveError(f"the screen never became ready for {what}; the game is on "
                                 f"\"{screen(self.last())}\"" + ("" if self.alive() else " and has ended"))
         before = len(self.lines())
         was = screen(self.last())
-        test = leads_to if callable(leads_to) else (lambda lines: any(leads_to in line for line in lines))
+
+        def led():
+            return any(leads_to(line) for line in self.lines()[before:])
         # In a match the phase moves by itself: there only the line the key
         # leads to shows that the game took it, maybe many passes later, so
-        # a key there is never pressed again.
-        in_match = " phase " in was
+        # a key there is never pressed again, and only the step's end says
+        # that the game did not act on it.
+        in_match = "phase" in parse(self.last()).fields
         if in_match:
-            moved = lambda: test(self.lines()[before:])
+            moved = led
         else:
             moved = lambda: any(screen(line) != was for line in self.lines()[before:])
-        presses = self.hold(key, moved, seconds, again=not in_match)
+        presses = self.hold(key, moved, seconds, again=not in_match, act_passes=None if in_match else ACT_PASSES)
         if not moved():
+            read = self.read_at(key, before)
             raise KeyDriveError(f"the game did not take the key for {what}: it stayed on \"{was}\""
-                                + ("" if presses == 1 else f" through {presses} presses"))
-        if not wait_for(lambda: test(self.lines()[before:]), seconds, self.alive):
-            raise KeyDriveError(f"the key for {what} led to \"{screen(self.last())}\", not to "
-                                f"{leads_to if isinstance(leads_to, str) else 'the line expected'}")
+                                + ("" if presses == 1 else f" through {presses} presses")
+                                + ("" if read is None else f", and read it on pass {read.number}"))
+        if not wait_for(led, seconds, self.alive):
+            raise KeyDriveError(f"the key for {what} led to \"{screen(self.last())}\", not to the line expected")

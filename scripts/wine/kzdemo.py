@@ -19,7 +19,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import keydrive  # noqa: E402
-from keydrive import LEFT, RETURN, UP  # noqa: E402
+from keydrive import LEFT, RETURN, UP, at  # noqa: E402
 
 
 def say(text):
@@ -58,8 +58,8 @@ def main():
 
     drive = keydrive.KeyDriver(lines, lambda key: send("--down", key), lambda key: send("--up", key), alive)
 
-    def reached(text, what, seconds):
-        drive.wait_line(text, what, seconds)
+    def reached(test, what, seconds):
+        drive.wait_line(test, what, seconds)
         say(what)
 
     def press(key, ready, leads_to, what):
@@ -67,28 +67,28 @@ def main():
         say(what)
 
     try:
-        reached("state 5 sub 1", "the title", 600)
-        press(RETURN, "state 5 sub 1", "state 6 sub 1", "the main menu")
-        drive.wait_line("state 6 sub 1", "the main menu's items", 60)
-        if "players 1" in drive.last():
+        reached(at(5, 1), "the title", 600)
+        press(RETURN, at(5, 1), at(6, 1), "the main menu")
+        drive.wait_line(at(6, 1), "the main menu's items", 60)
+        if at(6, 1, players=1)(drive.last()):
             say("one player against the computer (already chosen)")
         else:
-            press(LEFT, "state 6 sub 1 item 0", "players 1", "one player against the computer")
-        press(RETURN, "state 6 sub 1 item 0 players 1", "state 13 sub 1", "the court selection")
-        press(RETURN, "state 13 sub 1", "state 12 sub 1", "the character selection")
-        press(RETURN, "state 12 sub 1 choosing 0", "choosing 1", "the second character")
-        press(RETURN, "state 12 sub 1 choosing 1", "state 22", "the court's presentation")
+            press(LEFT, at(6, 1, item=0), at(6, 1, players=1), "one player against the computer")
+        press(RETURN, at(6, 1, item=0, players=1), at(13, 1), "the court selection")
+        press(RETURN, at(13, 1), at(12, 1), "the character selection")
+        press(RETURN, at(12, 1, choosing=0), at(12, choosing=1), "the second character")
+        press(RETURN, at(12, 1, choosing=1), at(22), "the court's presentation")
         # The match runs within state 20; the trace has a line for each of
         # its frames, with the phase (1 in play, 6 won).
         mark = len(lines())
-        drive.wait_line("phase 1 ", "the match in play", 300, start=mark)
+        drive.wait_line(at(20, phase=1), "the match in play", 300, start=mark)
         say("the match in play")
-        drive.wait_line("phase 6 ", "the match won", 900, start=mark)
+        drive.wait_line(at(20, phase=6), "the match won", 900, start=mark)
         say("the match won")
-        drive.wait_line("state 6 sub 1", "the main menu after the match", 300, start=mark)
+        drive.wait_line(at(6, 1), "the main menu after the match", 300, start=mark)
         say("back on the main menu after the match")
-        press(UP, "state 6 sub 1 item 0", "item 6", "the menu's exit")
-        press(RETURN, "state 6 sub 1 item 6", "state 23", "the closing splash")
+        press(UP, at(6, 1, item=0), at(6, 1, item=6), "the menu's exit")
+        press(RETURN, at(6, 1, item=6), at(23), "the closing splash")
     except keydrive.KeyDriveError as e:
         say(f"stopped: {e}")
         return 1 if alive() else 2

@@ -50,6 +50,7 @@ window late.
 import argparse
 import os
 import re
+import shutil
 from xml.sax.saxutils import quoteattr
 import subprocess
 import sys
@@ -84,6 +85,26 @@ def capture(png_path):
     subprocess.run([IMPORT, "-window", "root", png_path], check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return Screen(png_path)
+
+
+def grab(png_path):
+    """Takes the display's picture at once, before any other work: on
+    run-scenario's own display a copy of its screen's file (KZ_XVFB_FBDIR),
+    which takes milliseconds where import takes seconds on a loaded
+    machine; elsewhere import's. Answers a function that makes png_path of
+    it and answers its Screen."""
+    fbdir = os.environ.get("KZ_XVFB_FBDIR")
+    if not fbdir:
+        capture(png_path)
+        return lambda: Screen(png_path)
+    raw = str(png_path) + ".xwd"
+    shutil.copyfile(os.path.join(fbdir, "Xvfb_screen0"), raw)
+
+    def made():
+        subprocess.run([CONVERT, "xwd:" + raw, str(png_path)], check=True, capture_output=True)
+        os.unlink(raw)
+        return Screen(png_path)
+    return made
 
 
 class Probe:

@@ -69,7 +69,10 @@ extern RwUInt32 FePassCount;
 // and the number of people playing (" item I players N"); in the character
 // selection the player choosing (" choosing P"); while a match runs its
 // phase and sub-phase and each player's position, energy and games won,
-// and in the pause menu the highlighted choice (" choice C"); " quiet"
+// and in the pause menu the highlighted choice (" choice C"); the keys
+// whose press the input callback read since the last line (" keys K ...",
+// the input layer's key codes in rising order: Return is 44, Backspace 30,
+// Escape 17, the arrows left 1, right 2, up 3, down 4); last, " quiet"
 // while menu keys are still ignored (FeMenuKeysQuiet). Each call
 // counts a pass; the match's own loop calls it for each of its frames
 // (MatchFrameHook). KZ_TRACE is read once at start-up.

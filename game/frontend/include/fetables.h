@@ -61,6 +61,9 @@ extern RwUInt32 FePollCount;
 RwInt32 FeMenuKeysQuiet(void);
 // The last key pressed (the lowest code of a frame).
 extern RwUInt8 FeLastKey;
+// 1 for each key code whose press the callback has read since the trace's
+// last line: FeTracePass lists them and clears them.
+extern RwUInt8 FeKeyEdgesSeen[256];
 
 // The default bindings of both players and the menus.
 void FeSetDefaultKeys(void);

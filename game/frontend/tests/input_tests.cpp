@@ -225,6 +225,15 @@ TEST(Trace, OneLineAPassWithTheMatchWhileItRuns) {
     FeState = 5;
     FeSubState = 1;
     FeLanguage = 2;
+    // Up and Return pressed while menu keys are still ignored: the trace
+    // names both, once.
+    RwUInt8 keyState[256] = {}, keyEdge[256] = {};
+    keyEdge[3] = keyEdge[44] = 1;
+    keyEdge[30] = 2;  // let go: no press
+    FeInputFlush = 0;
+    FePollCount = 0;
+    FeInputCallback(keyState, keyEdge);
+    std::memset(MenuInput, 0, sizeof MenuInput);
     FePollCount = 40;  // the last call whose menu keys are ignored
     FeTracePass();
     FeLanguage = 0;
@@ -258,6 +267,10 @@ TEST(Trace, OneLineAPassWithTheMatchWhileItRuns) {
     Match.paused = 1;
     Match.menuChoice = 1;
     Match.now.phase = 2;
+    std::memset(keyEdge, 0, sizeof keyEdge);
+    keyEdge[17] = 1;
+    FeInputCallback(keyState, keyEdge);
+    std::memset(MenuInput, 0, sizeof MenuInput);
     FeTracePass();
     Match.paused = 0;
     Match.menuChoice = 0;
@@ -271,7 +284,7 @@ TEST(Trace, OneLineAPassWithTheMatchWhileItRuns) {
     EXPECT_EQ(std::fgetc(file), EOF);
     std::fclose(file);
     std::remove(name.c_str());
-    EXPECT_STREQ(line[0], "pass 1 state 5 sub 1 language 2 quiet\n");
+    EXPECT_STREQ(line[0], "pass 1 state 5 sub 1 language 2 keys 3 44 quiet\n");
     EXPECT_STREQ(line[1], "pass 2 state 6 sub 1 item 3 players 1\n");
     EXPECT_STREQ(line[2], "pass 3 state 12 sub 1 choosing 1\n");
     EXPECT_STREQ(line[3], "pass 4 state 13 sub 1 court 3\n");
@@ -280,7 +293,7 @@ TEST(Trace, OneLineAPassWithTheMatchWhileItRuns) {
                  "p1 0.00 0.00 -40.00 energy 17 won 3\n");
     EXPECT_STREQ(line[5],
                  "pass 6 state 20 sub 0 phase 2 2 p0 1.50 0.00 0.00 energy 200 won 0 "
-                 "p1 0.00 0.00 -40.00 energy 17 won 3 choice 1\n");
+                 "p1 0.00 0.00 -40.00 energy 17 won 3 choice 1 keys 17\n");
     EXPECT_EQ(FePassCount, 7u);
     FeState = 0;
     FeSubState = 0;

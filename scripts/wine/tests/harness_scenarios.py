@@ -248,22 +248,24 @@ class KzrunCode(unittest.TestCase):
 
 class FakeFrontEnd:
     """The game's trace for keydrive: every read of it is one pass, and a
-    key found down on a pass after one that found it up moves the screen
-    to `then`. The first `dropped` key downs never reach it, as Wine now and
-    then loses a key on a loaded machine."""
+    key found down on a pass after one that found it up is read (the pass's
+    line names it) and moves the screen to `then`, unless the front end
+    `ignores` it. The first `dropped` key downs never reach it, as Wine now
+    and then loses a key on a loaded machine."""
 
-    def __init__(self, first, then, dropped):
+    def __init__(self, first, then, dropped, ignores=False):
         self.screen, self.then = first, then
-        self.dropped = dropped
+        self.dropped, self.ignores = dropped, ignores
         self.down = self.was_down = False
         self.downs = 0
         self.trace = []
 
     def lines(self):
-        if self.down and not self.was_down:
+        read = self.down and not self.was_down
+        if read and not self.ignores:
             self.screen = self.then
         self.was_down = self.down
-        self.trace.append(f"pass {len(self.trace)} {self.screen}")
+        self.trace.append(f"pass {len(self.trace)} {self.screen}" + (" keys 44" if read else ""))
         return list(self.trace)
 
     def key_down(self, key):
@@ -279,26 +281,59 @@ class FakeFrontEnd:
 
 class KeyDrive(unittest.TestCase):
 
-    @mock.patch.multiple(keydrive, LOST_PASSES=5, LOST_SECONDS=0)
-    def test_a_key_that_never_reached_a_screen_is_pressed_again_and_only_off_a_match(self):
+    @mock.patch.multiple(keydrive, LOST_PASSES=5, LOST_SECONDS=0, ACT_PASSES=5)
+    def test_a_key_is_pressed_again_only_when_the_game_never_read_it(self):
         menu, title = "state 6 sub 1 item 0", "state 5 sub 1 language 1"
-        rally, served = "state 9 sub 1 phase 2", "state 9 sub 1 phase 3"
-        cases = (  # (screen, where the key leads, downs dropped, presses made, the error)
-            (title, menu, 0, 1, None),
-            (title, menu, 1, 2, None),
-            (title, menu, 3, 3, "stayed on \"state 5 sub 1 language 1\" through 3 presses"),
-            (rally, served, 1, 1, "stayed on \"state 9 sub 1 phase 2\"$"),
+        rally, served = "state 20 sub 1 phase 2 0", "state 20 sub 1 phase 3 0"
+        cases = (  # (screen, where the key leads, downs dropped, ignored, presses made, the error)
+            (title, menu, 0, False, 1, None),
+            (title, menu, 1, False, 2, None),
+            (title, menu, 3, False, 3, "stayed on \"state 5 sub 1 language 1\" through 3 presses$"),
+            (title, menu, 0, True, 1, "read 0x1C on pass \\d+ on \"state 5 sub 1 language 1\" and did not act on it"),
+            (rally, served, 1, False, 1, "stayed on \"state 20 sub 1 phase 2 0\"$"),
+            (rally, served, 0, True, 1, "stayed on \"state 20 sub 1 phase 2 0\", and read it on pass \\d+$"),
         )
-        for first, then, dropped, presses, error in cases:
-            with self.subTest(first=first, dropped=dropped):
-                game = FakeFrontEnd(first, then, dropped)
+        for first, then, dropped, ignores, presses, error in cases:
+            with self.subTest(first=first, dropped=dropped, ignores=ignores):
+                game = FakeFrontEnd(first, then, dropped, ignores)
                 driver = keydrive.KeyDriver(game.lines, game.key_down, game.key_up)
+                ready = lambda line, first=first: keydrive.screen(line) == first  # noqa: E731
+                leads_to = lambda line, then=then: keydrive.screen(line) == then  # noqa: E731
                 if error is None:
-                    driver.press(keydrive.RETURN, then, "the next screen", seconds=5)
+                    driver.press(keydrive.RETURN, leads_to, "the next screen", ready=ready, seconds=5)
                 else:
                     with self.assertRaisesRegex(keydrive.KeyDriveError, error):
-                        driver.press(keydrive.RETURN, then, "the next screen", seconds=1)
+                        driver.press(keydrive.RETURN, leads_to, "the next screen", ready=ready, seconds=1)
                 self.assertEqual(game.downs, presses)
                 moves = sum(keydrive.screen(a) != keydrive.screen(b) for a, b in zip(game.trace, game.trace[1:]))
                 self.assertEqual(moves, 1 if error is None else 0)
 
+    def test_a_ready_test_matches_the_parsed_state_sub_state_and_fields(self):
+        match_end = ("pass 9 state 20 sub 1 phase 6 5 p0 1.00 0.00 -2.50 energy 3 won 1 p1 0.00 0.00 2.00 "
+                     "energy 0 won 0 keys 3 44 quiet")
+        cases = (  # (line, test, holds)
+            ("pass 1 state 6 sub 1 item 0 players 1", keydrive.at(6, 1), True),
+            (match_end, keydrive.at(sub=1, item=0), False),
+            (match_end, keydrive.at(6, 1), False),
+            ("pass 1 state 6 sub 10 item 0 players 1", keydrive.at(6, 1), False),
+            ("pass 1 state 16 sub 1", keydrive.at(6, 1), False),
+            ("pass 1 state 6 sub 1 item 1 players 2", keydrive.at(6, 1, item=1, players=2), True),
+            ("pass 1 state 6 sub 1 item 11 players 2", keydrive.at(6, 1, item=1), False),
+            (match_end, keydrive.at(20, phase=6), True),
+            (match_end, keydrive.at(20, phase=(6, 5)), True),
+            (match_end, keydrive.at(20, phase=(6, 3)), False),
+            (match_end, keydrive.at(20, choice=0), False),
+            ("pass 1 state 6 sub", keydrive.at(6), False),
+            ("pass x state 6 sub 1", keydrive.at(6), False),
+        )
+        for line, test, holds in cases:
+            with self.subTest(line=line, holds=holds):
+                self.assertEqual(test(line), holds)
+        parsed = keydrive.parse(match_end)
+        self.assertEqual((parsed.number, parsed.state, parsed.sub, parsed.keys, parsed.quiet), (9, 20, 1, (3, 44), True))
+        self.assertEqual((parsed.fields["p0"], parsed.fields["p1 won"]), ((1.0, 0.0, -2.5), (0,)))
+        self.assertEqual(keydrive.screen(match_end), "state 20 sub 1 phase 6 5")
+        self.assertFalse(keydrive.takes_keys(match_end))
+        self.assertEqual([keydrive.key_code(k) for k in (keydrive.RETURN, keydrive.BACKSPACE, keydrive.ESCAPE,
+                                                         keydrive.LEFT, keydrive.RIGHT, keydrive.UP, keydrive.DOWN)],
+                         [44, 30, 17, 1, 2, 3, 4])

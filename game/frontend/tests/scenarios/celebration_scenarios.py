@@ -8,101 +8,162 @@ the game won (the play view with the game's text), the match's last word
 over the loser's close-up, which must name no winner, the loser's close-up
 under the weight and the winner's close-up among the confetti are kept and
 each must show the court."""
+import keydrive
 import kzwine
-from gamerun import LEFT, MENU, RETURN, RIGHT, UP
+from gamerun import LEFT, MENU, RETURN, RIGHT, TITLE, UP, at, passes, phase
 import gamerun
 
 LAST_ITEM = 6
 COURTS = (1, 2, 3)
 LANGUAGES = ["english", "french", "german", "italian", "spanish", "dutch"]
-# Passes of the winner's close-up before its picture: into the camera's
-# travel, well before the celebration's 12 seconds are up at any frame rate
-# the game keeps.
-WINNER_PASSES = 100
-# Passes of the loser's close-up before its picture: the weight on its way
-# down or landed.
-LOSER_PASSES = 60
-# Passes of the loser's close-up before the picture of the match's last
-# word, which is gone after a second and a half.
-WORD_PASSES = 8
+# The winner's close-up: into the camera's travel, well before its twelve
+# seconds are up (no racket button ends it: the computer presses none
+# after play).
+WINNER_SECONDS = 2.0
+# The loser's close-up: the weight on its way down or landed.
+LOSER_SECONDS = 1.2
+# A word floats over the view from the pass that shows it first: it grows
+# and fades in for half a second, rests until its first second is up, and
+# grows and fades out for half a second more. Its growth and fade move on
+# only in the passes that draw it, and a pass with a window message to
+# handle draws nothing, so on a busy display the word is at rest only
+# late in its second: it is shot then, passes the test clock counts alike
+# on any machine, and the shot must end before the word's second is up.
+WORD_REST = (0.85, 0.97)
+CONTENT = gamerun.ROOT / "tools" / "content" / "game.kzd"
+LAST_WORD = 102
+# Its colour: red at the top of each glyph to orange at the foot.
+WORD_TOP, WORD_FOOT = (255, 0, 0), (255, 100, 0)
+
+
+def language_text(entry, language):
+    """The text of an entry of the language table as the content makes it."""
+    for line in CONTENT.read_text(encoding="utf-8").splitlines():
+        words = line.split('"')
+        if line.strip().startswith(f"text {entry} ") and len(words) >= 13:
+            return words[1 + 2 * language]
+    raise AssertionError(f"no text {entry} in {CONTENT}")
+
+
+def glyph_width(character):
+    """A glyph's width in units of the text's scale, as the game lays
+    text out."""
+    code = character.encode("latin-1")[0]
+    widths = {33: 0.6, 47: 0.6, 58: 0.6, 59: 0.6, 39: 0.4, 44: 0.4, 46: 0.4, 73: 0.5, 77: 1.4, 87: 1.4, 136: 1.6}
+    return widths.get(code, 1.0)
+
+
+def word_cells(text):
+    """Where the floating text's glyphs lie across the screen, as parts of
+    its width: (left, right) of each glyph's cell, centred on the middle at
+    0.08 of the width a unit, or narrower to fit 0.8."""
+    units = [glyph_width(c) for c in text]
+    scale = min(0.08, 0.8 / sum(units))
+    left = 0.5 - sum(units) * scale / 2
+    cells = []
+    for width in units:
+        cells.append((left, left + width * scale))
+        left += width * scale
+    return cells
+
+
+def middle(cell, part):
+    """The part of a cell, as a share of its width each way, around its
+    middle."""
+    centre, half = (cell[0] + cell[1]) / 2, (cell[1] - cell[0]) * part
+    return centre - half, centre + half
+
+
+def word_coloured(pixel):
+    """A pixel of the last word's colour ramp, red to orange (the court's
+    clay is darker and bluer)."""
+    r, g, b = pixel
+    return r >= 215 and g <= 120 and b <= 60
 
 
 class Celebration(gamerun.GameCase):
 
-    def frame_after(self, count, test):
-        """The last match frame once the trace has one for which test holds
-        (looking only at the lines after the first `count`)."""
-        frames = gamerun.match_frames(self.lines()[count:])
-        return next((f for f in reversed(frames) if test(f)), None)
-
-    def wait_frame(self, process, count, test, seconds, what):
-        kzwine.wait_for(lambda: self.frame_after(count, test) is not None or process.poll() is not None,
-                        seconds, what)
-        self.assertIsNone(process.poll(), f"the game ended before {what}")
-        return self.frame_after(count, test)
-
     def court_shown(self):
         """The court the court selection shows, by the trace's last line
         of it."""
-        line = next(line for line in reversed(self.lines()) if " state 13 " in line)
-        return int(line.split(" court ")[1].split()[0])
+        line = next(line for line in reversed(self.lines()) if at(13)(line))
+        return keydrive.parse(line).fields["court"][0]
 
     def assert_court_seen(self, shot, what):
         self.assert_not_blank(shot, what)
         self.assertGreater(shot.share(gamerun.court_coloured), 0.1, f"{what} shows little of the court ({shot.path})")
 
-    def play_on(self, process, court, label):
+    def assert_word_reads(self, shot, rect, text, what):
+        """The shot shows `text` where the game lays the floating text out,
+        in the last word's colour: ink near the middle of each glyph's cell,
+        none near the cells' edges and none beside the word, in the band of
+        the text's height across the middle of the screen. A longer or
+        shorter word, or one of other letters' widths, puts ink where this
+        word has none or leaves a glyph's middle empty."""
+        left, top, width, height = rect
+        picture = shot.picture
+        band = range(top + int(height * 0.44), top + int(height * 0.56))
+        ink = [sum(1 for y in band if word_coloured(picture.pixel(left + x, y) or (0, 0, 0))) >= 2
+               for x in range(width)]
+
+        def inked(a, b):
+            return any(ink[max(0, int(a * width)):min(width, int(b * width) + 1)])
+        cells = word_cells(text)
+        empty = [c for c in range(len(cells)) if not inked(*middle(cells[c], 0.15))]
+        edges = [cells[0][0]] + [right for _, right in cells]
+        touched = [round(edge * width) for edge in edges if inked(edge - 0.004, edge + 0.004)]
+        outside = inked(0.0, cells[0][0] - 0.02) or inked(cells[-1][1] + 0.02, 1.0)
+        self.assertEqual((empty, touched, outside), ([], [], False),
+                         f"{what} does not read \"{text}\" ({shot.path}): glyphs with an empty middle {empty}, "
+                         f"ink at the glyphs' edges at x {touched}, ink beside the word {outside}")
+
+    def play_on(self, process, court, label, language):
         """From the main menu: a free match on `court`, its end on screen,
         back to the menu; the screenshots' names begin with `label`."""
-        self.press_to(RETURN, "state 13 sub 1", "the court selection")
+        self.press(RETURN, at(13, 1), "the court selection", ready=at(6, 1, item=0, players=1))
         for _ in range(len(COURTS)):
             shown = self.court_shown()
             if shown == court:
                 break
-            self.press(RIGHT, lambda lines: any(f" court {shown} " not in line + " "
-                                                for line in lines if " state 13 " in line), "the next court")
+            self.press(RIGHT, lambda line: at(13)(line) and not at(13, court=shown)(line), "the next court",
+                       ready=at(13, 1, court=shown))
         self.assertEqual(self.court_shown(), court)
         self.to_presentation("the second player's character")
         start = len(self.lines())
         rect = self.client_rect()
 
-        # The game won: the play view while the game's text floats, before
-        # the players have walked to their places (two seconds or more).
-        self.wait_frame(process, start, lambda f: f.phase == 6 and f.sub <= 1, 600, "the game won")
-        self.assert_court_seen(self.shot(f"{label}-game-won.png", rect), f"the game won on court {court}")
-        # The loser's close-up while the weight falls and once it has
-        # landed, and the winner's among the confetti. The computer's racket
-        # button may end each within a second, on a loaded machine before a
-        # screenshot: what was shot while the trace showed it must show the
-        # court (the views themselves are checked natively on every court).
-        # The match's last word floats over the loser's close-up for a
-        # second and a half from its start: shot early, for a person to read.
-        word = self.shot_during(process, start, {(6, 3)}, WORD_PASSES, f"{label}-last-word.png", rect,
-                                "the match's last word")
-        if word is not None:
-            self.assert_not_blank(word, "the match's last word")
-        loser = self.shot_during(process, start, {(6, 3), (6, 4)}, LOSER_PASSES, f"{label}-loser.png", rect,
-                                 "the loser's close-up")
-        if loser is not None:
-            self.assert_court_seen(loser, f"the loser's close-up on court {court}")
-        # The winner's close-up among the confetti.
-        winner = self.shot_during(process, start, {(6, 5)}, WINNER_PASSES, f"{label}-winner.png", rect,
-                                  "the celebration")
-        if winner is not None:
-            self.assert_court_seen(winner, f"the winner's close-up on court {court}")
+        # Each view is shot while the trace shows it, and looked at once the
+        # last is taken. The game won: the play view while the game's word
+        # rests, before the players walk to their places (two seconds).
+        won = self.shot_while(process, start, phase(6, 0), passes(WORD_REST[0]), f"{label}-game-won.png", rect,
+                              "the game won", until=passes(WORD_REST[1]))
+        # The match's last word over the loser's close-up, at rest.
+        word = self.shot_while(process, start, phase(6, 3), passes(WORD_REST[0]), f"{label}-last-word.png", rect,
+                               "the match's last word", until=passes(WORD_REST[1]))
+        # The loser's close-up while the weight falls or once it has landed,
+        # and the winner's among the confetti.
+        loser = self.shot_while(process, start, lambda line: phase(6, 3)(line) or phase(6, 4)(line),
+                                passes(LOSER_SECONDS), f"{label}-loser.png", rect, "the loser's close-up")
+        winner = self.shot_while(process, start, phase(6, 5), passes(WINNER_SECONDS), f"{label}-winner.png", rect,
+                                 "the celebration")
+        self.assert_court_seen(won, f"the game won on court {court}")
+        self.assert_court_seen(loser, f"the loser's close-up on court {court}")
+        self.assert_court_seen(winner, f"the winner's close-up on court {court}")
+        # The last word names no winner: it reads the language's word for
+        # the match's end.
+        self.assert_word_reads(word, rect, language_text(LAST_WORD, language), "the match's last word")
 
-        kzwine.wait_for(lambda: MENU in self.lines()[-1] or process.poll() is not None, 120,
-                        "the main menu after the match")
+        kzwine.wait_for(lambda: self.on(MENU) or process.poll() is not None, 120, "the main menu after the match")
         self.assertIsNone(process.poll(), "the game ended after the match")
 
-    def play_court(self, court, language=None):
+    def play_court(self, court, language):
         game = self.game_folder()
         data = game / "data"
         for name in ("FEDATA.TAD", "STATUS.TAD"):
             (data / name).unlink(missing_ok=True)
         self.prefix.install(kzwine.program("game"), "Game/Kelzamar.exe")
         settings = self.prefix.install(kzwine.program("settings"), "kzharness/kzsettings.exe")
-        chosen = [] if language is None else ["--language", str(language)]
+        chosen = ["--language", str(language)]
         # Courts 1 to `court` open: the court selection opens on the last
         # open court, the one wanted, so no key races its countdown (a key
         # that reached the game after the countdown had chosen court 1 led
@@ -113,13 +174,12 @@ class Celebration(gamerun.GameCase):
         self.prefix.env["KZ_TEST_CPU0"] = "1"
         process, _ = self.start_game(game)
         self.wait_title(process)
-        self.press_to(RETURN, MENU, "the main menu")
-        self.press_to(LEFT, "players 1", "one player")
-        label = f"court{court}" if language is None else f"court{court}-{LANGUAGES[language]}"
-        self.play_on(process, court, label)
+        self.press(RETURN, MENU, "the main menu", ready=TITLE)
+        self.press(LEFT, at(6, 1, players=1), "one player", ready=at(6, 1, item=0))
+        self.play_on(process, court, f"court{court}-{LANGUAGES[language]}", language)
 
-        self.press_to(UP, f"item {LAST_ITEM}", "the menu's exit")
-        self.press_to(RETURN, "state 23", "the closing splash")
+        self.press(UP, at(6, 1, item=LAST_ITEM), "the menu's exit", ready=at(6, 1, item=0))
+        self.press(RETURN, at(23), "the closing splash", ready=at(6, 1, item=LAST_ITEM))
         kzwine.wait_for(lambda: process.poll() is not None, 120, "the program's end")
         self.assertEqual(process.returncode, 0)
 

@@ -1,9 +1,8 @@
 """What the game's scenarios share: a fresh prefix with a copy of the
 generated game folder, the game started with its device dialog answered
-(windowed 640 x 480), keys sent to its window with each step waiting on the
-trace (KZ_TRACE), the match's lines of the trace, and screenshots of the
-game's client area."""
-import itertools
+(windowed 640 x 480) and on the test clock (KZ_FRAME_MS), keys sent to its
+window with each step waiting on the trace (KZ_TRACE), the match's lines of
+the trace, and screenshots of the game's client area."""
 import re
 import shutil
 import sys
@@ -24,9 +23,22 @@ NATIVE_FOLDER = ROOT / "build" / "native" / "gamefolder"
 FONT = ROOT / "tools" / "content" / "fnt001.png"
 DEVICE_DIALOG = "by the Kelzamar team"
 
-from keydrive import BACKSPACE, DOWN, ESCAPE, LEFT, RETURN, RIGHT, UP  # noqa: E402,F401
-TITLE = "state 5 sub 1"
-MENU = "state 6 sub 1"
+from keydrive import BACKSPACE, DOWN, ESCAPE, LEFT, RETURN, RIGHT, UP, at  # noqa: E402,F401
+TITLE = at(5, 1)
+MENU = at(6, 1)
+
+# The test clock: every pass of the game counts this many milliseconds, so
+# each timed screen, countdown and phase lasts the same passes however slow
+# the machine: passes(seconds) of them. A pass takes at least the frame
+# limiter's 9 ms of real time, so at 10 the game's time never runs ahead of
+# the real one: a selection's countdown gives a key at least its real ten
+# seconds, and more on a loaded machine, where a key helper's start takes
+# seconds too.
+FRAME_MS = 10
+
+
+def passes(seconds):
+    return round(seconds * 1000 / FRAME_MS)
 
 MATCH_LINE = re.compile(r"^pass (\d+) state 20 sub \d+ phase (\d+) (\d+) "
                         r"p0 (-?[\d.]+) (-?[\d.]+) (-?[\d.]+) energy (-?\d+) won (\d+) "
@@ -57,18 +69,23 @@ def match_frames(lines):
 
 def pass_number(line):
     """The pass a trace line was written in."""
-    return int(line.split()[1])
+    return keydrive.parse(line).number
 
 
 def states(lines):
     """The front end's states in the order the trace shows them, each once
     per visit."""
     seen = []
-    for line in lines:
-        found = re.match(r"^pass \d+ state (\d+) ", line)
-        if found and (not seen or seen[-1] != int(found.group(1))):
-            seen.append(int(found.group(1)))
+    for parsed in map(keydrive.parse, lines):
+        if parsed and (not seen or seen[-1] != parsed.state):
+            seen.append(parsed.state)
     return seen
+
+
+def phase(number, sub=None):
+    """A test of a trace line: a match's frame in phase `number` (and
+    sub-phase `sub`, when given)."""
+    return at(20, phase=number if sub is None else (number, sub))
 
 
 def court_coloured(pixel):
@@ -87,18 +104,30 @@ def line_white(pixel):
 
 class Shot:
     """A screenshot's pixels inside the game's client area, every second
-    pixel each way."""
+    pixel each way. `made` makes the picture of a grab (screenshot.grab)
+    when it is first looked at, so that a shot of a brief moment is taken
+    before any work on an earlier one."""
 
-    def __init__(self, path, rect):
+    def __init__(self, path, rect, made=None):
         self.path = path
-        picture = screenshot.capture(str(path))
-        left, top, width, height = rect
-        self.pixels = []
-        for y in range(top, top + height, 2):
-            for x in range(left, left + width, 2):
-                pixel = picture.pixel(x, y)
-                if pixel is not None:
-                    self.pixels.append(pixel)
+        self.rect = rect
+        self.made = made or (lambda: screenshot.capture(str(path)))
+        self.picture_made = None
+        self.pixels_read = None
+
+    @property
+    def picture(self):
+        if self.picture_made is None:
+            self.picture_made = self.made()
+        return self.picture_made
+
+    @property
+    def pixels(self):
+        if self.pixels_read is None:
+            left, top, width, height = self.rect
+            self.pixels_read = [pixel for pixel in (self.picture.pixel(x, y) for y in range(top, top + height, 2)
+                                                    for x in range(left, left + width, 2)) if pixel is not None]
+        return self.pixels_read
 
     def colours(self):
         return len(set(self.pixels))
@@ -131,6 +160,18 @@ class GameCase(kzwine.ScenarioCase):
         """The trace's whole lines (keydrive.whole_lines)."""
         return keydrive.whole_lines(self.trace())
 
+    def tail_line(self):
+        """The trace's last whole line of a pass, read from the file's end
+        alone; None before there is one."""
+        try:
+            with open(self.trace_file, "rb") as trace:
+                trace.seek(0, 2)
+                trace.seek(max(0, trace.tell() - 4096))
+                tail = trace.read().decode(errors="replace")
+        except FileNotFoundError:
+            return None
+        return next((line for line in reversed(keydrive.whole_lines(tail)) if keydrive.parse(line)), None)
+
     def game_folder(self):
         """C:\\Game with the generated content and the trace file named."""
         game = self.prefix.drive_c("Game")
@@ -144,6 +185,7 @@ class GameCase(kzwine.ScenarioCase):
         self.trace_file = game / "trace.txt"
         self.keep_on_failure(self.trace_file)
         self.prefix.env["KZ_TRACE"] = self.prefix.c_path("Game/trace.txt")
+        self.prefix.env["KZ_FRAME_MS"] = str(FRAME_MS)
         self.sendkey = self.prefix.install(kzwine.program("sendkey"), "kzharness/kzsendkey.exe")
         # The prefix's first program starts its services: let a small one
         # wait for that, not the dialog helper's start.
@@ -169,11 +211,22 @@ class GameCase(kzwine.ScenarioCase):
 
     def wait_title(self, process):
         try:
-            kzwine.wait_for(lambda: TITLE in self.trace() or process.poll() is not None, 600, "the title screen")
+            kzwine.wait_for(lambda: self.seen(TITLE) or process.poll() is not None, 600, "the title screen")
         except AssertionError as e:
             raise AssertionError(f"{e}; Wine said: {self.prefix.wine_failures() or 'nothing of a failed start'}")
-        self.assertIn(TITLE, self.trace(), f"the program ended before its title screen (exit {process.poll()}); "
-                      f"Wine said: {self.prefix.wine_failures() or 'nothing of a failed start'}")
+        self.assertTrue(self.seen(TITLE), f"the program ended before its title screen (exit {process.poll()}); "
+                        f"Wine said: {self.prefix.wine_failures() or 'nothing of a failed start'}")
+
+    def seen(self, test, since=0):
+        """Whether a trace line after the first `since` is one for which
+        test(line) holds (keydrive.at)."""
+        return any(test(line) for line in self.lines()[since:])
+
+    def on(self, test):
+        """Whether the trace's last whole line is one for which test(line)
+        holds."""
+        lines = self.lines()
+        return bool(lines) and test(lines[-1])
 
     def send_key(self, how, key):
         """kzsendkey --down or --up, started again while the game runs as
@@ -205,33 +258,27 @@ class GameCase(kzwine.ScenarioCase):
         alive = (lambda: process.poll() is None) if process is not None else (lambda: True)
         return keydrive.KeyDriver(self.lines, self.key_down, self.key_up, alive)
 
-    def press(self, key, seen, what, ready=" sub 1", seconds=120):
-        """Presses a key once the screen is ready for it (keydrive.py) and
-        waits until the trace shows `seen` (a test on the trace's lines
-        after the press)."""
+    def press(self, key, seen, what, ready, seconds=120):
+        """Presses a key once the last line is one for which ready(line)
+        holds (keydrive.py) and waits for a line after the press for which
+        seen(line) holds."""
         try:
             self.driver().press(key, seen, what, ready=ready, seconds=seconds)
         except keydrive.KeyDriveError as e:
             self.fail(str(e))
 
-    def choose(self, key, text, what, ready, since):
-        """press_to(key, text) on the screen `ready`, unless the trace's
-        lines after the first `since` show `text` first: a selection
-        screen's countdown chooses by itself when it runs out, which a
-        loaded machine may let happen before the press."""
-        def shown():
-            return any(text in line for line in self.lines()[since:])
-
-        def ready_now():
-            lines = self.lines()
-            return bool(lines) and ready in keydrive.screen(lines[-1]) and keydrive.takes_keys(lines[-1])
-        kzwine.wait_for(lambda: shown() or ready_now(), 120, what)
-        if shown():
+    def choose(self, key, leads_to, what, ready, since):
+        """press(key, leads_to) on the screen `ready`, unless the trace's
+        lines after the first `since` show `leads_to` first: a selection
+        screen's countdown chooses by itself when it runs out."""
+        kzwine.wait_for(lambda: self.seen(leads_to, since) or (self.on(ready) and self.on(keydrive.takes_keys)),
+                        120, what)
+        if self.seen(leads_to, since):
             return
         try:
-            self.driver().press(key, lambda lines: any(text in line for line in lines), what, ready=ready)
+            self.driver().press(key, leads_to, what, ready=ready)
         except keydrive.KeyDriveError as e:
-            if not shown():
+            if not self.seen(leads_to, since):
                 self.fail(str(e))
 
     def to_presentation(self, second):
@@ -239,13 +286,9 @@ class GameCase(kzwine.ScenarioCase):
         player (`second` names who chooses the other), the court's
         presentation; either choice may be the countdown's."""
         since = len(self.lines())
-        self.press_to(RETURN, "state 12 sub 1", "the character selection")
-        self.choose(RETURN, "choosing 1", second, "state 12 sub 1 choosing 0", since)
-        self.choose(RETURN, "state 22", "the court's presentation", "state 12 sub 1 choosing 1", since)
-
-    def press_to(self, key, text, what, ready=" sub 1", seconds=120):
-        """press() until a line holding `text` follows."""
-        self.press(key, lambda lines: any(text in line for line in lines), what, ready=ready, seconds=seconds)
+        self.press(RETURN, at(12, 1), "the character selection", ready=at(13, 1))
+        self.choose(RETURN, at(12, choosing=1), second, at(12, 1, choosing=0), since)
+        self.choose(RETURN, at(22), "the court's presentation", at(12, 1, choosing=1), since)
 
     def client_rect(self):
         """The game window's client rectangle on the screen (left, top,
@@ -263,55 +306,46 @@ class GameCase(kzwine.ScenarioCase):
         """A screenshot of the display kept in the output folder, cut to
         the game's client area (`rect` when it was asked for before, so
         that the picture follows a brief moment at once)."""
-        return Shot(kzwine.output_dir() / name, rect or self.client_rect())
+        rect = rect or self.client_rect()
+        path = kzwine.output_dir() / name
+        path.parent.mkdir(parents=True, exist_ok=True)
+        return Shot(path, rect, screenshot.grab(path))
 
-    def shot_during(self, process, count, phases, passes, name, rect, what, seconds=600):
-        """A screenshot while the match is in one of `phases` ((phase,
-        sub-phase) pairs): shot_while. A press of the computer's racket
-        button ends the loser's close-up and, after a second, the winner's
-        celebration, so on a loaded machine a sub-phase may end within a few
-        passes."""
-        def shown(line):
-            frames = match_frames([line])
-            return bool(frames) and (frames[0].phase, frames[0].sub) in phases
-        return self.shot_while(process, count, shown, passes, name, rect, what, seconds)
-
-    def shot_while(self, process, count, shown, passes, name, rect, what, seconds=600):
+    def shot_while(self, process, count, shown, after, name, rect, what, until=None, seconds=600):
         """A screenshot while the trace shows what ends by itself (a timed
         screen, a match's phase): shown(line) tells its lines, looked for
-        among the trace's lines after the first `count`. Taken once they
-        have run `passes` passes, or else the last one taken while the
-        trace still showed them; None when they were over before a first
-        screenshot, as a loaded machine may make them (the caller then has
-        nothing to judge)."""
+        among the trace's lines after the first `count`. The shot is taken
+        once they have run `after` passes, and must be over while the trace
+        still shows them (and, with `until`, before they have run that many
+        passes): the test clock gives each the same passes on any machine,
+        so a shot that missed them fails the case."""
         def first_line():
             return next((line for line in self.lines()[count:] if shown(line)), None)
         kzwine.wait_for(lambda: first_line() is not None or process.poll() is not None, seconds, what)
         self.assertIsNone(process.poll(), f"the game ended before {what}")
         first = pass_number(first_line())
-        kept = None
-        for turn in itertools.count():
-            # The trace's last whole line, whatever it is (the game may be
-            # writing the next), before and after the shot: a shot shows the
-            # screen when the lines on both sides of it do, and has waited
-            # the passes when the line before it has.
-            before = self.lines()[-1:]
-            shot = Shot(kzwine.output_dir() / f"{turn % 2}-{name}", rect)
-            after = self.lines()[-1:]
-            if not after or not shown(after[0]):
-                break
-            kept = shot
-            if before and shown(before[0]) and pass_number(before[0]) >= first + passes:
-                break
-            self.assertIsNone(process.poll(), f"the game ended during {what}")
-        for turn in range(2):
-            if kept is None or kept.path.name != f"{turn}-{name}":
-                (kzwine.output_dir() / f"{turn}-{name}").unlink(missing_ok=True)
-        if kept is None:
-            print(f"{what}: over before a screenshot could be taken", flush=True)
-            return None
-        kept.path = kept.path.replace(kept.path.with_name(name))
-        return kept
+        # Read often, and only the trace's end: a shot late in a short
+        # screen has few passes to spare.
+        end = time.monotonic() + seconds
+        while (self.tail_line() is None or pass_number(self.tail_line()) < first + after) and process.poll() is None:
+            self.assertLess(time.monotonic(), end, f"timed out after {seconds} s waiting for {what}")
+            time.sleep(0.005)
+        self.assertIsNone(process.poll(), f"the game ended during {what}")
+        # The trace's last whole line before and after the shot (the game
+        # may be writing the next): the shot shows the screen when the
+        # lines on both sides of it do.
+        path = kzwine.output_dir() / name
+        path.parent.mkdir(parents=True, exist_ok=True)
+        before = self.tail_line()
+        made = screenshot.grab(path)
+        later = self.tail_line()
+        shot = Shot(path, rect, made)
+        over = not shown(later) or (until is not None and pass_number(later) > first + until)
+        self.assertFalse(over or not shown(before), f"{what} (passes {first + after} to "
+                         f"{'its end' if until is None else first + until}) was over before its shot was: "
+                         f"the shot was taken from pass {pass_number(before)} to pass {pass_number(later)}, "
+                         f"on \"{keydrive.screen(later)}\"")
+        return shot
 
     def shot_until(self, name, looks_right, seconds=120, rect=None):
         """Screenshots until looks_right(shot) holds (the wipe or the

@@ -10,7 +10,7 @@ import time
 
 import gamerun
 import kzwine
-from gamerun import BACKSPACE, DEVICE_DIALOG, DOWN, MENU, RETURN, ROOT, TITLE, screenshot
+from gamerun import BACKSPACE, DEVICE_DIALOG, DOWN, MENU, RETURN, ROOT, TITLE, at, screenshot
 
 PROGRESS = ROOT / "game" / "progress" / "tests" / "data" / "VXLData.tad"
 LAUNCHER_KEY = r"HKCU\Software\Gandrovia\Kelzamar"
@@ -62,7 +62,7 @@ class Game(gamerun.GameCase):
 
     def leave_with_backspace(self):
         """Backspace on the title, which leaves through the closing splash."""
-        self.press_to(BACKSPACE, "state 23", "the closing splash", ready=TITLE)
+        self.press(BACKSPACE, at(23), "the closing splash", ready=TITLE)
 
     def test_the_main_menus_last_item_ends_the_program_and_the_files_are_written(self):
         game = self.game_folder()
@@ -73,9 +73,8 @@ class Game(gamerun.GameCase):
         kzwine.DialogHelper(self.prefix, ["--choose", DEVICE_DIALOG + "=1001:(Window)",
                                           "--press", DEVICE_DIALOG + "=1"])
         process = self.start_program([self.prefix.c_path("Game/Kelzamar.exe")], game)
-        kzwine.wait_for(lambda: TITLE in self.trace() or process.poll() is not None, 600, "the title screen")
-        self.assertIn(TITLE, self.trace(), "the program ended before its title screen")
-        self.press(RETURN, lambda lines: any(MENU in line for line in lines), "the main menu")
+        self.wait_title(process)
+        self.press(RETURN, MENU, "the main menu", ready=TITLE)
 
         # The wipe opens on the menu with item 0 highlighted; on a loaded
         # machine it takes longer, so look again until the highlight shows.
@@ -95,9 +94,8 @@ class Game(gamerun.GameCase):
 
         # Down to the last item, which leaves through the closing splash.
         for item in range(1, 7):
-            self.press(DOWN, lambda lines, i=item: any(f"{MENU} item {i}" in line for line in lines),
-                       f"menu item {item}")
-        self.press(RETURN, lambda lines: any("state 23" in line for line in lines), "the closing splash")
+            self.press(DOWN, at(6, 1, item=item), f"menu item {item}", ready=at(6, 1, item=item - 1))
+        self.press(RETURN, at(23), "the closing splash", ready=at(6, 1, item=6))
         kzwine.wait_for(lambda: process.poll() is not None, 120, "the program's end")
         self.assertEqual(process.returncode, 0)
         self.assertEqual((data / "FEDATA.TAD").stat().st_size, 58)
@@ -110,15 +108,17 @@ class Game(gamerun.GameCase):
 
     def test_title_then_backspace_ends_the_program(self):
         game = self.game_folder()
+        # The time to the title is measured in real time, as a player waits it.
+        del self.prefix.env["KZ_FRAME_MS"]
         self.prefix.install(kzwine.program("game"), "Game/Kelzamar.exe")
         helper = kzwine.DialogHelper(self.prefix, ["--choose", DEVICE_DIALOG + "=1001:(Window)",
                                                    "--press", DEVICE_DIALOG + "=1"])
 
         started = time.monotonic()
         process = self.start_program([self.prefix.c_path("Game/Kelzamar.exe")], game)
-        kzwine.wait_for(lambda: TITLE in self.trace() or process.poll() is not None, 600, "the title screen")
+        kzwine.wait_for(lambda: self.seen(TITLE) or process.poll() is not None, 600, "the title screen")
         to_title = time.monotonic() - started
-        self.assertIn(TITLE, self.trace(), "the program ended before its title screen")
+        self.assertTrue(self.seen(TITLE), "the program ended before its title screen")
         report = f"time from the start to the title screen (state 5): {to_title:.1f} s"
         print(report)
         out = kzwine.output_dir()
@@ -145,8 +145,7 @@ class Game(gamerun.GameCase):
         self.leave_with_backspace()
         kzwine.wait_for(lambda: process.poll() is not None, 120, "the program's end")
         self.assertEqual(process.returncode, 0)
-        last = self.trace().strip().splitlines()[-1]
-        self.assertIn("state 23", last)
+        self.assertTrue(self.on(at(23)), self.lines()[-1:])
 
     def test_leaving_through_the_splash_ends_cleanly_run_after_run(self):
         """The exit path, several runs in one prefix: each ends with exit
@@ -195,15 +194,15 @@ class Game(gamerun.GameCase):
         helper = kzwine.DialogHelper(self.prefix, ["--choose", DEVICE_DIALOG + "=1001:(Window)",
                                                    "--press", DEVICE_DIALOG + "=1", "--press", "id:1003=1001"])
         launcher = self.prefix.start([self.prefix.c_path("Game/Launcher.exe")], cwd=game)
-        kzwine.wait_for(lambda: TITLE in self.trace() or launcher.poll() is not None, 600, "the title screen")
-        self.assertIn(TITLE, self.trace(),
+        kzwine.wait_for(lambda: self.seen(TITLE) or launcher.poll() is not None, 600, "the title screen")
+        self.assertTrue(self.seen(TITLE),
                       f"the launcher ended with {launcher.returncode} before the game's title; the dialogs seen: "
                       f"{[d.caption for d in helper.dialogs()]}; the game's trace: {self.trace()[-300:]!r}")
         self.assertTrue((game / "Kelzamar.exe").exists())
         self.leave_with_backspace()
         kzwine.wait_for(lambda: launcher.poll() is not None, 180, "the launcher's end")
         self.assertEqual(launcher.returncode, 0)
-        self.assertIn("state 23", self.trace().strip().splitlines()[-1])
+        self.assertTrue(self.on(at(23)), self.lines()[-1:])
         results = [d for d in helper.dialogs() if d.has(1003)]
         self.assertEqual(len(results), 1, [d.caption for d in helper.dialogs()])
         self.assertFalse((game / "Kelzamar.exe").exists())

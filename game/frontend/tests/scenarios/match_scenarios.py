@@ -8,7 +8,7 @@ import struct
 
 import gamerun
 import kzwine
-from gamerun import LEFT, MENU, RETURN, UP
+from gamerun import LEFT, MENU, RETURN, TITLE, UP, at
 
 # The opening (0 to 4), title, menu, the free match's mode, court and
 # character selection, presentation, versus screen, match, menu, closing
@@ -44,14 +44,14 @@ class Match(gamerun.GameCase):
         self.prefix.env["KZ_TEST_CPU0"] = "1"
         process, _ = self.start_game(game)
         self.wait_title(process)
-        self.press_to(RETURN, MENU, "the main menu")
+        self.press(RETURN, MENU, "the main menu", ready=TITLE)
         self.assert_not_blank(self.shot_until("match-main-menu.png", lambda shot: shot.colours() > 16),
                               "the main menu")
 
         # One player against the computer, the free match, the court, then
         # a character for each player.
-        self.press_to(LEFT, "players 1", "one player")
-        self.press_to(RETURN, "state 13 sub 1", "the court selection")
+        self.press(LEFT, at(6, 1, players=1), "one player", ready=at(6, 1, item=0))
+        self.press(RETURN, at(13, 1), "the court selection", ready=at(6, 1, item=0, players=1))
         self.to_presentation("the second player's character")
         # The presentation, the versus screen and the match run by
         # themselves.
@@ -72,11 +72,10 @@ class Match(gamerun.GameCase):
         self.assert_not_blank(self.shot_until("match-result.png", lambda shot: shot.colours() > 16, 30),
                               "the result")
 
-        kzwine.wait_for(lambda: self.lines() and MENU in self.lines()[-1] or process.poll() is not None, 120,
-                        "the main menu after the match")
+        kzwine.wait_for(lambda: self.on(MENU) or process.poll() is not None, 120, "the main menu after the match")
         self.assertIsNone(process.poll(), "the game ended after the match")
-        self.press_to(UP, f"item {LAST_ITEM}", "the menu's exit")
-        self.press_to(RETURN, "state 23", "the closing splash")
+        self.press(UP, at(6, 1, item=LAST_ITEM), "the menu's exit", ready=at(6, 1, item=0))
+        self.press(RETURN, at(23), "the closing splash", ready=at(6, 1, item=LAST_ITEM))
         kzwine.wait_for(lambda: process.poll() is not None, 120, "the program's end")
         self.assertEqual(process.returncode, 0)
 
@@ -91,8 +90,8 @@ class Match(gamerun.GameCase):
         # The match's end: state 20 without the match, then the menu.
         after = lines[lines.index(next(l for l in lines if l.startswith(f"pass {frames[-1].pass_number} "))) + 1:]
         self.assertRegex(after[0], r"^pass \d+ state 20 sub \d+( quiet)?$")
-        self.assertIn("state 6 ", after[1] + " ")
-        self.assertRegex(lines[-1], r"state 23")
+        self.assertTrue(at(6)(after[1]), after[1])
+        self.assertTrue(at(23)(lines[-1]), lines[-1])
 
         saved = (data / "VXLData.tad").read_bytes()
         self.assertEqual(len(saved), 1220)

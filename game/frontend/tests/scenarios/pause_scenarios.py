@@ -5,8 +5,9 @@ display, and the pause menu leaves it for the main menu."""
 import math
 
 import gamerun
+import keydrive
 import kzwine
-from gamerun import DOWN, ESCAPE, LEFT, MENU, RETURN, RIGHT
+from gamerun import DOWN, ESCAPE, LEFT, MENU, RETURN, RIGHT, TITLE, at
 
 
 class Pause(gamerun.GameCase):
@@ -18,11 +19,12 @@ class Pause(gamerun.GameCase):
 
     def moved_by(self, key):
         """Holds an arrow key until player 0 has moved more than a unit (or
-        a minute has passed; pressed again when Wine dropped it, as
-        keydrive's hold does); player 0's position before and after."""
+        a minute has passed; pressed again only when the trace shows that
+        the game never read it, as keydrive's hold does); player 0's
+        position before and after."""
         before = self.last_frame()
         moved = lambda: math.dist(self.last_frame().pos[0], before.pos[0]) > 1.0 or self.last_frame().phase != 1
-        presses = self.driver().hold(key, moved, 60)
+        presses = self.driver().hold(key, moved, 60, act_passes=None)
         self.assertTrue(moved(), f"player 0 did not move while {key} was held, through {presses} presses")
         after = self.last_frame()
         self.assertEqual(after.phase, 1, "the match left its play while the key was held")
@@ -33,9 +35,9 @@ class Pause(gamerun.GameCase):
         self.prefix.install(kzwine.program("game"), "Game/Kelzamar.exe")
         process, _ = self.start_game(game)
         self.wait_title(process)
-        self.press_to(RETURN, MENU, "the main menu")
-        self.press_to(LEFT, "players 1", "one player against the computer")
-        self.press_to(RETURN, "state 13 sub 1", "the court selection")
+        self.press(RETURN, MENU, "the main menu", ready=TITLE)
+        self.press(LEFT, at(6, 1, players=1), "one player against the computer", ready=at(6, 1, item=0))
+        self.press(RETURN, at(13, 1), "the court selection", ready=at(6, 1, item=0, players=1))
         self.to_presentation("the computer's character")
         kzwine.wait_for(lambda: any(f.phase == 1 for f in gamerun.match_frames(self.lines()[-20:]))
                         or process.poll() is not None, 180, "the match in play")
@@ -57,11 +59,11 @@ class Pause(gamerun.GameCase):
         self.assertGreater(in_play.share(gamerun.court_coloured), 0.25, "the court's colour covers little of the match")
 
         # Escape opens the pause menu; down chooses to leave, Return leaves.
-        self.press(ESCAPE, lambda lines: any(f.phase == 2 for f in gamerun.match_frames(lines)),
-                   "the pause menu", ready=" phase 1 ")
-        kzwine.wait_for(lambda: " choice " in self.lines()[-1], 60, "the pause menu's choice")
-        self.assertIn(" choice 0", self.lines()[-1])
-        self.press_to(DOWN, " choice 1", "the pause menu's leave", ready=" choice 0")
-        self.press_to(RETURN, "state 6 ", "the main menu after the match", ready=" choice 1")
+        self.press(ESCAPE, gamerun.phase(2), "the pause menu", ready=gamerun.phase(1))
+        kzwine.wait_for(lambda: self.on(lambda line: "choice" in keydrive.parse(line).fields), 60,
+                        "the pause menu's choice")
+        self.assertTrue(self.on(at(20, choice=0)), self.lines()[-1])
+        self.press(DOWN, at(20, choice=1), "the pause menu's leave", ready=at(20, choice=0))
+        self.press(RETURN, at(6), "the main menu after the match", ready=at(20, choice=1))
         self.assertIsNone(process.poll(), "the game ended after the match")
-        kzwine.wait_for(lambda: MENU in self.lines()[-1], 30, "the main menu's input")
+        kzwine.wait_for(lambda: self.on(MENU), 30, "the main menu's input")

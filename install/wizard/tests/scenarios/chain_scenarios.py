@@ -13,7 +13,6 @@ to STORY_MATCHES in all. A won match goes on through the freed character's
 screen to the story's next selection; the menu's exit then ends the game;
 the launcher deletes the game program and its results show what the saved
 progress holds: the win, or no-one beaten when every match was lost."""
-import re
 import subprocess
 import sys
 import time
@@ -27,7 +26,7 @@ import setup_stub_scenarios
 ROOT = Path(__file__).resolve().parents[4]
 sys.path.insert(0, str(ROOT / "game" / "frontend" / "tests" / "scenarios"))
 import gamerun  # noqa: E402
-from gamerun import DOWN, ESCAPE, MENU, RETURN, UP  # noqa: E402
+from gamerun import DOWN, ESCAPE, MENU, RETURN, TITLE, UP, at  # noqa: E402
 
 NATIVE = ROOT / "build" / "native"
 INSTALLED = "Program Files/Gandrovia/Kelzamar"
@@ -40,7 +39,7 @@ STORY_ITEM = 1
 # Story matches played before the chain goes on from a loss: each lasts up
 # to five games of 90 seconds.
 STORY_MATCHES = 3
-FREED = "state 21 sub 2"
+FREED = at(21, 2)
 
 
 def build_folder(program):
@@ -144,12 +143,12 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
     def menu_to(self, item):
         """Through the main menu, down or up, until `item` is highlighted."""
         for _ in range(LAST_ITEM + 1):
-            found = re.search(r" item (\d+) ", self.lines()[-1] + " ")
-            if found and int(found.group(1)) == item:
+            kzwine.wait_for(lambda: self.on(MENU), 120, "the main menu")
+            now = keydrive.parse(self.lines()[-1]).fields["item"][0]
+            if now == item:
                 return
-            key = DOWN if found and int(found.group(1)) < item else UP
-            self.press(key, lambda lines: any(" item " in line for line in lines), "the menu's next item",
-                       ready=MENU)
+            key, then = (DOWN, now + 1) if now < item else (UP, now - 1)
+            self.press(key, at(6, 1, item=then), "the menu's next item", ready=at(6, 1, item=now))
         self.fail(f"the menu never highlighted item {item}: {self.lines()[-1]}")
 
     def story_match(self, game, number):
@@ -157,20 +156,14 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
         computer picks player 1's), the presentation and the match, to its
         end. True when player 0 won: the story then shows the freed
         character; a loss leads back to the main menu."""
-        kzwine.wait_for(lambda: MENU in self.lines()[-1], 120, "the main menu")
+        kzwine.wait_for(lambda: self.on(MENU), 120, "the main menu")
         self.menu_to(STORY_ITEM)
         since = len(self.lines())
-        self.press_to(RETURN, "state 13 sub 1", "the story's court", ready=MENU)
-        # The court and the character are the countdowns' choices: a press
-        # there may reach the game only after the countdown has chosen (a
-        # helper's start takes seconds on a loaded machine), and its confirm
-        # would then stay set through the match and leave the freed
-        # character's screen at once.
-        for text, what in (("state 12 sub 1", "the story's character"), ("state 22", "the court's presentation")):
-            kzwine.wait_for(lambda: any(text in line for line in self.lines()[since:]) or game.poll() is not None,
-                            300, what)
-        kzwine.wait_for(lambda: any(f.phase == 1 for f in gamerun.match_frames(self.lines()[since:]))
-                        or game.poll() is not None, 300, "the story match in play")
+        self.press(RETURN, at(13, 1), "the story's court", ready=at(6, 1, item=STORY_ITEM))
+        self.choose(RETURN, at(12, 1), "the story's character", at(13, 1), since)
+        self.choose(RETURN, at(22), "the court's presentation", at(12, 1), since)
+        kzwine.wait_for(lambda: self.seen(gamerun.phase(1), since) or game.poll() is not None, 300,
+                        "the story match in play")
         self.assertIsNone(game.poll(), "the game ended before the match")
         in_play = self.shot_until(f"chain-match-{number}.png", lambda shot: shot.colours() > 16 and
                                   shot.share(gamerun.court_coloured) > 0.25)
@@ -178,11 +171,11 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
         start = next(i for i, line in enumerate(self.lines()) if i >= since and gamerun.MATCH_LINE.match(line))
 
         def ended():
-            return any(FREED in line or MENU in line for line in self.lines()[start:])
+            return self.seen(FREED, start) or self.seen(MENU, start)
         kzwine.wait_for(lambda: ended() or game.poll() is not None, 900, "the story match's end")
         self.assertIsNone(game.poll(), "the game ended during the story match")
         frames = gamerun.match_frames(self.lines()[start:])
-        won = any(FREED in line for line in self.lines()[start:])
+        won = self.seen(FREED, start)
         print(f"story match {number}: {frames[-1].won[0]} games to {frames[-1].won[1]}, "
               f"player 0 {'won' if won else 'lost'}", flush=True)
         if won:
@@ -192,39 +185,13 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
         return won
 
     def back_to_menu(self, game):
-        """From the story's next selection back to the main menu. Each
-        selection's countdown chooses by itself after ten seconds, and a
-        press may reach the game later than that on a loaded machine (a
-        helper's start takes seconds): the story's next match then begins,
-        and its pause menu leaves it, which brings the story back to the
-        menu as a loss does."""
-        deadline = time.monotonic() + 1800
-        while MENU not in self.lines()[-1]:
-            self.assertIsNone(game.poll(), f"the game ended on its way back to the menu: {self.lines()[-1]}")
-            self.assertLess(time.monotonic(), deadline, f"no way back to the menu: {self.lines()[-3:]}")
-            state, last = self.state(), self.lines()[-1]
-            try:
-                if state in (12, 13) and f"state {state} sub 1" in last:
-                    self.driver(game).press(ESCAPE, lambda lines: any(f"state {state} " not in line for line in lines),
-                                            "back towards the menu", ready=f"state {state} sub 1")
-                elif state == 20 and keydrive.takes_keys(last):
-                    self.leave_match(game)
-                else:
-                    time.sleep(0.5)
-            except keydrive.KeyDriveError as e:
-                # The screen moved on by itself: look at where it is now.
-                print(f"{e}; looking again", flush=True)
-
-    def leave_match(self, game):
-        """Leaves the match in play through its pause menu."""
-        driver = self.driver(game)
-        if " choice " not in self.lines()[-1]:
-            driver.press(ESCAPE, lambda lines: any(" choice " in line for line in lines), "the pause menu",
-                         ready="state 20 ")
-        if " choice 1" not in self.lines()[-1]:
-            driver.press(DOWN, " choice 1", "the pause menu's leave", ready=" choice 0")
-        driver.press(RETURN, lambda lines: any("state 20 " not in line for line in lines), "out of the match",
-                     ready=" choice 1")
+        """From the story's next selection back to the main menu: Escape on
+        each selection."""
+        while self.state() in (12, 13):
+            state = self.state()
+            self.press(ESCAPE, lambda line: not at(state)(line), "back towards the menu", ready=at(state, 1))
+        self.assertTrue(self.on(MENU), f"the game is not on the main menu after the story's selections: "
+                        f"{self.lines()[-3:]}")
 
     def test_the_package_installs_and_the_shortcut_plays_the_story_to_the_launchers_results(self):
         if not (NATIVE / "gamefolder" / "textures" / "fnt001.png").exists():
@@ -236,6 +203,7 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
         self.trace_file = self.prefix.drive_c("kzharness/trace.txt")
         self.keep_on_failure(self.trace_file, self.prefix.drive_c("kzharness/dialogs.log"))
         self.prefix.env["KZ_TRACE"] = self.prefix.c_path("kzharness/trace.txt")
+        self.prefix.env["KZ_FRAME_MS"] = str(gamerun.FRAME_MS)
         self.prefix.env["KZ_TEST_CPU0"] = "1"
         self.sendkey = self.prefix.install(kzwine.program("sendkey"), "kzharness/kzsendkey.exe")
 
@@ -253,7 +221,7 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
         game = GameFile(folder / "Kelzamar.exe")
         kzwine.wait_for(lambda: game.poll() is None or self.trace(), 300, "the launcher to write the game program")
         self.wait_title(game)
-        self.press_to(RETURN, MENU, "the main menu")
+        self.press(RETURN, MENU, "the main menu", ready=TITLE)
         self.shot_until("chain-main-menu.png", lambda shot: shot.colours() > 16)
 
         # The story's match, again after a loss, up to STORY_MATCHES.
@@ -268,8 +236,7 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
             # next selection.
             self.shot_until("chain-story-freed.png", lambda shot: shot.colours() > 16, 60)
             since = len(self.lines())
-            self.press(RETURN, lambda lines: any(FREED not in line for line in lines),
-                       "the freed character's screen", ready=FREED)
+            self.press(RETURN, lambda line: not FREED(line), "the freed character's screen", ready=FREED)
             # The win is counted and saved and the next selection loads its
             # models before the trace's next line: slow on a loaded machine.
             # The selection is looked for among all the lines since the
@@ -278,6 +245,8 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
             try:
                 kzwine.wait_for(lambda: any(state in (12, 13) for state in gamerun.states(self.lines()[since:]))
                                 or game.poll() is not None, 600, "the story's next selection")
+                kzwine.wait_for(lambda: self.on(at(12, 1)) or self.on(at(13, 1)) or game.poll() is not None, 600,
+                                "the story's next selection's input")
             except AssertionError as e:
                 self.fail(f"{e}; the game's trace ends with {self.lines()[-3:]}")
             self.back_to_menu(game)
@@ -287,12 +256,12 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
         # Out through the menu's exit. The menu loads its models before the
         # trace's next line: slow on a loaded machine.
         try:
-            kzwine.wait_for(lambda: MENU in self.lines()[-1] or game.poll() is not None, 600, "the main menu")
+            kzwine.wait_for(lambda: self.on(MENU) or game.poll() is not None, 600, "the main menu")
         except AssertionError as e:
             self.fail(f"{e}; the game's trace ends with {self.lines()[-3:]}")
-        self.assertIn(MENU, self.lines()[-1], f"the game ended before the main menu (exit {game.poll()})")
+        self.assertTrue(self.on(MENU), f"the game ended before the main menu (exit {game.poll()})")
         self.menu_to(LAST_ITEM)
-        self.press_to(RETURN, "state 23", "the closing splash", ready=MENU)
+        self.press(RETURN, at(23), "the closing splash", ready=at(6, 1, item=LAST_ITEM))
 
         # The game ends; the launcher deletes its program and shows the
         # results, which hold the win the saved progress records.
