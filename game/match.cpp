@@ -28,8 +28,11 @@ static const RwChar *langText(int entry)
     return LangTextTable[FeLanguage < LANGCOUNT ? FeLanguage : 0][entry];
 }
 
+int16_t MatchLastWord = -1;
+
 static void spawnText(int entry, float fadeIn, float hold, float fadeOut, uint8_t colour)
 {
+    MatchLastWord = (int16_t)entry;
     EffectSpawnText(langText(entry), fadeIn, hold, fadeOut, colour);
 }
 
@@ -100,6 +103,7 @@ static GWSprId logoSprite = -1;
 
 static void matchSetUp(void)
 {
+    MatchLastWord = -1;
     for (int i = 0; i < 3; i++)
         menuTexts[i] = -1;
     for (int i = 0; i < 2; i++)

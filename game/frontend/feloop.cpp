@@ -341,6 +341,7 @@ void FeTracePass(void) {
     if (FeState == 18) std::fprintf(traceFile, " page %u", (unsigned)FeCredits.page);
     if (Match.runFlag == 1) {
         std::fprintf(traceFile, " phase %u %u", (unsigned)Match.now.phase, (unsigned)Match.now.subPhase);
+        if (MatchLastWord >= 0) std::fprintf(traceFile, " word %d", (int)MatchLastWord);
         for (int p = 0; p < 2; p++) {
             const PlayerRecordType &player = PlayerRecord[p];
             std::fprintf(traceFile, " p%d %.2f %.2f %.2f energy %d won %u", p, (double)player.pos[0],

@@ -80,6 +80,9 @@ extern MatchState Match;
 // Called at the end of every frame of the match's loop when set (the
 // front end's trace counts and records the match's frames through it).
 extern void (*MatchFrameHook)(void);
+// The language entry of the last word the match floated over the view, -1
+// before its first; for the trace, which says what each word names.
+extern int16_t MatchLastWord;
 // Seventeen permission bits of players and effects (0x1FFFF while playing).
 extern uint32_t MatchFlags;
 // The pickup grid's pause flag: 1 while the intro counts down.

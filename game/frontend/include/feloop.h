@@ -68,7 +68,9 @@ extern RwUInt32 FePassCount;
 // line to it: "pass N state S sub U"; in the main menu the highlighted item
 // and the number of people playing (" item I players N"); in the character
 // selection the player choosing (" choosing P"); while a match runs its
-// phase and sub-phase and each player's position, energy and games won,
+// phase and sub-phase, the language entry of the last word it floated
+// over the view (" word E", from the first), each player's position,
+// energy and games won,
 // and in the pause menu the highlighted choice (" choice C"); the keys
 // whose press the input callback read since the last line (" keys K ...",
 // the input layer's key codes in rising order: Return is 44, Backspace 30,

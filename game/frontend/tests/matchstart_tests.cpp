@@ -203,7 +203,7 @@ TEST_F(MatchStart, PresentationVersusAndAComputerMatchLeadBackToTheMenu) {
     FeTraceClose();
     EXPECT_GT(SaveRecord.totalPlayTime, playedBefore);
     std::vector<int> phases;  // each phase as it begins
-    int lines = 0, matchFrames = 0;
+    int lines = 0, matchFrames = 0, loserWord = -1;
     if (std::FILE *trace = std::fopen(traceName.c_str(), "r")) {
         char line[512];
         while (std::fgets(line, sizeof line, trace) != nullptr) {
@@ -215,6 +215,8 @@ TEST_F(MatchStart, PresentationVersusAndAComputerMatchLeadBackToTheMenu) {
             matchFrames++;
             int phase = std::atoi(at + 7);
             if (phases.empty() || phases.back() != phase) phases.push_back(phase);
+            const char *word = std::strstr(line, " word ");
+            if (std::strstr(line, " phase 6 3 ") != nullptr && word != nullptr) loserWord = std::atoi(word + 6);
         }
         std::fclose(trace);
     }
@@ -228,6 +230,8 @@ TEST_F(MatchStart, PresentationVersusAndAComputerMatchLeadBackToTheMenu) {
     EXPECT_EQ(phases.front(), 0);
     EXPECT_EQ(phases[1], 1);
     EXPECT_EQ(phases.back(), 6);
+    // The word over the loser's close-up names no winner.
+    EXPECT_EQ(loserWord, 102);
     for (int phase : phases) EXPECT_TRUE(phase == 0 || phase == 1 || phase == 4 || phase == 5 || phase == 6) << phase;
     EXPECT_EQ(FeState, 6);
     EXPECT_EQ(FeSubState, 0);

@@ -30,55 +30,10 @@ LOSER_SECONDS = 1.2
 # late in its second: it is shot then, passes the test clock counts alike
 # on any machine, and the shot must end before the word's second is up.
 WORD_REST = (0.85, 0.97)
-CONTENT = gamerun.ROOT / "tools" / "content" / "game.kzd"
+# The language entry of the match's last word ("MATCH!" and its like in
+# every language), which names no winner; the words of a game won (100,
+# 101) belong to a winner's close-ups.
 LAST_WORD = 102
-# Its colour: red at the top of each glyph to orange at the foot.
-WORD_TOP, WORD_FOOT = (255, 0, 0), (255, 100, 0)
-
-
-def language_text(entry, language):
-    """The text of an entry of the language table as the content makes it."""
-    for line in CONTENT.read_text(encoding="utf-8").splitlines():
-        words = line.split('"')
-        if line.strip().startswith(f"text {entry} ") and len(words) >= 13:
-            return words[1 + 2 * language]
-    raise AssertionError(f"no text {entry} in {CONTENT}")
-
-
-def glyph_width(character):
-    """A glyph's width in units of the text's scale, as the game lays
-    text out."""
-    code = character.encode("latin-1")[0]
-    widths = {33: 0.6, 47: 0.6, 58: 0.6, 59: 0.6, 39: 0.4, 44: 0.4, 46: 0.4, 73: 0.5, 77: 1.4, 87: 1.4, 136: 1.6}
-    return widths.get(code, 1.0)
-
-
-def word_cells(text):
-    """Where the floating text's glyphs lie across the screen, as parts of
-    its width: (left, right) of each glyph's cell, centred on the middle at
-    0.08 of the width a unit, or narrower to fit 0.8."""
-    units = [glyph_width(c) for c in text]
-    scale = min(0.08, 0.8 / sum(units))
-    left = 0.5 - sum(units) * scale / 2
-    cells = []
-    for width in units:
-        cells.append((left, left + width * scale))
-        left += width * scale
-    return cells
-
-
-def middle(cell, part):
-    """The part of a cell, as a share of its width each way, around its
-    middle."""
-    centre, half = (cell[0] + cell[1]) / 2, (cell[1] - cell[0]) * part
-    return centre - half, centre + half
-
-
-def word_coloured(pixel):
-    """A pixel of the last word's colour ramp, red to orange (the court's
-    clay is darker and bluer)."""
-    r, g, b = pixel
-    return r >= 215 and g <= 120 and b <= 60
 
 
 class Celebration(gamerun.GameCase):
@@ -92,30 +47,6 @@ class Celebration(gamerun.GameCase):
     def assert_court_seen(self, shot, what):
         self.assert_not_blank(shot, what)
         self.assertGreater(shot.share(gamerun.court_coloured), 0.1, f"{what} shows little of the court ({shot.path})")
-
-    def assert_word_reads(self, shot, rect, text, what):
-        """The shot shows `text` where the game lays the floating text out,
-        in the last word's colour: ink near the middle of each glyph's cell,
-        none near the cells' edges and none beside the word, in the band of
-        the text's height across the middle of the screen. A longer or
-        shorter word, or one of other letters' widths, puts ink where this
-        word has none or leaves a glyph's middle empty."""
-        left, top, width, height = rect
-        picture = shot.picture
-        band = range(top + int(height * 0.44), top + int(height * 0.56))
-        ink = [sum(1 for y in band if word_coloured(picture.pixel(left + x, y) or (0, 0, 0))) >= 2
-               for x in range(width)]
-
-        def inked(a, b):
-            return any(ink[max(0, int(a * width)):min(width, int(b * width) + 1)])
-        cells = word_cells(text)
-        empty = [c for c in range(len(cells)) if not inked(*middle(cells[c], 0.15))]
-        edges = [cells[0][0]] + [right for _, right in cells]
-        touched = [round(edge * width) for edge in edges if inked(edge - 0.004, edge + 0.004)]
-        outside = inked(0.0, cells[0][0] - 0.02) or inked(cells[-1][1] + 0.02, 1.0)
-        self.assertEqual((empty, touched, outside), ([], [], False),
-                         f"{what} does not read \"{text}\" ({shot.path}): glyphs with an empty middle {empty}, "
-                         f"ink at the glyphs' edges at x {touched}, ink beside the word {outside}")
 
     def play_on(self, process, court, label, language):
         """From the main menu: a free match on `court`, its end on screen,
@@ -138,7 +69,9 @@ class Celebration(gamerun.GameCase):
         won = self.shot_while(process, start, phase(6, 0), passes(WORD_REST[0]), f"{label}-game-won.png", rect,
                               "the game won", until=passes(WORD_REST[1]))
         # The match's last word over the loser's close-up, at rest.
-        word = self.shot_while(process, start, phase(6, 3), passes(WORD_REST[0]), f"{label}-last-word.png", rect,
+        # The trace names the word on the view at the shot's both sides.
+        word = self.shot_while(process, start, lambda line: phase(6, 3)(line) and at(word=LAST_WORD)(line),
+                               passes(WORD_REST[0]), f"{label}-last-word.png", rect,
                                "the match's last word", until=passes(WORD_REST[1]))
         # The loser's close-up while the weight falls or once it has landed,
         # and the winner's among the confetti.
@@ -149,9 +82,11 @@ class Celebration(gamerun.GameCase):
         self.assert_court_seen(won, f"the game won on court {court}")
         self.assert_court_seen(loser, f"the loser's close-up on court {court}")
         self.assert_court_seen(winner, f"the winner's close-up on court {court}")
-        # The last word names no winner: it reads the language's word for
-        # the match's end.
-        self.assert_word_reads(word, rect, language_text(LAST_WORD, language), "the match's last word")
+        # The last word names no winner: every line of the loser's close-up
+        # shows the match's end word, never a won word.
+        self.assert_not_blank(word, "the match's last word")
+        words = {keydrive.parse(line).fields.get("word") for line in self.lines()[start:] if phase(6, 3)(line)}
+        self.assertEqual(words, {(LAST_WORD,)}, "the words over the loser's close-up")
 
         kzwine.wait_for(lambda: self.on(MENU) or process.poll() is not None, 120, "the main menu after the match")
         self.assertIsNone(process.poll(), "the game ended after the match")

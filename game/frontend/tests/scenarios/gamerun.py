@@ -40,7 +40,7 @@ FRAME_MS = 10
 def passes(seconds):
     return round(seconds * 1000 / FRAME_MS)
 
-MATCH_LINE = re.compile(r"^pass (\d+) state 20 sub \d+ phase (\d+) (\d+) "
+MATCH_LINE = re.compile(r"^pass (\d+) state 20 sub \d+ phase (\d+) (\d+) (?:word \d+ )?"
                         r"p0 (-?[\d.]+) (-?[\d.]+) (-?[\d.]+) energy (-?\d+) won (\d+) "
                         r"p1 (-?[\d.]+) (-?[\d.]+) (-?[\d.]+) energy (-?\d+) won (\d+)")
 
