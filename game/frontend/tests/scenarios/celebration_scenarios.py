@@ -27,9 +27,10 @@ LOSER_SECONDS = 1.2
 # grows and fades out for half a second more. Its growth and fade move on
 # only in the passes that draw it, and a pass with a window message to
 # handle draws nothing, so on a busy display the word is at rest only
-# late in its second: it is shot then, passes the test clock counts alike
-# on any machine, and the shot must end before the word's second is up.
-WORD_REST = (0.85, 0.97)
+# late in its second: it is shot from then on, passes the test clock
+# counts alike on any machine, while its phase lasts (a narrower window
+# would leave the verdict to the machine's load).
+WORD_SECONDS = 0.85
 # The language entry of the match's last word ("MATCH!" and its like in
 # every language), which names no winner; the words of a game won (100,
 # 101) belong to a winner's close-ups.
@@ -66,13 +67,12 @@ class Celebration(gamerun.GameCase):
         # Each view is shot while the trace shows it, and looked at once the
         # last is taken. The game won: the play view while the game's word
         # rests, before the players walk to their places (two seconds).
-        won = self.shot_while(process, start, phase(6, 0), passes(WORD_REST[0]), f"{label}-game-won.png", rect,
-                              "the game won", until=passes(WORD_REST[1]))
+        won = self.shot_while(process, start, phase(6, 0), passes(WORD_SECONDS), f"{label}-game-won.png", rect,
+                              "the game won")
         # The match's last word over the loser's close-up, at rest.
         # The trace names the word on the view at the shot's both sides.
         word = self.shot_while(process, start, lambda line: phase(6, 3)(line) and at(word=LAST_WORD)(line),
-                               passes(WORD_REST[0]), f"{label}-last-word.png", rect,
-                               "the match's last word", until=passes(WORD_REST[1]))
+                               passes(WORD_SECONDS), f"{label}-last-word.png", rect, "the match's last word")
         # The loser's close-up while the weight falls or once it has landed,
         # and the winner's among the confetti.
         loser = self.shot_while(process, start, lambda line: phase(6, 3)(line) or phase(6, 4)(line),

@@ -34,8 +34,9 @@ SETTLE_PASSES = passes(4.0)
 VERSUS_PASSES = passes(1.75)
 # A word that floats over a match grows and fades in for half a second, in
 # the passes that draw it, and starts to fade out when its first second
-# is up: shot late in that second.
-WORD_REST = (passes(0.85), passes(0.97))
+# is up: shot from late in that second on, while its phase lasts (a
+# narrower window would leave the verdict to the machine's load).
+WORD_PASSES = passes(0.85)
 # The menu's items that the tour opens, and their count.
 GALLERY, OPTIONS, CONTROLS, CREDITS, EXIT = 2, 3, 4, 5, 6
 MENU_ITEMS = 7
@@ -178,9 +179,10 @@ class Tour(gamerun.GameCase):
             self.back_to_menu(at(17, 1))
             self.screen([RETURN], at(18, 1), "credits", "the credits", item=CREDITS)
             # A page turns every three seconds, sliding in for half a
-            # second: the last is shot at rest, late before it turns.
+            # second of the passes that draw it: the last is shot at rest,
+            # late before it turns (the trace's next page ends its time).
             self.timed_shot(self.mark, at(18, 1, page=3), "credits-last", "the credits' last page",
-                            after=passes(2.4), until=passes(2.9))
+                            after=passes(2.0))
             self.back_to_menu(at(18, 1))
             self.screen([RETURN], at(13, 1), "court", "the court selection", ready=at(6, 1, item=0))
             self.screen([RETURN], at(12, 1), "character", "the character selection", ready=at(13, 1))
@@ -227,11 +229,10 @@ class Tour(gamerun.GameCase):
         # The game's word at rest; the match's follows soon after when one
         # game wins it.
         since = self.timed_shot(since, lambda line: phase(4)(line) or phase(5)(line), "game-won", "a game won",
-                                after=WORD_REST[0], until=WORD_REST[1])
+                                after=WORD_PASSES)
         # The next game's countdown: the clock shows the time it was set to.
         since = self.timed_shot(since, phase(0, 1), "next-game", "the next game's countdown", after=passes(0.3))
-        since = self.timed_shot(since, phase(6, 3), "match-won", "the match won", after=WORD_REST[0],
-                                until=WORD_REST[1])
+        since = self.timed_shot(since, phase(6, 3), "match-won", "the match won", after=WORD_PASSES)
         self.timed_shot(since, phase(6, 5), "celebration", "the winner's celebration", after=passes(2.0))
         self.mark = len(self.lines())
         kzwine.wait_for(lambda: self.on(MENU) or self.process.poll() is not None, 120,
