@@ -1,5 +1,7 @@
 // The program's start-up, main loop and shutdown, the dispatch on the
 // front end's state, and the trace hook.
+#include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -317,53 +319,79 @@ void FeTraceOpen(void) {
         if (*end != '\0' || ms < 1 || ms > 1000) ms = 0;
     }
     GWTimeSetFixedFrameMs((RwUInt32)ms);
+    FeHoldOpen(std::getenv("KZ_HOLD"));
     const char *name = std::getenv("KZ_TRACE");
     if (name == nullptr || name[0] == '\0' || traceFile != nullptr) return;
     traceFile = std::fopen(name, "a");
 }
 
+namespace {
+
+// The trace's line of a pass, written a part at a time.
+struct PassLine {
+    char text[2048];
+    size_t length;
+};
+
+void traceAdd(PassLine *line, const char *format, ...) {
+    if (line->length >= sizeof line->text) return;
+    va_list args;
+    va_start(args, format);
+    const int added = std::vsnprintf(line->text + line->length, sizeof line->text - line->length, format, args);
+    va_end(args);
+    if (added > 0) line->length = std::min(line->length + (size_t)added, sizeof line->text - 1);
+}
+
+}  // namespace
+
 void FeTracePass(void) {
     FePassCount++;
-    if (traceFile == nullptr) {
+    if (traceFile == nullptr && !FeHoldActive()) {
         std::memset(FeKeyEdgesSeen, 0, sizeof FeKeyEdgesSeen);
         return;
     }
-    std::fprintf(traceFile, "pass %u state %u sub %u", (unsigned)FePassCount, (unsigned)FeState,
-                 (unsigned)FeSubState);
-    if (FeState == 5) std::fprintf(traceFile, " language %u", (unsigned)FeLanguage);
-    if (FeState == 6) std::fprintf(traceFile, " item %u players %u", (unsigned)FeMenuItem, FeTwoPlayers == 1 ? 2u : 1u);
-    if (FeState == 12) std::fprintf(traceFile, " choosing %u", (unsigned)(FeChoosingPlayer & 1));
-    if (FeState == 13) std::fprintf(traceFile, " court %u", (unsigned)FeCourtList[FeCourtIndex].number);
+    PassLine line{};
+    traceAdd(&line, "pass %u state %u sub %u", (unsigned)FePassCount, (unsigned)FeState, (unsigned)FeSubState);
+    if (FeState == 5) traceAdd(&line, " language %u", (unsigned)FeLanguage);
+    if (FeState == 6) traceAdd(&line, " item %u players %u", (unsigned)FeMenuItem, FeTwoPlayers == 1 ? 2u : 1u);
+    if (FeState == 12) traceAdd(&line, " choosing %u", (unsigned)(FeChoosingPlayer & 1));
+    if (FeState == 13) traceAdd(&line, " court %u", (unsigned)FeCourtList[FeCourtIndex].number);
     // Moves within the gallery, the controls and the credits change no
     // sub-state: the scenarios see them by these.
-    if (FeState == 14) std::fprintf(traceFile, " card %u top %u", (unsigned)FeGallery.cursor, (unsigned)FeGallery.top);
-    if (FeState == 17) std::fprintf(traceFile, " player %u", (unsigned)FeControls.player);
-    if (FeState == 18) std::fprintf(traceFile, " page %u", (unsigned)FeCredits.page);
+    if (FeState == 14) traceAdd(&line, " card %u top %u", (unsigned)FeGallery.cursor, (unsigned)FeGallery.top);
+    if (FeState == 17) traceAdd(&line, " player %u", (unsigned)FeControls.player);
+    if (FeState == 18) traceAdd(&line, " page %u", (unsigned)FeCredits.page);
     if (Match.runFlag == 1) {
-        std::fprintf(traceFile, " phase %u %u", (unsigned)Match.now.phase, (unsigned)Match.now.subPhase);
-        if (MatchLastWord >= 0) std::fprintf(traceFile, " word %d", (int)MatchLastWord);
+        traceAdd(&line, " phase %u %u", (unsigned)Match.now.phase, (unsigned)Match.now.subPhase);
+        if (MatchLastWord >= 0) traceAdd(&line, " word %d", (int)MatchLastWord);
         for (int p = 0; p < 2; p++) {
             const PlayerRecordType &player = PlayerRecord[p];
-            std::fprintf(traceFile, " p%d %.2f %.2f %.2f energy %d won %u", p, (double)player.pos[0],
-                         (double)player.pos[1], (double)player.pos[2], (int)Hud.energy[p], (unsigned)Hud.won[p]);
+            traceAdd(&line, " p%d %.2f %.2f %.2f energy %d won %u", p, (double)player.pos[0], (double)player.pos[1],
+                     (double)player.pos[2], (int)Hud.energy[p], (unsigned)Hud.won[p]);
         }
-        if (Match.paused != 0) std::fprintf(traceFile, " choice %u", (unsigned)Match.menuChoice);
+        if (Match.paused != 0) traceAdd(&line, " choice %u", (unsigned)Match.menuChoice);
     }
     // The presses the game read: a scenario tells a key that never reached
     // the game from one the screen did not act on.
     const char *keys = " keys";
     for (int k = 0; k < 256; k++) {
         if (FeKeyEdgesSeen[k] == 0) continue;
-        std::fprintf(traceFile, "%s %d", keys, k);
+        traceAdd(&line, "%s %d", keys, k);
         keys = "";
     }
-    if (FeMenuKeysQuiet()) std::fputs(" quiet", traceFile);
-    std::fputc('\n', traceFile);
-    std::fflush(traceFile);
+    if (FeMenuKeysQuiet()) traceAdd(&line, " quiet");
     std::memset(FeKeyEdgesSeen, 0, sizeof FeKeyEdgesSeen);
+    if (traceFile != nullptr) {
+        std::fprintf(traceFile, "%s\n", line.text);
+        std::fflush(traceFile);
+    }
+    // A hold comes once the pass's line is in the trace: whoever holds
+    // the game reads there where it stands.
+    FeHoldPass(line.text, FePassCount);
 }
 
 void FeTraceClose(void) {
+    FeHoldClose();
     if (traceFile == nullptr) return;
     std::fclose(traceFile);
     traceFile = nullptr;

@@ -97,7 +97,8 @@ def parse(line):
 def at(state=None, sub=None, **fields):
     """A test of a trace line: it is a pass's line on `state` and `sub`
     (when given) with each named field: a number is the field's first (a
-    phase's, without its sub-phase), a tuple all its numbers."""
+    phase's, without its sub-phase), a tuple all its numbers. Its `hold`
+    says the same in the words of the game's hold plan (hold_request)."""
     def test(line):
         parsed = parse(line) if isinstance(line, str) else line
         if parsed is None or (state is not None and parsed.state != state) or (sub is not None and parsed.sub != sub):
@@ -107,7 +108,30 @@ def at(state=None, sub=None, **fields):
             if not have or (have != want if isinstance(want, tuple) else have[0] != want):
                 return False
         return True
+    groups = [f"state {state}"] if state is not None else []
+    groups += [f"sub {sub}"] if sub is not None else []
+    groups += [" ".join([name] + [str(v) for v in (want if isinstance(want, tuple) else (want,))])
+               for name, want in fields.items()]
+    test.hold = [groups]
     return test
+
+
+def either(*tests):
+    """A test of a trace line that one of `tests` (each of at() or
+    either()) passes."""
+    def test(line):
+        return any(t(line) for t in tests)
+    test.hold = [groups for t in tests for groups in t.hold]
+    return test
+
+
+def hold_request(test, after):
+    """The line of the game's hold plan (KZ_HOLD) that holds it once
+    `after` passes in a row have shown lines that `test` (of at() or
+    either()) passes: each field a group of whole words."""
+    if not getattr(test, "hold", None) or not all(test.hold):
+        raise ValueError("a hold needs a test of at() or either() that names a field")
+    return f"{after} " + " | ".join(", ".join(groups) for groups in test.hold)
 
 
 # What a screen shows to the player, without the players' positions,

@@ -720,9 +720,13 @@ class Dialog:
 class DialogHelper:
     """Runs kzdialog in the prefix with answer rules, e.g.
     DialogHelper(prefix, ["--press", "id:1003=1000", "--press", "Gandrovia=2"]).
-    `classes` names further window classes to log (a splash window, say)."""
+    `classes` names further window classes to log (a splash window, say).
+    It answers until the case's prefix is closed (`timeout` 0), however
+    long a loaded machine takes to show a dialog: a helper that gave up
+    after 300 s left a launcher's results unanswered once its game took
+    three minutes to reach the title."""
 
-    def __init__(self, prefix, rules=(), timeout=300, settle_ms=300, classes=()):
+    def __init__(self, prefix, rules=(), timeout=0, settle_ms=300, classes=()):
         self.log = prefix.drive_c("kzharness/dialogs.log")
         self.log.parent.mkdir(parents=True, exist_ok=True)
         exe = prefix.install(program("kzdialog"), "kzharness/kzdialog.exe")

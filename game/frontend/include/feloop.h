@@ -83,9 +83,27 @@ extern RwUInt32 FePassCount;
 // (GWTimeSetFixedFrameMs), so each timed screen, countdown and match phase
 // lasts the same number of passes however slow the machine; unset, empty
 // or anything else keeps the real clock, as a player has it.
+// The hold KZ_HOLD, read there too, names a plan file: its lines
+// "AFTER GROUP[, GROUP...][ | ...]" ask the game to stand still once
+// AFTER passes in a row (counted from when the plan was last written)
+// have traced a line holding each group of an alternative as whole words
+// ("85 state 20, phase 6 3, word 102"), one request after the other. A
+// held pass is traced first; the game then writes "held R PASS" to the
+// plan's name with ".held" added and waits, with no time passed on the test
+// clock, until that file is gone. Blank lines and those that begin with
+// '#' are no requests; a plan with another line that is none holds nothing
+// and is answered "refused LINE" there. Unset, nothing is
+// read: a player's game never holds.
 void FeTraceOpen(void);
 void FeTracePass(void);
 void FeTraceClose(void);
+// The hold's parts, for FeTraceOpen, FeTracePass and FeTraceClose: the
+// plan's file (nullptr or empty: none); whether there is one; the pass's
+// trace line, on which it may hold; and the end of the plan.
+void FeHoldOpen(const RwChar *name);
+RwBool FeHoldActive(void);
+void FeHoldPass(const RwChar *line, RwUInt32 pass);
+void FeHoldClose(void);
 
 // Call log for tests: when set, every step of the start-up and the
 // shutdown and every stand-in of the game's files reports its name.

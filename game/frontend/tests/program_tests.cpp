@@ -3,12 +3,17 @@
 // clock and its end, and the shutdown.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <limits>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -586,6 +591,206 @@ TEST_F(Program, TheTestClockGivesTheSplashTheSamePassesHoweverSlowTheFrames) {
     }
     std::remove(trace.c_str());
     GWHeadlessSetFrameWork(0);
+}
+
+// The game on the title, left by Backspace, then the splash's ten seconds
+// on a 20 ms test clock, run on a thread of its own with KZ_HOLD naming
+// `plan`: onHeld gets each ".held" answer once the game writes it (the
+// game then stands still) and its removal lets the game go on. Answers
+// GameMain's result and the trace's lines.
+std::vector<std::string> runWithHold(const std::string &plan, const std::function<void(const std::string &)> &onHeld,
+                                     RwInt32 *result) {
+    FeStepHook = [](const RwChar *step) {
+        if (std::string(step) != "SaveRead") return;
+        static std::vector<GWHeadlessFrame> script(2400);
+        for (size_t i = 4; i + 1 < script.size(); i += 4) script[i].keys[0x0E] = 0x80;
+        GWHeadlessSetScript(script.data(), (RwInt32)script.size());
+    };
+    const std::string trace = (std::filesystem::current_path() / "hold-trace.txt").string();
+    const std::string held = plan + ".held";
+    std::remove(trace.c_str());
+    std::remove(held.c_str());
+    host = HostRecord{};
+    setenv("KZ_TRACE", trace.c_str(), 1);
+    setenv("KZ_FRAME_MS", "20", 1);
+    setenv("KZ_HOLD", plan.c_str(), 1);
+    std::atomic<bool> done{false};
+    std::thread game([&] {
+        *result = GameMain(nullptr, nullptr, nullptr, 1);
+        done = true;
+    });
+    while (!done) {
+        std::ifstream file(held);
+        std::string answer;
+        if (file && std::getline(file, answer) && file.eof() == false) {
+            file.close();
+            onHeld(answer);
+            std::remove(held.c_str());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    game.join();
+    // An answer written as the game ended (a refusal does not wait).
+    std::ifstream last(held);
+    std::string answer;
+    if (last && std::getline(last, answer) && !last.eof()) onHeld(answer);
+    last.close();
+    std::remove(held.c_str());
+    unsetenv("KZ_HOLD");
+    unsetenv("KZ_FRAME_MS");
+    unsetenv("KZ_TRACE");
+    std::vector<std::string> lines;
+    std::ifstream file(trace);
+    for (std::string line; std::getline(file, line);) lines.push_back(line);
+    std::remove(trace.c_str());
+    return lines;
+}
+
+TEST_F(Program, TheHoldStopsTheGameOnThePassesItsPlanNamesUntilLetGo) {
+    // Two holds in the splash's one run, the second by an alternative whose
+    // first never shows; a third request whose lines never come holds
+    // nothing and the game ends as ever.
+    const std::string plan = (std::filesystem::current_path() / "plan.txt").string();
+    {
+        std::ofstream file(plan);
+        file << "# plan 1\n40 state 23, sub 1\n\n200  state 99 |state 23,sub   1\n1 state 99\n";
+    }
+    const std::string trace = (std::filesystem::current_path() / "hold-trace.txt").string();
+    struct Held {
+        std::string answer;
+        std::string lastLine;
+        bool stood;  // the trace did not grow while held
+    };
+    std::vector<Held> holds;
+    RwInt32 result = -1;
+    const std::vector<std::string> lines = runWithHold(plan, [&](const std::string &answer) {
+        auto traced = [&] {
+            std::ifstream file(trace);
+            std::string line, last;
+            while (std::getline(file, line)) last = line;
+            return last;
+        };
+        const std::string before = traced();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        holds.push_back({answer, before, traced() == before});
+    }, &result);
+    EXPECT_EQ(result, 0);
+    // The lines of the splash's timed step.
+    std::vector<std::string> splash;
+    for (const std::string &line : lines) {
+        unsigned pass, state, sub;
+        if (std::sscanf(line.c_str(), "pass %u state %u sub %u", &pass, &state, &sub) == 3 && state == 23 && sub == 1) {
+            splash.push_back(line);
+        }
+    }
+    ASSERT_GE(splash.size(), 499u);
+    ASSERT_EQ(holds.size(), 2u);
+    for (size_t i = 0; i < holds.size(); i++) {
+        const size_t nth = i == 0 ? 40 : 200;
+        const std::string pass = splash[nth - 1].substr(5, splash[nth - 1].find(' ', 5) - 5);
+        EXPECT_EQ(holds[i].answer, "held " + std::to_string(i) + " " + pass);
+        EXPECT_EQ(holds[i].lastLine, splash[nth - 1]);
+        EXPECT_TRUE(holds[i].stood) << holds[i].answer;
+    }
+    std::remove(plan.c_str());
+}
+
+TEST_F(Program, APlanWithALineThatIsNoRequestHoldsNothingAndIsAnsweredRefused) {
+    struct Case {
+        const char *text;
+        const char *answer;
+    };
+    const Case cases[] = {
+        {"0 state 23\n", "refused 1"},         {"state 23\n", "refused 1"},
+        {"5\n", "refused 1"},                  {"5 state 23,\n", "refused 1"},
+        {"5 | state 23\n", "refused 1"},       {"5 state 23,, sub 1\n", "refused 1"},
+        {"# a note\n5 state 23\n5 state 23 |\n", "refused 3"}, {"-5 state 23\n", "refused 1"},
+        {"99999999999 state 23\n", "refused 1"}, {"5state 23\n", "refused 1"},
+    };
+    const std::string plan = (std::filesystem::current_path() / "plan.txt").string();
+    for (const Case &c : cases) {
+        {
+            std::ofstream file(plan);
+            file << c.text;
+        }
+        std::vector<std::string> answers;
+        RwInt32 result = -1;
+        runWithHold(plan, [&](const std::string &answer) { answers.push_back(answer); }, &result);
+        EXPECT_EQ(result, 0) << c.text;
+        EXPECT_EQ(answers, std::vector<std::string>{c.answer}) << c.text;
+    }
+    // Seventeen requests are more than a plan holds (the seventeenth is
+    // refused); a plan of 5 KB is refused whole.
+    for (const std::string &text : {[] {
+                                        std::string many;
+                                        for (int i = 0; i < 17; i++) many += "1 state 99\n";
+                                        return many;
+                                    }(),
+                                    "1 state 99 " + std::string(5000, 'x') + "\n"}) {
+        {
+            std::ofstream file(plan);
+            file << text;
+        }
+        std::vector<std::string> answers;
+        RwInt32 result = -1;
+        runWithHold(plan, [&](const std::string &answer) { answers.push_back(answer); }, &result);
+        EXPECT_EQ(answers, std::vector<std::string>{text.size() > 4096 ? "refused 1" : "refused 17"}) << text.size();
+    }
+    std::remove(plan.c_str());
+}
+
+TEST_F(Program, AHoldsGroupsStandInTheTracedLineAsWholeWords) {
+    struct Case {
+        const char *line;
+        const char *groups;
+        bool holds;
+    };
+    const char *won = "pass 9 state 20 sub 1 phase 6 3 word 102 p0 1.00 6 3 energy 5 won 2";
+    const Case cases[] = {
+        {"pass 9 state 6 sub 1 item 1 players 2", "state 6, sub 1, item 1", true},
+        {"pass 9 state 6 sub 1 item 11 players 2", "state 6, sub 1, item 1", false},
+        {"pass 9 state 6 sub 10 item 1 players 2", "state 6, sub 1", false},
+        {"pass 9 state 16 sub 1", "state 6, sub 1", false},
+        {"pass 6 state 9 sub 1", "state 6", false},
+        {won, "state 20, phase 6 3, word 102", true},
+        {won, "state 20, phase 6 3, word 101", false},
+        {won, "phase 6 5 | state 20, phase 6 4 | word 102", true},
+        {won, "phase 6 5 | state 21, phase 6 3", false},
+        {won, "phase 6", true},
+        // "6 3" stands in the line, but not after "phase".
+        {"pass 9 state 20 sub 1 phase 1 0 p0 1.00 6 3 energy 5", "phase 6 3", false},
+    };
+    const std::string plan = (std::filesystem::current_path() / "plan.txt").string();
+    const std::string held = plan + ".held";
+    for (const Case &c : cases) {
+        {
+            std::ofstream file(plan);
+            file << "1 " << c.groups << "\n";
+        }
+        std::remove(held.c_str());
+        FeHoldOpen(plan.c_str());
+        // A hold waits for its answer's removal: a thread takes it away.
+        std::atomic<bool> stop{false};
+        std::string answer;
+        std::thread releaser([&] {
+            while (!stop) {
+                std::ifstream file(held);
+                if (file && std::getline(file, answer) && !file.eof()) {
+                    file.close();
+                    std::remove(held.c_str());
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        FeHoldPass(c.line, 9);
+        stop = true;
+        releaser.join();
+        FeHoldClose();
+        EXPECT_EQ(answer, c.holds ? "held 0 9" : "") << c.line << " / " << c.groups;
+    }
+    std::remove(plan.c_str());
+    std::remove(held.c_str());
 }
 
 TEST_F(Program, AWindowClosedBeforeTheSettingsAreReadKeepsTheSettingsFile) {

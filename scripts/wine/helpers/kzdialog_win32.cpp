@@ -4,8 +4,9 @@
 //
 //   kzdialog LOG_FILE [--timeout SECONDS] [--settle MS] [--class NAME]... [RULE...]
 //
-// --class NAME also logs the top-level windows of that window class (a
-// splash, say); rules apply to them as to dialogs.
+// --timeout SECONDS ends it after that time (120 s when not given; 0: never,
+// the prefix's end ends it). --class NAME also logs the top-level windows
+// of that window class (a splash, say); rules apply to them as to dialogs.
 //
 // Rules, tried in order on each dialog the first time it is seen; MATCH is
 // "id:N" (the dialog has a control with id N), "class:NAME" or any text
@@ -291,7 +292,8 @@ int main() {
     }
     logLine("ready");
     const DWORD start = GetTickCount();
-    while (GetTickCount() - start < timeoutMs) {
+    // --timeout 0: until the prefix ends it.
+    while (timeoutMs == 0 || GetTickCount() - start < timeoutMs) {
         EnumWindows(visitTopLevel, 0);
         noteGone();
         Sleep(100);

@@ -60,24 +60,26 @@ class Celebration(gamerun.GameCase):
             self.press(RIGHT, lambda line: at(13)(line) and not at(13, court=shown)(line), "the next court",
                        ready=at(13, 1, court=shown))
         self.assertEqual(self.court_shown(), court)
+        # Each view is shot while the game holds on it, and looked at once
+        # the last is taken. The game won: the play view while the game's
+        # word rests, before the players walk to their places (two
+        # seconds). The match's last word over the loser's close-up, at
+        # rest. The loser's close-up while the weight falls or once it has
+        # landed, and the winner's among the confetti.
+        game_won, last_word = phase(6, 0), at(20, phase=(6, 3), word=LAST_WORD)
+        loser_view, winner_view = keydrive.either(phase(6, 3), phase(6, 4)), phase(6, 5)
+        self.plan_shots((game_won, passes(WORD_SECONDS)), (last_word, passes(WORD_SECONDS)),
+                        (loser_view, passes(LOSER_SECONDS)), (winner_view, passes(WINNER_SECONDS)))
         self.to_presentation("the second player's character")
         start = len(self.lines())
         rect = self.client_rect()
-
-        # Each view is shot while the trace shows it, and looked at once the
-        # last is taken. The game won: the play view while the game's word
-        # rests, before the players walk to their places (two seconds).
-        won = self.shot_while(process, start, phase(6, 0), passes(WORD_SECONDS), f"{label}-game-won.png", rect,
+        won = self.shot_while(process, start, game_won, passes(WORD_SECONDS), f"{label}-game-won.png", rect,
                               "the game won")
-        # The match's last word over the loser's close-up, at rest.
-        # The trace names the word on the view at the shot's both sides.
-        word = self.shot_while(process, start, lambda line: phase(6, 3)(line) and at(word=LAST_WORD)(line),
-                               passes(WORD_SECONDS), f"{label}-last-word.png", rect, "the match's last word")
-        # The loser's close-up while the weight falls or once it has landed,
-        # and the winner's among the confetti.
-        loser = self.shot_while(process, start, lambda line: phase(6, 3)(line) or phase(6, 4)(line),
-                                passes(LOSER_SECONDS), f"{label}-loser.png", rect, "the loser's close-up")
-        winner = self.shot_while(process, start, phase(6, 5), passes(WINNER_SECONDS), f"{label}-winner.png", rect,
+        word = self.shot_while(process, start, last_word, passes(WORD_SECONDS), f"{label}-last-word.png", rect,
+                               "the match's last word")
+        loser = self.shot_while(process, start, loser_view, passes(LOSER_SECONDS), f"{label}-loser.png", rect,
+                                "the loser's close-up")
+        winner = self.shot_while(process, start, winner_view, passes(WINNER_SECONDS), f"{label}-winner.png", rect,
                                  "the celebration")
         self.assert_court_seen(won, f"the game won on court {court}")
         self.assert_court_seen(loser, f"the loser's close-up on court {court}")

@@ -2,7 +2,9 @@
 generated game folder, the game started with its device dialog answered
 (windowed 640 x 480) and on the test clock (KZ_FRAME_MS), keys sent to its
 window with each step waiting on the trace (KZ_TRACE), the match's lines of
-the trace, and screenshots of the game's client area."""
+the trace, and screenshots of the game's client area, those of screens that
+end by themselves taken while the game holds on them (KZ_HOLD)."""
+import os
 import re
 import shutil
 import sys
@@ -186,6 +188,9 @@ class GameCase(kzwine.ScenarioCase):
         self.keep_on_failure(self.trace_file)
         self.prefix.env["KZ_TRACE"] = self.prefix.c_path("Game/trace.txt")
         self.prefix.env["KZ_FRAME_MS"] = str(FRAME_MS)
+        self.hold_file = game / "hold.txt"
+        self.prefix.env["KZ_HOLD"] = self.prefix.c_path("Game/hold.txt")
+        self.planned, self.plans = [], 0
         self.sendkey = self.prefix.install(kzwine.program("sendkey"), "kzharness/kzsendkey.exe")
         # The prefix's first program starts its services: let a small one
         # wait for that, not the dialog helper's start.
@@ -311,41 +316,82 @@ class GameCase(kzwine.ScenarioCase):
         path.parent.mkdir(parents=True, exist_ok=True)
         return Shot(path, rect, screenshot.grab(path))
 
+    def plan_shots(self, *requests):
+        """The game's hold plan (KZ_HOLD) for the shots to come, in their
+        order: each (shown, after) holds the game once `after` passes in a
+        row have shown lines that shown(line) passes (keydrive.at or
+        keydrive.either), for shot_while. Written before the action that
+        leads to the first of them: the game counts from the plan on."""
+        self.plans += 1
+        text = f"# plan {self.plans}\n" + "".join(keydrive.hold_request(shown, after) + "\n"
+                                                  for shown, after in requests)
+        written = self.hold_file.with_name(self.hold_file.name + ".new")
+        written.write_text(text)
+        os.replace(written, self.hold_file)
+        self.planned = [(shown, after, i) for i, (shown, after) in enumerate(requests)]
+
+    def held(self):
+        """The game's answer to its hold plan: ("held", request, pass),
+        ("refused", line) or None while it has none."""
+        try:
+            text = self.hold_file.with_name(self.hold_file.name + ".held").read_text()
+        except FileNotFoundError:
+            return None
+        if not text.endswith("\n"):
+            return None
+        words = text.split()
+        return (words[0],) + tuple(int(w) for w in words[1:])
+
     def shot_while(self, process, count, shown, after, name, rect, what, until=None, seconds=600):
-        """A screenshot while the trace shows what ends by itself (a timed
-        screen, a match's phase): shown(line) tells its lines, looked for
-        among the trace's lines after the first `count`. The shot is taken
-        once they have run `after` passes, and must be over while the trace
-        still shows them (and, with `until`, before they have run that many
-        passes): the test clock gives each the same passes on any machine,
-        so a shot that missed them fails the case."""
-        def first_line():
-            return next((line for line in self.lines()[count:] if shown(line)), None)
-        kzwine.wait_for(lambda: first_line() is not None or process.poll() is not None, seconds, what)
-        self.assertIsNone(process.poll(), f"the game ended before {what}")
-        first = pass_number(first_line())
-        # Read often, and only the trace's end: a shot late in a short
-        # screen has few passes to spare.
+        """A screenshot of what ends by itself (a timed screen, a match's
+        phase) taken while the game holds on it: shown(line) tells its
+        lines, looked for among the trace's lines after the first `count`,
+        and plan_shots must have planned it with `after`. The game stands
+        still on its pass `after` of them (and, with `until`, that must be
+        no later than its pass `until`) until the shot is taken, so the
+        shot shows it however slowly the machine runs; a screen that ends
+        without the hold fails the case."""
+        request = next((i for s, a, i in self.planned if s is shown and a == after), None)
+        self.assertIsNotNone(request, f"{what} was not planned (plan_shots) before the action leading to it")
+        self.planned = [p for p in self.planned if p[2] > request]
+
+        def first_index():
+            lines = self.lines()
+            return lines, next((i for i in range(count, len(lines)) if shown(lines[i])), None)
+
         end = time.monotonic() + seconds
-        while (self.tail_line() is None or pass_number(self.tail_line()) < first + after) and process.poll() is None:
+        checked = time.monotonic()
+        while True:
+            answer = self.held()
+            if answer is not None:
+                break
+            self.assertIsNone(process.poll(), f"the game ended before {what} was held")
             self.assertLess(time.monotonic(), end, f"timed out after {seconds} s waiting for {what}")
+            if time.monotonic() - checked > 1.0:
+                # A screen the game showed and left without holding on it.
+                lines, first = first_index()
+                if first is not None and any(not shown(line) for line in lines[first:]):
+                    over = next(line for line in lines[first:] if not shown(line))
+                    self.fail(f"{what} ended without the game holding on it: \"{keydrive.screen(over)}\" "
+                              f"followed it from pass {pass_number(over)}")
+                checked = time.monotonic()
             time.sleep(0.005)
-        self.assertIsNone(process.poll(), f"the game ended during {what}")
-        # The trace's last whole line before and after the shot (the game
-        # may be writing the next): the shot shows the screen when the
-        # lines on both sides of it do.
+        self.assertEqual(answer[0], "held", f"the game refused its hold plan: {answer}: "
+                         f"{self.hold_file.read_text()!r}")
+        self.assertEqual(answer[1], request, f"the game held on request {answer[1]}, not on {what}'s")
+        lines, first = first_index()
+        line = next((line for line in reversed(lines) if keydrive.parse(line) and pass_number(line) == answer[2]),
+                    None)
+        self.assertTrue(line is not None and shown(line), f"the game held for {what} on \"{line}\"")
+        self.assertIsNotNone(first)
+        if until is not None:
+            self.assertLessEqual(answer[2], pass_number(lines[first]) + until,
+                                 f"{what} was held on pass {answer[2]}, past its pass {until}")
         path = kzwine.output_dir() / name
         path.parent.mkdir(parents=True, exist_ok=True)
-        before = self.tail_line()
         made = screenshot.grab(path)
-        later = self.tail_line()
-        shot = Shot(path, rect, made)
-        over = not shown(later) or (until is not None and pass_number(later) > first + until)
-        self.assertFalse(over or not shown(before), f"{what} (passes {first + after} to "
-                         f"{'its end' if until is None else first + until}) was over before its shot was: "
-                         f"the shot was taken from pass {pass_number(before)} to pass {pass_number(later)}, "
-                         f"on \"{keydrive.screen(later)}\"")
-        return shot
+        self.hold_file.with_name(self.hold_file.name + ".held").unlink()
+        return Shot(path, rect, made)
 
     def shot_until(self, name, looks_right, seconds=120, rect=None):
         """Screenshots until looks_right(shot) holds (the wipe or the

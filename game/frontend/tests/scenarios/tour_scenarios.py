@@ -75,25 +75,26 @@ class Tour(gamerun.GameCase):
         self.assertEqual(self.menu_item(), item)
         self.mark = len(self.lines())
 
-    def screen(self, keys, shown, name, what, ready=None, item=None, until=None):
+    def screen(self, keys, shown, name, what, ready=None, item=None, until=None, later=()):
         """The menu's item when given, keys pressed on the screen `ready`
         (each waited on until the trace moves on), then the screen whose
-        lines shown(line) tells shot once it has settled (timed_shot).
-        Answers the number of lines before the screen's first."""
+        lines shown(line) tells shot once it has settled (timed_shot); the
+        shots planned with it are `later`'s (shown, after). Answers the
+        number of lines before the screen's first."""
         if item is not None:
             self.to_item(item)
             ready = at(6, 1, item=item)
         since = self.mark
+        self.plan_shots((shown, SETTLE_PASSES), *later)
         for key in keys:
             self.step(key, ready)
         return self.timed_shot(since, shown, name, what, until=until)
 
     def timed_shot(self, since, shown, name, what, after=SETTLE_PASSES, until=None):
-        """A screen or a match's phase, shot while the trace shows it once
-        it has run `after` passes (gamerun.shot_while: a screen that ends
-        by itself must not have ended before the shot), looked for among
-        the lines after the first `since`. Answers the number of lines
-        before its first, where the next such screen is looked for."""
+        """A screen or a match's phase that plan_shots planned, shot while
+        the game holds on its pass `after` (gamerun.shot_while), looked for
+        among the lines after the first `since`. Answers the number of
+        lines before its first, where the next such screen is looked for."""
         if self.rect is None:
             self.rect = self.client_rect()
         shot = self.shot_while(self.process, since, shown, after, f"{self.label}-{name}.png", self.rect, what,
@@ -177,12 +178,13 @@ class Tour(gamerun.GameCase):
             self.screen([RIGHT], at(17, 1, player=1), "controls-player2", "the second player's controls",
                         ready=at(17, 1, player=0))
             self.back_to_menu(at(17, 1))
-            self.screen([RETURN], at(18, 1), "credits", "the credits", item=CREDITS)
             # A page turns every three seconds, sliding in for half a
             # second of the passes that draw it: the last is shot at rest,
-            # late before it turns (the trace's next page ends its time).
-            self.timed_shot(self.mark, at(18, 1, page=3), "credits-last", "the credits' last page",
-                            after=passes(2.0))
+            # late before it turns.
+            last_page = at(18, 1, page=3)
+            self.screen([RETURN], at(18, 1), "credits", "the credits", item=CREDITS,
+                        later=[(last_page, passes(2.0))])
+            self.timed_shot(self.mark, last_page, "credits-last", "the credits' last page", after=passes(2.0))
             self.back_to_menu(at(18, 1))
             self.screen([RETURN], at(13, 1), "court", "the court selection", ready=at(6, 1, item=0))
             self.screen([RETURN], at(12, 1), "character", "the character selection", ready=at(13, 1))
@@ -221,19 +223,21 @@ class Tour(gamerun.GameCase):
         self.screen([RETURN], at(13, 1), "court", "the court selection", ready=at(6, 1, item=0, players=1))
         since = self.screen([RETURN], at(12, 1), "character", "the character selection", ready=at(13, 1))
         self.press(RETURN, at(12, choosing=1), "the second player's character", ready=at(12, 1, choosing=0))
+        # From here on every screen and phase ends by itself: each is held
+        # for its shot. The game's word at rest; the match's follows soon
+        # after when one game wins it. The next game's countdown: the
+        # clock shows the time it was set to.
+        shots = [(at(22, 1), SETTLE_PASSES, "presentation", "the court's presentation"),
+                 (at(19, 1), VERSUS_PASSES, "versus", "the versus screen"),
+                 (phase(1), SETTLE_PASSES, "in-play", "the match in play"),
+                 (keydrive.either(phase(4), phase(5)), WORD_PASSES, "game-won", "a game won"),
+                 (phase(0, 1), passes(0.3), "next-game", "the next game's countdown"),
+                 (phase(6, 3), WORD_PASSES, "match-won", "the match won"),
+                 (phase(6, 5), passes(2.0), "celebration", "the winner's celebration")]
+        self.plan_shots(*[(shown, after) for shown, after, _, _ in shots])
         self.press(RETURN, at(22), "the court's presentation", ready=at(12, 1, choosing=1))
-        # From here on every screen and phase ends by itself.
-        since = self.timed_shot(since, at(22, 1), "presentation", "the court's presentation")
-        since = self.timed_shot(since, at(19, 1), "versus", "the versus screen", after=VERSUS_PASSES)
-        since = self.timed_shot(since, phase(1), "in-play", "the match in play")
-        # The game's word at rest; the match's follows soon after when one
-        # game wins it.
-        since = self.timed_shot(since, lambda line: phase(4)(line) or phase(5)(line), "game-won", "a game won",
-                                after=WORD_PASSES)
-        # The next game's countdown: the clock shows the time it was set to.
-        since = self.timed_shot(since, phase(0, 1), "next-game", "the next game's countdown", after=passes(0.3))
-        since = self.timed_shot(since, phase(6, 3), "match-won", "the match won", after=WORD_PASSES)
-        self.timed_shot(since, phase(6, 5), "celebration", "the winner's celebration", after=passes(2.0))
+        for shown, after, name, what in shots:
+            since = self.timed_shot(since, shown, name, what, after=after)
         self.mark = len(self.lines())
         kzwine.wait_for(lambda: self.on(MENU) or self.process.poll() is not None, 120,
                         "the main menu after the match")

@@ -1,0 +1,198 @@
+// The test hook of KZ_HOLD: a plan of passes at which the game stands
+// still until the one who wrote the plan lets it go on.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "feloop.h"
+
+namespace {
+
+constexpr int holdMaxRequests = 16;
+constexpr int holdMaxText = 4096;
+constexpr int holdMaxPattern = 512;
+
+// A request: hold once `after` passes in a row have shown a line that
+// `pattern` names. The pattern is kept normalised: alternatives split by
+// '|', each a list of groups split by ',', each group its words split by
+// single spaces.
+struct HoldRequest {
+    RwUInt32 after;
+    RwUInt32 run;
+    char pattern[holdMaxPattern];
+};
+
+char planName[1024];
+char heldName[1040];
+char planText[holdMaxText + 3];  // with a closing NUL
+int planLength = -1;  // -1: no plan read yet, or none there
+HoldRequest requests[holdMaxRequests];
+int requestCount;
+int current;      // the first request not yet held
+int refusedLine;  // the plan's first line that is no request, 0 when none
+
+// One line of the plan ("AFTER GROUP[, GROUP...][ | ...]") into `request`;
+// false when it is none.
+bool holdParseLine(const char *line, int length, HoldRequest *request) {
+    int at = 0;
+    RwUInt32 after = 0;
+    while (at < length && line[at] >= '0' && line[at] <= '9') {
+        after = after * 10 + (RwUInt32)(line[at] - '0');
+        if (after > 1000000) return false;
+        at++;
+    }
+    if (at == 0 || after == 0 || at >= length || (line[at] != ' ' && line[at] != '\t')) return false;
+    int out = 0;
+    bool word = false;  // the group being read has a word
+    bool gap = false;   // white space after it, which a next word keeps as one space
+    for (; at < length; at++) {
+        const char c = line[at];
+        if (c == ' ' || c == '\t' || c == '\r') {
+            gap = word;
+            continue;
+        }
+        if (out + 2 >= holdMaxPattern) return false;
+        if (c == ',' || c == '|') {
+            if (!word) return false;
+            request->pattern[out++] = c;
+            word = gap = false;
+            continue;
+        }
+        if (gap) request->pattern[out++] = ' ';
+        request->pattern[out++] = c;
+        word = true;
+        gap = false;
+    }
+    if (!word) return false;
+    request->pattern[out] = '\0';
+    request->after = after;
+    request->run = 0;
+    return true;
+}
+
+// The plan's text into its requests; a text with a line that is no
+// request holds nothing and is reported refused.
+void holdParsePlan(void) {
+    requestCount = 0;
+    current = 0;
+    refusedLine = 0;
+    int start = 0, number = 1;
+    while (start < planLength) {
+        const char *end = static_cast<const char *>(std::memchr(planText + start, '\n', (size_t)(planLength - start)));
+        const int length = (end != nullptr ? (int)(end - planText) : planLength) - start;
+        const size_t indent = std::strspn(planText + start, " \t\r");
+        // Blank lines and those of a '#' say nothing to the game: a plan
+        // that asks for what the last asked is told from it by a note.
+        const bool request = indent < (size_t)length && planText[start + indent] != '#';
+        if (request) {
+            if (requestCount == holdMaxRequests ||
+                !holdParseLine(planText + start, length, &requests[requestCount])) {
+                requestCount = 0;
+                refusedLine = number;
+                return;
+            }
+            requestCount++;
+        }
+        start += length + 1;
+        number++;
+    }
+}
+
+// Whether every group of one of the pattern's alternatives stands in the
+// line as whole words (`padded` is the line between two spaces).
+bool holdMatches(const char *padded, const char *pattern) {
+    const char *alternative = pattern;
+    for (;;) {
+        const char *alternativeEnd = std::strchr(alternative, '|');
+        if (alternativeEnd == nullptr) alternativeEnd = alternative + std::strlen(alternative);
+        bool all = true;
+        for (const char *group = alternative; all && group < alternativeEnd;) {
+            const char *groupEnd = group;
+            while (groupEnd < alternativeEnd && *groupEnd != ',') groupEnd++;
+            char words[holdMaxPattern + 2];
+            std::snprintf(words, sizeof words, " %.*s ", (int)(groupEnd - group), group);
+            all = std::strstr(padded, words) != nullptr;
+            group = groupEnd + 1;
+        }
+        if (all) return true;
+        if (*alternativeEnd == '\0') return false;
+        alternative = alternativeEnd + 1;
+    }
+}
+
+// The plan read again when its file changed: a new plan counts its runs
+// from this pass on. A missing file is an empty plan.
+void holdReadPlan(void) {
+    char text[holdMaxText + 2];
+    int length = -1;
+    if (FILE *file = std::fopen(planName, "rb")) {
+        length = (int)std::fread(text, 1, sizeof text, file);
+        std::fclose(file);
+    }
+    if (length == planLength && (length <= 0 || std::memcmp(text, planText, (size_t)length) == 0)) return;
+    planLength = length;
+    requestCount = 0;
+    current = 0;
+    refusedLine = 0;
+    if (length <= 0) return;
+    std::memcpy(planText, text, (size_t)length);
+    planText[length] = '\0';
+    if (length > holdMaxText) {
+        refusedLine = 1;
+    } else {
+        holdParsePlan();
+    }
+    if (refusedLine != 0) {
+        if (FILE *held = std::fopen(heldName, "wb")) {
+            std::fprintf(held, "refused %d\n", refusedLine);
+            std::fclose(held);
+        }
+    }
+}
+
+bool holdFileThere(void) {
+    FILE *held = std::fopen(heldName, "rb");
+    if (held == nullptr) return false;
+    std::fclose(held);
+    return true;
+}
+
+}  // namespace
+
+void FeHoldOpen(const RwChar *name) {
+    planName[0] = '\0';
+    planLength = -1;
+    requestCount = current = refusedLine = 0;
+    if (name == nullptr || name[0] == '\0' || std::strlen(name) >= sizeof planName) return;
+    std::snprintf(planName, sizeof planName, "%s", name);
+    std::snprintf(heldName, sizeof heldName, "%s.held", name);
+}
+
+RwBool FeHoldActive(void) {
+    return planName[0] != '\0';
+}
+
+void FeHoldPass(const RwChar *line, RwUInt32 pass) {
+    if (planName[0] == '\0') return;
+    holdReadPlan();
+    if (current >= requestCount) return;
+    char padded[2100];
+    std::snprintf(padded, sizeof padded, " %s ", line);
+    for (int i = current; i < requestCount; i++) {
+        requests[i].run = holdMatches(padded, requests[i].pattern) ? requests[i].run + 1 : 0;
+    }
+    if (requests[current].run < requests[current].after) return;
+    // Held: the file says which request and on which pass; its removal
+    // lets the game go on, with no time passed on the test clock.
+    FILE *held = std::fopen(heldName, "wb");
+    if (held == nullptr) return;
+    std::fprintf(held, "held %d %u\n", current, (unsigned)pass);
+    std::fclose(held);
+    current++;
+    while (holdFileThere()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+void FeHoldClose(void) {
+    planName[0] = '\0';
+}
