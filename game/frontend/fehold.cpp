@@ -66,6 +66,14 @@ bool holdParseLine(const char *line, int length, HoldRequest *request) {
     }
     if (!word) return false;
     request->pattern[out] = '\0';
+    // A group of a '!' alone names nothing to be without.
+    for (int i = 0; i < out; i++) {
+        const bool starts = i == 0 || request->pattern[i - 1] == ',' || request->pattern[i - 1] == '|';
+        const char next = request->pattern[i + 1];
+        if (starts && request->pattern[i] == '!' && (next == '\0' || next == ',' || next == '|' || next == ' ')) {
+            return false;
+        }
+    }
     request->after = after;
     request->run = 0;
     return true;
@@ -100,7 +108,8 @@ void holdParsePlan(void) {
 }
 
 // Whether every group of one of the pattern's alternatives stands in the
-// line as whole words (`padded` is the line between two spaces).
+// line as whole words, and every group that begins with '!' does not
+// (`padded` is the line between two spaces).
 bool holdMatches(const char *padded, const char *pattern) {
     const char *alternative = pattern;
     for (;;) {
@@ -110,9 +119,11 @@ bool holdMatches(const char *padded, const char *pattern) {
         for (const char *group = alternative; all && group < alternativeEnd;) {
             const char *groupEnd = group;
             while (groupEnd < alternativeEnd && *groupEnd != ',') groupEnd++;
+            const bool without = *group == '!';
+            if (without) group++;
             char words[holdMaxPattern + 2];
             std::snprintf(words, sizeof words, " %.*s ", (int)(groupEnd - group), group);
-            all = std::strstr(padded, words) != nullptr;
+            all = (std::strstr(padded, words) != nullptr) != without;
             group = groupEnd + 1;
         }
         if (all) return true;

@@ -125,6 +125,23 @@ def either(*tests):
     return test
 
 
+def taking_keys(test):
+    """`test` on a line of a screen that reads keys (without " quiet")."""
+    def taking(line):
+        return test(line) and takes_keys(line)
+    taking.hold = [groups + ["!quiet"] for groups in test.hold]
+    return taking
+
+
+def unlike(test, **fields):
+    """`test` on a line that lacks each named field's value (at()'s
+    terms)."""
+    def lacking(line):
+        return test(line) and not any(at(**{name: want})(line) for name, want in fields.items())
+    lacking.hold = [groups + ["!" + group for group in at(**fields).hold[0]] for groups in test.hold]
+    return lacking
+
+
 def hold_request(test, after):
     """The line of the game's hold plan (KZ_HOLD) that holds it once
     `after` passes in a row have shown lines that `test` (of at() or
@@ -213,13 +230,15 @@ def run_sendkey(run, alive):
 class KeyDriver:
     """lines(): the trace's lines so far; key_down(key), key_up(key): the
     key pressed and let go in the game's window; alive(): False once the
-    game has ended."""
+    game has ended; standing(): True while the game holds still on a pass
+    (its hold plan), when no pass sees a key let go until it goes on."""
 
-    def __init__(self, lines, key_down, key_up, alive=lambda: True):
+    def __init__(self, lines, key_down, key_up, alive=lambda: True, standing=lambda: False):
         self.lines = lines
         self.key_down = key_down
         self.key_up = key_up
         self.alive = alive
+        self.standing = standing
 
     def last(self):
         lines = self.lines()
@@ -265,9 +284,10 @@ class KeyDriver:
                 self.key_up(key)
                 # The game sees a key as pressed when one poll finds it up and
                 # the next down: let two passes (a poll each) see it up before
-                # any next press, however slow the frames.
+                # any next press, however slow the frames. A game that holds
+                # still sees it up on its first poll once let go.
                 let_go = len(self.lines())
-                wait_for(lambda: len(self.lines()) >= let_go + 2, seconds, self.alive)
+                wait_for(lambda: len(self.lines()) >= let_go + 2 or self.standing(), seconds, self.alive)
             read = self.read_at(key, down_at)
             if done() or not self.alive():
                 break

@@ -66,6 +66,19 @@ def main():
         drive.press(key, leads_to, what, ready=ready)
         say(what)
 
+    def choose(key, ready, leads_to, what, since):
+        """press() on a selection, which chooses by itself once its
+        countdown runs out, on the real clock as a player has it: on a
+        busy machine that may come first, with the same choice."""
+        try:
+            drive.press(key, leads_to, what, ready=ready)
+        except keydrive.KeyDriveError:
+            if not any(leads_to(line) for line in lines()[since:]):
+                raise
+            say(f"{what} (the countdown chose)")
+            return
+        say(what)
+
     try:
         reached(at(5, 1), "the title", 600)
         press(RETURN, at(5, 1), at(6, 1), "the main menu")
@@ -75,9 +88,10 @@ def main():
         else:
             press(LEFT, at(6, 1, item=0), at(6, 1, players=1), "one player against the computer")
         press(RETURN, at(6, 1, item=0, players=1), at(13, 1), "the court selection")
-        press(RETURN, at(13, 1), at(12, 1), "the character selection")
-        press(RETURN, at(12, 1, choosing=0), at(12, choosing=1), "the second character")
-        press(RETURN, at(12, 1, choosing=1), at(22), "the court's presentation")
+        since = len(lines())
+        choose(RETURN, at(13, 1), at(12, 1), "the character selection", since)
+        choose(RETURN, at(12, 1, choosing=0), at(12, choosing=1), "the second character", since)
+        choose(RETURN, at(12, 1, choosing=1), at(22), "the court's presentation", since)
         # The match runs within state 20; the trace has a line for each of
         # its frames, with the phase (1 in play, 6 won).
         mark = len(lines())

@@ -117,8 +117,10 @@ WINE_START_FAILURE = re.compile(
 
 # A prefix's first start of Wine (its wineboot): how long one may take, and
 # how many starts a case gets, each in a fresh copy of the template, before
-# it fails. Together well inside ctest's timeout of a case.
-START_SECONDS = 120
+# it fails. Together well inside ctest's timeout of a case. A start that
+# hangs never ends; one beside other Wine work on two cores may take over a
+# minute, and is no hang.
+START_SECONDS = 300
 START_ATTEMPTS = 3
 
 
@@ -808,8 +810,17 @@ def stub_log(folder):
 
 # ---- Waiting ---------------------------------------------------------------------
 
+# A wait is for something the program under test will do; its limit only
+# tells a hang from slowness. Beside other Wine work on two cores a Wine
+# program's start took over a minute, so no limit is shorter than this:
+# a case that passes never meets it.
+WAIT_FLOOR = 300
+
+
 def wait_for(condition, seconds, what):
-    """Polls `condition` until it holds; fails the scenario after `seconds`."""
+    """Polls `condition` until it holds; fails the scenario after `seconds`
+    (at least WAIT_FLOOR)."""
+    seconds = max(seconds, WAIT_FLOOR)
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
         _looks[0] += 1

@@ -87,7 +87,9 @@ extern RwUInt32 FePassCount;
 // "AFTER GROUP[, GROUP...][ | ...]" ask the game to stand still once
 // AFTER passes in a row (counted from when the plan was last written)
 // have traced a line holding each group of an alternative as whole words
-// ("85 state 20, phase 6 3, word 102"), one request after the other. A
+// ("85 state 20, phase 6 3, word 102"), and none of its groups that begin
+// with '!' ("1 state 13, sub 1, !quiet, !court 2"), one request after the
+// other. A
 // held pass is traced first; the game then writes "held R PASS" to the
 // plan's name with ".held" added and waits, with no time passed on the test
 // clock, until that file is gone. Blank lines and those that begin with

@@ -706,6 +706,7 @@ TEST_F(Program, APlanWithALineThatIsNoRequestHoldsNothingAndIsAnsweredRefused) {
         {"5 | state 23\n", "refused 1"},       {"5 state 23,, sub 1\n", "refused 1"},
         {"# a note\n5 state 23\n5 state 23 |\n", "refused 3"}, {"-5 state 23\n", "refused 1"},
         {"99999999999 state 23\n", "refused 1"}, {"5state 23\n", "refused 1"},
+        {"5 state 23, !\n", "refused 1"},        {"5 ! quiet\n", "refused 1"},
     };
     const std::string plan = (std::filesystem::current_path() / "plan.txt").string();
     for (const Case &c : cases) {
@@ -757,6 +758,10 @@ TEST_F(Program, AHoldsGroupsStandInTheTracedLineAsWholeWords) {
         {won, "phase 6 5 | state 20, phase 6 4 | word 102", true},
         {won, "phase 6 5 | state 21, phase 6 3", false},
         {won, "phase 6", true},
+        {"pass 9 state 13 sub 1 court 2 quiet", "state 13, sub 1, !quiet", false},
+        {"pass 9 state 13 sub 1 court 2", "state 13, sub 1, !quiet", true},
+        {"pass 9 state 13 sub 1 court 2", "state 13, !court 2", false},
+        {"pass 9 state 13 sub 1 court 3", "state 13, !court 2 | state 12", true},
         // "6 3" stands in the line, but not after "phase".
         {"pass 9 state 20 sub 1 phase 1 0 p0 1.00 6 3 energy 5", "phase 6 3", false},
     };

@@ -10,7 +10,7 @@ under the weight and the winner's close-up among the confetti are kept and
 each must show the court."""
 import keydrive
 import kzwine
-from gamerun import LEFT, MENU, RETURN, RIGHT, TITLE, UP, at, passes, phase
+from gamerun import KEY_PASSES, LEFT, MENU, RETURN, RIGHT, TITLE, UP, at, passes, phase
 import gamerun
 
 LAST_ITEM = 6
@@ -52,13 +52,19 @@ class Celebration(gamerun.GameCase):
     def play_on(self, process, court, label, language):
         """From the main menu: a free match on `court`, its end on screen,
         back to the menu; the screenshots' names begin with `label`."""
+        # The court selection chooses by itself once its countdown runs
+        # out: the game holds on it for each key, a court at a time.
+        held = keydrive.taking_keys(at(13, 1))
+        self.plan_shots((held, KEY_PASSES))
         self.press(RETURN, at(13, 1), "the court selection", ready=at(6, 1, item=0, players=1))
         for _ in range(len(COURTS)):
+            self.wait_held(process, held, KEY_PASSES, "the court selection's keys")
             shown = self.court_shown()
             if shown == court:
                 break
-            self.press(RIGHT, lambda line: at(13)(line) and not at(13, court=shown)(line), "the next court",
-                       ready=at(13, 1, court=shown))
+            held = keydrive.taking_keys(keydrive.unlike(at(13, 1), court=shown))
+            self.press_held(process, RIGHT, lambda line: at(13)(line) and not at(13, court=shown)(line),
+                            "the next court", then=[(held, KEY_PASSES)])
         self.assertEqual(self.court_shown(), court)
         # Each view is shot while the game holds on it, and looked at once
         # the last is taken. The game won: the play view while the game's
@@ -68,9 +74,13 @@ class Celebration(gamerun.GameCase):
         # landed, and the winner's among the confetti.
         game_won, last_word = phase(6, 0), at(20, phase=(6, 3), word=LAST_WORD)
         loser_view, winner_view = keydrive.either(phase(6, 3), phase(6, 4)), phase(6, 5)
-        self.plan_shots((game_won, passes(WORD_SECONDS)), (last_word, passes(WORD_SECONDS)),
-                        (loser_view, passes(LOSER_SECONDS)), (winner_view, passes(WINNER_SECONDS)))
-        self.to_presentation("the second player's character")
+        since = len(self.lines())
+        self.press_held(process, RETURN, at(12, 1), "the character selection",
+                        then=[(game_won, passes(WORD_SECONDS)), (last_word, passes(WORD_SECONDS)),
+                              (loser_view, passes(LOSER_SECONDS)), (winner_view, passes(WINNER_SECONDS))])
+        # Either character may be the countdown's choice.
+        self.choose(RETURN, at(12, choosing=1), "the second player's character", at(12, 1, choosing=0), since)
+        self.choose(RETURN, at(22), "the court's presentation", at(12, 1, choosing=1), since)
         start = len(self.lines())
         rect = self.client_rect()
         won = self.shot_while(process, start, game_won, passes(WORD_SECONDS), f"{label}-game-won.png", rect,

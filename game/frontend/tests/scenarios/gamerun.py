@@ -39,6 +39,12 @@ MENU = at(6, 1)
 FRAME_MS = 10
 
 
+# A hold for a key falls on a screen's second pass: the pass that shows a
+# screen first is the one that builds it, and its input runs from the next
+# (the court selection's first moves to the last open court).
+KEY_PASSES = 2
+
+
 def passes(seconds):
     return round(seconds * 1000 / FRAME_MS)
 
@@ -155,6 +161,11 @@ def check_font(game, maker):
 class GameCase(kzwine.ScenarioCase):
     """A scenario on the real game in C:\\Game of a fresh prefix."""
 
+    # The hold plan's requests still to come, the plans written, the
+    # trace's lines before the last, and the pass the game holds on and
+    # the test of the lines it was held for.
+    planned, plans, plan_since, holding, holding_on = [], 0, 0, None, None
+
     def trace(self):
         return self.trace_file.read_text(errors="replace") if self.trace_file.exists() else ""
 
@@ -190,7 +201,6 @@ class GameCase(kzwine.ScenarioCase):
         self.prefix.env["KZ_FRAME_MS"] = str(FRAME_MS)
         self.hold_file = game / "hold.txt"
         self.prefix.env["KZ_HOLD"] = self.prefix.c_path("Game/hold.txt")
-        self.planned, self.plans = [], 0
         self.sendkey = self.prefix.install(kzwine.program("sendkey"), "kzharness/kzsendkey.exe")
         # The prefix's first program starts its services: let a small one
         # wait for that, not the dialog helper's start.
@@ -221,6 +231,24 @@ class GameCase(kzwine.ScenarioCase):
             raise AssertionError(f"{e}; Wine said: {self.prefix.wine_failures() or 'nothing of a failed start'}")
         self.assertTrue(self.seen(TITLE), f"the program ended before its title screen (exit {process.poll()}); "
                         f"Wine said: {self.prefix.wine_failures() or 'nothing of a failed start'}")
+
+    def wait_trace(self, test, process, what, stall=300):
+        """Waits for test() while the game runs and its trace grows, however
+        long that takes on a busy machine: a match runs its passes on any
+        machine, slowly on a loaded one. Fails when the game ends first, or
+        its trace stands still for `stall` seconds (a hung game, or one
+        held on a pass nobody lets go)."""
+        size, moved = -1, time.monotonic()
+        while not test():
+            self.assertIsNone(process.poll(), f"the game ended before {what}")
+            now = self.trace_file.stat().st_size if self.trace_file.exists() else 0
+            if now != size:
+                size, moved = now, time.monotonic()
+            self.assertLess(time.monotonic() - moved, stall,
+                            f"the game's trace stood still for {stall} s waiting for {what}"
+                            + (f", the game held on pass {self.held()[2]}" if self.held() else "")
+                            + f"; it ends with \"{self.tail_line()}\"")
+            time.sleep(0.5)
 
     def seen(self, test, since=0):
         """Whether a trace line after the first `since` is one for which
@@ -261,7 +289,8 @@ class GameCase(kzwine.ScenarioCase):
 
     def driver(self, process=None):
         alive = (lambda: process.poll() is None) if process is not None else (lambda: True)
-        return keydrive.KeyDriver(self.lines, self.key_down, self.key_up, alive)
+        return keydrive.KeyDriver(self.lines, self.key_down, self.key_up, alive,
+                                  standing=lambda: self.held() is not None)
 
     def press(self, key, seen, what, ready, seconds=120):
         """Presses a key once the last line is one for which ready(line)
@@ -291,7 +320,7 @@ class GameCase(kzwine.ScenarioCase):
         player (`second` names who chooses the other), the court's
         presentation; either choice may be the countdown's."""
         since = len(self.lines())
-        self.press(RETURN, at(12, 1), "the character selection", ready=at(13, 1))
+        self.choose(RETURN, at(12, 1), "the character selection", at(13, 1), since)
         self.choose(RETURN, at(12, choosing=1), second, at(12, 1, choosing=0), since)
         self.choose(RETURN, at(22), "the court's presentation", at(12, 1, choosing=1), since)
 
@@ -317,11 +346,13 @@ class GameCase(kzwine.ScenarioCase):
         return Shot(path, rect, screenshot.grab(path))
 
     def plan_shots(self, *requests):
-        """The game's hold plan (KZ_HOLD) for the shots to come, in their
+        """The game's hold plan (KZ_HOLD) for the holds to come, in their
         order: each (shown, after) holds the game once `after` passes in a
-        row have shown lines that shown(line) passes (keydrive.at or
-        keydrive.either), for shot_while. Written before the action that
-        leads to the first of them: the game counts from the plan on."""
+        row have shown lines that shown(line) passes (keydrive.at,
+        keydrive.either, keydrive.taking_keys, keydrive.unlike), for a
+        shot (shot_while) or a key (press_held). Written before the action
+        that leads to the first of them: the game counts from the plan on.
+        A plan of none ends the last one's holds."""
         self.plans += 1
         text = f"# plan {self.plans}\n" + "".join(keydrive.hold_request(shown, after) + "\n"
                                                   for shown, after in requests)
@@ -329,6 +360,7 @@ class GameCase(kzwine.ScenarioCase):
         written.write_text(text)
         os.replace(written, self.hold_file)
         self.planned = [(shown, after, i) for i, (shown, after) in enumerate(requests)]
+        self.plan_since = len(self.lines())
 
     def held(self):
         """The game's answer to its hold plan: ("held", request, pass),
@@ -342,31 +374,35 @@ class GameCase(kzwine.ScenarioCase):
         words = text.split()
         return (words[0],) + tuple(int(w) for w in words[1:])
 
-    def shot_while(self, process, count, shown, after, name, rect, what, until=None, seconds=600):
-        """A screenshot of what ends by itself (a timed screen, a match's
-        phase) taken while the game holds on it: shown(line) tells its
-        lines, looked for among the trace's lines after the first `count`,
-        and plan_shots must have planned it with `after`. The game stands
-        still on its pass `after` of them (and, with `until`, that must be
-        no later than its pass `until`) until the shot is taken, so the
-        shot shows it however slowly the machine runs; a screen that ends
-        without the hold fails the case."""
+    def wait_held(self, process, shown, after, what, count=None, stall=300):
+        """Waits for the game to hold on the planned (shown, after), its
+        lines looked for among the trace's after the first `count` (those
+        since the plan when None); a screen that ends without the hold
+        fails the case. Answers the held pass's line and the pass of the
+        first of its lines; the game stands still until release()."""
         request = next((i for s, a, i in self.planned if s is shown and a == after), None)
         self.assertIsNotNone(request, f"{what} was not planned (plan_shots) before the action leading to it")
         self.planned = [p for p in self.planned if p[2] > request]
+        count = self.plan_since if count is None else count
 
         def first_index():
             lines = self.lines()
             return lines, next((i for i in range(count, len(lines)) if shown(lines[i])), None)
 
-        end = time.monotonic() + seconds
         checked = time.monotonic()
+        size, moved = -1, time.monotonic()
         while True:
             answer = self.held()
             if answer is not None:
                 break
-            self.assertIsNone(process.poll(), f"the game ended before {what} was held")
-            self.assertLess(time.monotonic(), end, f"timed out after {seconds} s waiting for {what}")
+            self.assertIsNone(process.poll(), f"the game ended before it held on {what}")
+            # However long a match runs on a busy machine; not a game that
+            # stands still.
+            now = self.trace_file.stat().st_size if self.trace_file.exists() else 0
+            if now != size:
+                size, moved = now, time.monotonic()
+            self.assertLess(time.monotonic() - moved, stall, f"the game's trace stood still for {stall} s "
+                            f"waiting for {what}: it ends with \"{self.tail_line()}\"")
             if time.monotonic() - checked > 1.0:
                 # A screen the game showed and left without holding on it.
                 lines, first = first_index()
@@ -379,19 +415,77 @@ class GameCase(kzwine.ScenarioCase):
         self.assertEqual(answer[0], "held", f"the game refused its hold plan: {answer}: "
                          f"{self.hold_file.read_text()!r}")
         self.assertEqual(answer[1], request, f"the game held on request {answer[1]}, not on {what}'s")
+        self.holding, self.holding_on = answer[2], shown
         lines, first = first_index()
         line = next((line for line in reversed(lines) if keydrive.parse(line) and pass_number(line) == answer[2]),
                     None)
         self.assertTrue(line is not None and shown(line), f"the game held for {what} on \"{line}\"")
         self.assertIsNotNone(first)
+        return line, pass_number(lines[first])
+
+    def release(self):
+        """Lets the game go on from its hold."""
+        if getattr(self, "holding", None) is not None:
+            self.hold_file.with_name(self.hold_file.name + ".held").unlink()
+            self.holding = None
+
+    def shot_while(self, process, count, shown, after, name, rect, what, until=None, keep=False):
+        """A screenshot of what ends by itself (a timed screen, a match's
+        phase) taken while the game holds on it (wait_held): its pass
+        `after` (and, with `until`, no later than its pass `until`), which
+        plan_shots must have planned. The game stands still until the shot
+        is taken, so the shot shows that pass however slowly the machine
+        runs. With `keep` the game stays held for press_held."""
+        line, first = self.wait_held(process, shown, after, what, count)
         if until is not None:
-            self.assertLessEqual(answer[2], pass_number(lines[first]) + until,
-                                 f"{what} was held on pass {answer[2]}, past its pass {until}")
+            self.assertLessEqual(pass_number(line), first + until,
+                                 f"{what} was held on pass {pass_number(line)}, past its pass {until}")
         path = kzwine.output_dir() / name
         path.parent.mkdir(parents=True, exist_ok=True)
         made = screenshot.grab(path)
-        self.hold_file.with_name(self.hold_file.name + ".held").unlink()
+        if not keep:
+            self.release()
         return Shot(path, rect, made)
+
+    def press_held(self, process, key, seen, what, then=None, seconds=120):
+        """A key for the screen the game holds on (a shot kept, or
+        wait_held on a planned keydrive.taking_keys screen): pressed while
+        the game stands still, so that no countdown of the screen runs out
+        before it, then the game let go, which reads it on its next poll;
+        let go once a line after the hold shows seen(line) (by default one
+        whose screen is not the held one's; keydrive's hold: a key read and
+        not acted on fails). `then`, when given, is
+        the plan of the holds after it, written before the game goes on."""
+        self.assertIsNotNone(getattr(self, "holding", None), f"the game holds on no screen for {what}")
+        # The game sees a press when one poll finds the key up and the next
+        # down: a key let go as the game came to its hold (the last press
+        # of this one, say) reaches it only once it goes on. It takes two
+        # passes, held after each, before the key goes down, and what was
+        # planned after comes after them.
+        shown = self.holding_on
+        self.plan_shots((shown, 1), (shown, 1), *[(s, a) for s, a, _ in self.planned])
+        for _ in range(2):
+            self.release()
+            self.wait_held(process, shown, 1, f"a pass before {what}")
+        start = len(self.lines())
+        if seen is None:
+            held_screen = keydrive.screen(self.lines()[-1])
+            seen = lambda line: keydrive.screen(line) != held_screen  # noqa: E731
+
+        def down(k):
+            self.key_down(k)
+            if then is not None:
+                self.plan_shots(*then)
+            self.release()
+        alive = (lambda: process.poll() is None)
+        driver = keydrive.KeyDriver(self.lines, down, self.key_up, alive, standing=lambda: self.held() is not None)
+        done = lambda: any(seen(line) for line in self.lines()[start:])  # noqa: E731
+        try:
+            driver.hold(key, done, seconds=seconds, again=False)
+        except keydrive.KeyDriveError as e:
+            self.fail(f"{what}: {e}")
+        self.assertTrue(done(), f"{what}: the game never showed it after {key}; it is on "
+                        f"\"{keydrive.screen(self.lines()[-1])}\"")
 
     def shot_until(self, name, looks_right, seconds=120, rect=None):
         """Screenshots until looks_right(shot) holds (the wipe or the

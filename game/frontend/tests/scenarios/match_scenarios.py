@@ -55,8 +55,8 @@ class Match(gamerun.GameCase):
         self.to_presentation("the second player's character")
         # The presentation, the versus screen and the match run by
         # themselves.
-        kzwine.wait_for(lambda: any(f.phase == 1 for f in gamerun.match_frames(self.lines()))
-                        or process.poll() is not None, 180, "the match in play")
+        self.wait_trace(lambda: any(f.phase == 1 for f in gamerun.match_frames(self.lines())), process,
+                        "the match in play")
         self.assertIsNone(process.poll(), "the game ended before the match")
         in_play = self.shot_until("match-in-play.png", lambda shot: shot.colours() > 16 and
                                   shot.share(gamerun.court_coloured) > 0.25 and shot.count(gamerun.line_white) > 30)
@@ -67,8 +67,8 @@ class Match(gamerun.GameCase):
         # The winner's celebration: confetti, the camera on the winner.
         def celebrating():
             frames = gamerun.match_frames(self.lines()[-50:])
-            return (frames and frames[-1].phase == 6 and frames[-1].sub == 5) or process.poll() is not None
-        kzwine.wait_for(celebrating, 600, "the winner's celebration")
+            return frames and frames[-1].phase == 6 and frames[-1].sub == 5
+        self.wait_trace(celebrating, process, "the winner's celebration")
         self.assert_not_blank(self.shot_until("match-result.png", lambda shot: shot.colours() > 16, 30),
                               "the result")
 

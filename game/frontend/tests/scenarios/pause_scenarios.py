@@ -39,8 +39,8 @@ class Pause(gamerun.GameCase):
         self.press(LEFT, at(6, 1, players=1), "one player against the computer", ready=at(6, 1, item=0))
         self.press(RETURN, at(13, 1), "the court selection", ready=at(6, 1, item=0, players=1))
         self.to_presentation("the computer's character")
-        kzwine.wait_for(lambda: any(f.phase == 1 for f in gamerun.match_frames(self.lines()[-20:]))
-                        or process.poll() is not None, 180, "the match in play")
+        self.wait_trace(lambda: any(f.phase == 1 for f in gamerun.match_frames(self.lines()[-20:])), process,
+                        "the match in play")
         self.assertIsNone(process.poll(), "the game ended before the match")
 
         # Left and right move player 0 across the court, each its own way.

@@ -19,7 +19,7 @@ import time
 import gamerun
 import keydrive
 import kzwine
-from gamerun import BACKSPACE, DOWN, LEFT, MENU, RETURN, RIGHT, TITLE, UP, at, passes, phase
+from gamerun import BACKSPACE, DOWN, KEY_PASSES, LEFT, MENU, RETURN, RIGHT, TITLE, UP, at, passes, phase
 
 LANGUAGES = ["english", "french", "german", "italian", "spanish", "dutch"]
 # Passes after a screen's first input pass: the wipe is open (a third of a
@@ -75,22 +75,30 @@ class Tour(gamerun.GameCase):
         self.assertEqual(self.menu_item(), item)
         self.mark = len(self.lines())
 
-    def screen(self, keys, shown, name, what, ready=None, item=None, until=None, later=()):
+    def screen(self, keys, shown, name, what, ready=None, item=None, until=None, later=(), keep=False):
         """The menu's item when given, keys pressed on the screen `ready`
-        (each waited on until the trace moves on), then the screen whose
-        lines shown(line) tells shot once it has settled (timed_shot); the
-        shots planned with it are `later`'s (shown, after). Answers the
-        number of lines before the screen's first."""
+        (each waited on until the trace moves on), or the one key for the
+        screen the game holds on (a shot kept: press_held), then the
+        screen whose lines shown(line) tells shot once it has settled
+        (timed_shot, with `keep`); the shots planned with it are `later`'s
+        (shown, after). Answers the number of lines before the screen's
+        first."""
         if item is not None:
             self.to_item(item)
             ready = at(6, 1, item=item)
         since = self.mark
-        self.plan_shots((shown, SETTLE_PASSES), *later)
-        for key in keys:
-            self.step(key, ready)
-        return self.timed_shot(since, shown, name, what, until=until)
+        plan = [(shown, SETTLE_PASSES), *later]
+        if self.holding is not None:
+            self.assertEqual(len(keys), 1, f"one key for the held screen before {what}")
+            self.press_held(self.process, keys[0], None, f"the key for {what}", then=plan)
+            self.mark = len(self.lines())
+        else:
+            self.plan_shots(*plan)
+            for key in keys:
+                self.step(key, ready)
+        return self.timed_shot(since, shown, name, what, until=until, keep=keep)
 
-    def timed_shot(self, since, shown, name, what, after=SETTLE_PASSES, until=None):
+    def timed_shot(self, since, shown, name, what, after=SETTLE_PASSES, until=None, keep=False):
         """A screen or a match's phase that plan_shots planned, shot while
         the game holds on its pass `after` (gamerun.shot_while), looked for
         among the lines after the first `since`. Answers the number of
@@ -98,7 +106,7 @@ class Tour(gamerun.GameCase):
         if self.rect is None:
             self.rect = self.client_rect()
         shot = self.shot_while(self.process, since, shown, after, f"{self.label}-{name}.png", self.rect, what,
-                               until=until)
+                               until=until, keep=keep)
         # Looked at once the case's last is taken: the next screen may
         # follow at once.
         self.taken.append((shot, f"{what} in {LANGUAGES[self.language]}"))
@@ -186,12 +194,16 @@ class Tour(gamerun.GameCase):
                         later=[(last_page, passes(2.0))])
             self.timed_shot(self.mark, last_page, "credits-last", "the credits' last page", after=passes(2.0))
             self.back_to_menu(at(18, 1))
-            self.screen([RETURN], at(13, 1), "court", "the court selection", ready=at(6, 1, item=0))
-            self.screen([RETURN], at(12, 1), "character", "the character selection", ready=at(13, 1))
-            # The character selection's countdown runs ten seconds of the
-            # test clock's passes: the shot and Backspace come well before.
-            self.press(BACKSPACE, at(13, 1), "back to the court selection", ready=at(12, 1, choosing=0))
-            self.back_to_menu(at(13, 1))
+            # The selections choose by themselves once their countdowns run
+            # out: the game holds on each for its shot and its key.
+            court_keys = keydrive.taking_keys(at(13, 1))
+            self.screen([RETURN], at(13, 1), "court", "the court selection", ready=at(6, 1, item=0), keep=True)
+            self.screen([RETURN], at(12, 1), "character", "the character selection", keep=True)
+            self.press_held(self.process, BACKSPACE, at(13, 1), "back to the court selection",
+                            then=[(court_keys, KEY_PASSES)])
+            self.wait_held(self.process, court_keys, KEY_PASSES, "the court selection's keys")
+            self.press_held(self.process, BACKSPACE, MENU, "the main menu")
+            self.mark = len(self.lines())
         # The splash ends the program after ten seconds.
         self.screen([RETURN], at(23, 1), "splash", "the closing splash", item=EXIT, until=passes(9.0))
         # Return ends the splash early; it ends by itself in any case.
@@ -220,9 +232,11 @@ class Tour(gamerun.GameCase):
         game won and the match won, back to the menu."""
         self.press(LEFT, at(6, 1, players=1), "one player", ready=at(6, 1, item=0))
         self.mark = len(self.lines())
-        self.screen([RETURN], at(13, 1), "court", "the court selection", ready=at(6, 1, item=0, players=1))
-        since = self.screen([RETURN], at(12, 1), "character", "the character selection", ready=at(13, 1))
-        self.press(RETURN, at(12, choosing=1), "the second player's character", ready=at(12, 1, choosing=0))
+        # The selections choose by themselves once their countdowns run
+        # out: the game holds on each for its shot and its key.
+        self.screen([RETURN], at(13, 1), "court", "the court selection", ready=at(6, 1, item=0, players=1),
+                    keep=True)
+        since = self.screen([RETURN], at(12, 1), "character", "the character selection", keep=True)
         # From here on every screen and phase ends by itself: each is held
         # for its shot. The game's word at rest; the match's follows soon
         # after when one game wins it. The next game's countdown: the
@@ -234,8 +248,11 @@ class Tour(gamerun.GameCase):
                  (phase(0, 1), passes(0.3), "next-game", "the next game's countdown"),
                  (phase(6, 3), WORD_PASSES, "match-won", "the match won"),
                  (phase(6, 5), passes(2.0), "celebration", "the winner's celebration")]
-        self.plan_shots(*[(shown, after) for shown, after, _, _ in shots])
-        self.press(RETURN, at(22), "the court's presentation", ready=at(12, 1, choosing=1))
+        second = keydrive.taking_keys(at(12, 1, choosing=1))
+        self.press_held(self.process, RETURN, at(12, choosing=1), "the second player's character",
+                        then=[(second, KEY_PASSES)] + [(shown, after) for shown, after, _, _ in shots])
+        self.wait_held(self.process, second, KEY_PASSES, "the second player's choice")
+        self.press_held(self.process, RETURN, at(22), "the court's presentation")
         for shown, after, name, what in shots:
             since = self.timed_shot(since, shown, name, what, after=after)
         self.mark = len(self.lines())

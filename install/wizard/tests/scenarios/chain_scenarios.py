@@ -162,8 +162,7 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
         self.press(RETURN, at(13, 1), "the story's court", ready=at(6, 1, item=STORY_ITEM))
         self.choose(RETURN, at(12, 1), "the story's character", at(13, 1), since)
         self.choose(RETURN, at(22), "the court's presentation", at(12, 1), since)
-        kzwine.wait_for(lambda: self.seen(gamerun.phase(1), since) or game.poll() is not None, 300,
-                        "the story match in play")
+        self.wait_trace(lambda: self.seen(gamerun.phase(1), since), game, "the story match in play")
         self.assertIsNone(game.poll(), "the game ended before the match")
         in_play = self.shot_until(f"chain-match-{number}.png", lambda shot: shot.colours() > 16 and
                                   shot.share(gamerun.court_coloured) > 0.25)
@@ -172,7 +171,7 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
 
         def ended():
             return self.seen(FREED, start) or self.seen(MENU, start)
-        kzwine.wait_for(lambda: ended() or game.poll() is not None, 900, "the story match's end")
+        self.wait_trace(ended, game, "the story match's end")
         self.assertIsNone(game.poll(), "the game ended during the story match")
         frames = gamerun.match_frames(self.lines()[start:])
         won = self.seen(FREED, start)
@@ -184,12 +183,21 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
             self.assertLessEqual(frames[-1].won[0], frames[-1].won[1], "the story went to the menu after a win")
         return won
 
-    def back_to_menu(self, game):
+    def back_to_menu(self, game, held):
         """From the story's next selection back to the main menu: Escape on
-        each selection."""
-        while self.state() in (12, 13):
+        each selection, the character's leading to the court's. A
+        selection chooses by itself once its countdown runs out: the game
+        holds on each for its key (`held`, planned for the first)."""
+        while True:
+            self.wait_held(game, held, gamerun.KEY_PASSES, "the story's next selection's keys")
             state = self.state()
-            self.press(ESCAPE, lambda line: not at(state)(line), "back towards the menu", ready=at(state, 1))
+            nxt = keydrive.taking_keys(keydrive.either(at(12, 1), at(13, 1)))
+            self.press_held(game, ESCAPE, lambda line: not at(state)(line), "back towards the menu",
+                            then=[(nxt, gamerun.KEY_PASSES)] if state == 12 else [])
+            if state != 12:
+                break
+            held = nxt
+        kzwine.wait_for(lambda: self.on(MENU) or game.poll() is not None, 600, "the main menu")
         self.assertTrue(self.on(MENU), f"the game is not on the main menu after the story's selections: "
                         f"{self.lines()[-3:]}")
 
@@ -204,6 +212,8 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
         self.keep_on_failure(self.trace_file, self.prefix.drive_c("kzharness/dialogs.log"))
         self.prefix.env["KZ_TRACE"] = self.prefix.c_path("kzharness/trace.txt")
         self.prefix.env["KZ_FRAME_MS"] = str(gamerun.FRAME_MS)
+        self.hold_file = self.prefix.drive_c("kzharness/hold.txt")
+        self.prefix.env["KZ_HOLD"] = self.prefix.c_path("kzharness/hold.txt")
         self.prefix.env["KZ_TEST_CPU0"] = "1"
         self.sendkey = self.prefix.install(kzwine.program("sendkey"), "kzharness/kzsendkey.exe")
 
@@ -235,21 +245,10 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
             # on a screen that Return leaves; the story then goes on to its
             # next selection.
             self.shot_until("chain-story-freed.png", lambda shot: shot.colours() > 16, 60)
-            since = len(self.lines())
+            selection = keydrive.taking_keys(keydrive.either(at(12, 1), at(13, 1)))
+            self.plan_shots((selection, gamerun.KEY_PASSES))
             self.press(RETURN, lambda line: not FREED(line), "the freed character's screen", ready=FREED)
-            # The win is counted and saved and the next selection loads its
-            # models before the trace's next line: slow on a loaded machine.
-            # The selection is looked for among all the lines since the
-            # press: its countdown may have chosen, and the next match begun,
-            # before the press's own steps are done on a loaded machine.
-            try:
-                kzwine.wait_for(lambda: any(state in (12, 13) for state in gamerun.states(self.lines()[since:]))
-                                or game.poll() is not None, 600, "the story's next selection")
-                kzwine.wait_for(lambda: self.on(at(12, 1)) or self.on(at(13, 1)) or game.poll() is not None, 600,
-                                "the story's next selection's input")
-            except AssertionError as e:
-                self.fail(f"{e}; the game's trace ends with {self.lines()[-3:]}")
-            self.back_to_menu(game)
+            self.back_to_menu(game, selection)
         else:
             print(f"player 0 lost all {STORY_MATCHES} story matches: the results show no-one beaten",
                   flush=True)
