@@ -300,6 +300,21 @@ class KeyDriver:
                   f"and {time.monotonic() - down_time:.0f} s: pressed again", flush=True)
         return presses
 
+    def choose(self, key, leads_to, what, ready, since, seconds=120):
+        """press() on a selection, which chooses by itself once its
+        countdown runs out: a choice of the countdown's among the lines
+        after the first `since` does as well, before the press or as the
+        press was read. Answers whether the key chose."""
+        if any(leads_to(line) for line in self.lines()[since:]):
+            return False
+        try:
+            self.press(key, leads_to, what, ready=ready, seconds=seconds)
+        except KeyDriveError:
+            if not any(leads_to(line) for line in self.lines()[since:]):
+                raise
+            return False
+        return True
+
     def press(self, key, leads_to, what, ready, seconds=120):
         """Presses `key` once the last line is one for which ready(line)
         holds (at()) and takes keys, holds it until the screen moves, and

@@ -67,17 +67,9 @@ def main():
         say(what)
 
     def choose(key, ready, leads_to, what, since):
-        """press() on a selection, which chooses by itself once its
-        countdown runs out, on the real clock as a player has it: on a
-        busy machine that may come first, with the same choice."""
-        try:
-            drive.press(key, leads_to, what, ready=ready)
-        except keydrive.KeyDriveError:
-            if not any(leads_to(line) for line in lines()[since:]):
-                raise
-            say(f"{what} (the countdown chose)")
-            return
-        say(what)
+        # On the real clock, as a player has it: on a busy machine the
+        # countdown may choose first, the same choice.
+        say(what if drive.choose(key, leads_to, what, ready, since) else f"{what} (the countdown chose)")
 
     try:
         reached(at(5, 1), "the title", 600)

@@ -308,6 +308,35 @@ class KeyDrive(unittest.TestCase):
                 moves = sum(keydrive.screen(a) != keydrive.screen(b) for a, b in zip(game.trace, game.trace[1:]))
                 self.assertEqual(moves, 1 if error is None else 0)
 
+    @mock.patch.multiple(keydrive, LOST_PASSES=5, LOST_SECONDS=0, ACT_PASSES=5)
+    def test_a_selection_is_chosen_by_the_key_or_by_its_countdown_before_or_as_the_key_comes(self):
+        court, character = "state 13 sub 1 court 1", "state 12 sub 1 choosing 0"
+        cases = (  # (the pass on which the countdown chooses, downs dropped, presses made, the key chose, error)
+            (None, 0, 1, True, None),
+            (0, 0, 0, False, None),
+            (2, 0, 0, False, None),
+            (None, 3, 3, None, "stayed on \"state 13 sub 1 court 1\" through 3 presses$"),
+        )
+        for chooses_at, dropped, presses, chose, error in cases:
+            with self.subTest(chooses_at=chooses_at, dropped=dropped):
+                game = FakeFrontEnd(court, character, dropped)
+                lines = game.lines
+
+                def counted_lines():
+                    if chooses_at is not None and len(game.trace) >= chooses_at:
+                        game.screen = character
+                    return lines()
+                driver = keydrive.KeyDriver(counted_lines, game.key_down, game.key_up)
+                ready = lambda line: keydrive.screen(line) == court  # noqa: E731
+                leads_to = lambda line: keydrive.screen(line) == character  # noqa: E731
+                if error is None:
+                    self.assertEqual(driver.choose(keydrive.RETURN, leads_to, "the character selection", ready,
+                                                   0, seconds=2), chose)
+                else:
+                    with self.assertRaisesRegex(keydrive.KeyDriveError, error):
+                        driver.choose(keydrive.RETURN, leads_to, "the character selection", ready, 0, seconds=1)
+                self.assertEqual(game.downs, presses)
+
     def test_a_ready_test_matches_the_parsed_state_sub_state_and_fields(self):
         match_end = ("pass 9 state 20 sub 1 phase 6 5 p0 1.00 0.00 -2.50 energy 3 won 1 p1 0.00 0.00 2.00 "
                      "energy 0 won 0 keys 3 44 quiet")

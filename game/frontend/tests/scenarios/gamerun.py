@@ -244,10 +244,11 @@ class GameCase(kzwine.ScenarioCase):
             now = self.trace_file.stat().st_size if self.trace_file.exists() else 0
             if now != size:
                 size, moved = now, time.monotonic()
-            self.assertLess(time.monotonic() - moved, stall,
-                            f"the game's trace stood still for {stall} s waiting for {what}"
-                            + (f", the game held on pass {self.held()[2]}" if self.held() else "")
-                            + f"; it ends with \"{self.tail_line()}\"")
+            if time.monotonic() - moved >= stall:
+                answer = self.held()
+                self.fail(f"the game's trace stood still for {stall} s waiting for {what}"
+                          + (f", the game's hold answering {answer}" if answer else "")
+                          + f"; it ends with \"{self.tail_line()}\"")
             time.sleep(0.5)
 
     def seen(self, test, since=0):
@@ -287,9 +288,9 @@ class GameCase(kzwine.ScenarioCase):
     def key_up(self, key):
         self.send_key("--up", key)
 
-    def driver(self, process=None):
+    def driver(self, process=None, key_down=None):
         alive = (lambda: process.poll() is None) if process is not None else (lambda: True)
-        return keydrive.KeyDriver(self.lines, self.key_down, self.key_up, alive,
+        return keydrive.KeyDriver(self.lines, key_down or self.key_down, self.key_up, alive,
                                   standing=lambda: self.held() is not None)
 
     def press(self, key, seen, what, ready, seconds=120):
@@ -307,13 +308,10 @@ class GameCase(kzwine.ScenarioCase):
         screen's countdown chooses by itself when it runs out."""
         kzwine.wait_for(lambda: self.seen(leads_to, since) or (self.on(ready) and self.on(keydrive.takes_keys)),
                         120, what)
-        if self.seen(leads_to, since):
-            return
         try:
-            self.driver().press(key, leads_to, what, ready=ready)
+            self.driver().choose(key, leads_to, what, ready, since)
         except keydrive.KeyDriveError as e:
-            if not self.seen(leads_to, since):
-                self.fail(str(e))
+            self.fail(str(e))
 
     def to_presentation(self, second):
         """From the court selection: the court taken, a character for each
@@ -362,11 +360,15 @@ class GameCase(kzwine.ScenarioCase):
         self.planned = [(shown, after, i) for i, (shown, after) in enumerate(requests)]
         self.plan_since = len(self.lines())
 
+    def answer_file(self):
+        """Where the game answers its hold plan."""
+        return self.hold_file.with_name(self.hold_file.name + ".held")
+
     def held(self):
         """The game's answer to its hold plan: ("held", request, pass),
         ("refused", line) or None while it has none."""
         try:
-            text = self.hold_file.with_name(self.hold_file.name + ".held").read_text()
+            text = self.answer_file().read_text()
         except FileNotFoundError:
             return None
         if not text.endswith("\n"):
@@ -389,29 +391,22 @@ class GameCase(kzwine.ScenarioCase):
             lines = self.lines()
             return lines, next((i for i in range(count, len(lines)) if shown(lines[i])), None)
 
-        checked = time.monotonic()
-        size, moved = -1, time.monotonic()
-        while True:
-            answer = self.held()
-            if answer is not None:
-                break
-            self.assertIsNone(process.poll(), f"the game ended before it held on {what}")
-            # However long a match runs on a busy machine; not a game that
-            # stands still.
-            now = self.trace_file.stat().st_size if self.trace_file.exists() else 0
-            if now != size:
-                size, moved = now, time.monotonic()
-            self.assertLess(time.monotonic() - moved, stall, f"the game's trace stood still for {stall} s "
-                            f"waiting for {what}: it ends with \"{self.tail_line()}\"")
-            if time.monotonic() - checked > 1.0:
-                # A screen the game showed and left without holding on it.
-                lines, first = first_index()
-                if first is not None and any(not shown(line) for line in lines[first:]):
-                    over = next(line for line in lines[first:] if not shown(line))
-                    self.fail(f"{what} ended without the game holding on it: \"{keydrive.screen(over)}\" "
-                              f"followed it from pass {pass_number(over)}")
-                checked = time.monotonic()
-            time.sleep(0.005)
+        # A screen the game showed and left without holding on it.
+        left = []
+
+        def answered_or_left():
+            if self.held() is not None:
+                return True
+            lines, first = first_index()
+            gone = None if first is None else next((line for line in lines[first:] if not shown(line)), None)
+            if gone is not None:
+                left.append(gone)
+            return gone is not None
+        self.wait_trace(answered_or_left, process, f"the game to hold on {what}", stall)
+        if left:
+            self.fail(f"{what} ended without the game holding on it: \"{keydrive.screen(left[0])}\" "
+                      f"followed it from pass {pass_number(left[0])}")
+        answer = self.held()
         self.assertEqual(answer[0], "held", f"the game refused its hold plan: {answer}: "
                          f"{self.hold_file.read_text()!r}")
         self.assertEqual(answer[1], request, f"the game held on request {answer[1]}, not on {what}'s")
@@ -425,8 +420,8 @@ class GameCase(kzwine.ScenarioCase):
 
     def release(self):
         """Lets the game go on from its hold."""
-        if getattr(self, "holding", None) is not None:
-            self.hold_file.with_name(self.hold_file.name + ".held").unlink()
+        if self.holding is not None:
+            self.answer_file().unlink()
             self.holding = None
 
     def shot_while(self, process, count, shown, after, name, rect, what, until=None, keep=False):
@@ -456,7 +451,7 @@ class GameCase(kzwine.ScenarioCase):
         whose screen is not the held one's; keydrive's hold: a key read and
         not acted on fails). `then`, when given, is
         the plan of the holds after it, written before the game goes on."""
-        self.assertIsNotNone(getattr(self, "holding", None), f"the game holds on no screen for {what}")
+        self.assertIsNotNone(self.holding, f"the game holds on no screen for {what}")
         # The game sees a press when one poll finds the key up and the next
         # down: a key let go as the game came to its hold (the last press
         # of this one, say) reaches it only once it goes on. It takes two
@@ -477,11 +472,9 @@ class GameCase(kzwine.ScenarioCase):
             if then is not None:
                 self.plan_shots(*then)
             self.release()
-        alive = (lambda: process.poll() is None)
-        driver = keydrive.KeyDriver(self.lines, down, self.key_up, alive, standing=lambda: self.held() is not None)
         done = lambda: any(seen(line) for line in self.lines()[start:])  # noqa: E731
         try:
-            driver.hold(key, done, seconds=seconds, again=False)
+            self.driver(process, key_down=down).hold(key, done, seconds=seconds, again=False)
         except keydrive.KeyDriveError as e:
             self.fail(f"{what}: {e}")
         self.assertTrue(done(), f"{what}: the game never showed it after {key}; it is on "
