@@ -124,6 +124,14 @@ START_SECONDS = 300
 START_ATTEMPTS = 3
 
 
+def _command_line(pid):
+    """A process's command line, empty once it has ended."""
+    try:
+        return Path(f"/proc/{pid}/cmdline").read_bytes().lower()
+    except OSError:
+        return b""
+
+
 def wine_processes(prefix):
     """The pids of the processes running with WINEPREFIX `prefix` (its
     wineserver, Wine's services and the programs in it), other than this
@@ -284,8 +292,6 @@ class Prefix:
         self.repeats = []       # (program, reason) for each start repeated
         try:
             self._boot(hung_starts)
-            if self.env.get("DISPLAY"):
-                self.hold_desktop()
         except BaseException:
             self.close()
             raise
@@ -296,44 +302,51 @@ class Prefix:
     def __exit__(self, *exc):
         self.close()
 
-    def hold_desktop(self, attempts=3, seconds=120):
+    def hold_desktop(self, seconds=None):
         """Starts kzdesktop, which holds the prefix's desktop for the whole
         case, once it has made a window there: Wine starts the desktop's
         window once, now, and not again for each program after the one
-        before it ended. A start whose window Wine could not make is
-        repeated; the last one's failure names Wine's own words."""
+        before it ended. kzdesktop waits for the desktop's explorer however
+        slowly it starts. None once it holds the desktop, else why not: it
+        could make no window, or the explorer ended without making the
+        desktop (Wine had given up waiting for it and made a desktop
+        window of its own, which the explorer cannot take over)."""
+        seconds = START_SECONDS if seconds is None else seconds
         status = self.drive_c("kzharness/desktop.txt")
         status.parent.mkdir(parents=True, exist_ok=True)
+        status.unlink(missing_ok=True)
         exe = self.install(program("kzdesktop"), "kzharness/kzdesktop.exe")
-        for attempt in range(1, attempts + 1):
-            status.unlink(missing_ok=True)
-            mark = self.wine_log.stat().st_size
-            holder = self.start([exe, self.c_path("kzharness/desktop.txt")])
-
-            def answered():
-                return holder.poll() is not None or (status.exists() and status.read_text().strip() != "")
-
-            deadline = time.monotonic() + seconds
-            while not answered() and time.monotonic() < deadline:
-                time.sleep(0.1)
+        mark = self.wine_log.stat().st_size
+        holder = self.start([exe, self.c_path("kzharness/desktop.txt")])
+        explorer_seen = False
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
             said = status.read_text().strip() if status.exists() else ""
             if said == "ready" and holder.poll() is None:
-                return
-            holder.kill()
-            reason = "; ".join(self.wine_failures(mark)) or said or f"no answer within {seconds} s"
-            if attempt == attempts:
-                raise RuntimeError(f"Wine gave the prefix no desktop after {attempts} starts: {reason}")
-            self.repeats.append(("kzdesktop", reason))
-            self._log(f"   repeated: kzdesktop: {reason}\n")
-            time.sleep(2)
+                return None
+            if said or holder.poll() is not None:
+                break
+            explorer = any(b"explorer.exe" in _command_line(pid) for pid in wine_processes(self.path))
+            if explorer_seen and not explorer:
+                said = "the desktop's explorer ended before it made the desktop"
+                break
+            explorer_seen = explorer_seen or explorer
+            time.sleep(0.5)
+        else:
+            said = f"no desktop within {seconds} s"
+        holder.kill()
+        reason = "; ".join(self.wine_failures(mark)) or said or f"kzdesktop ended with {holder.poll()}"
+        self._log(f"   no desktop: {reason}\n")
+        return reason
 
     def _copy_template(self):
         subprocess.run(["cp", "-a", "--reflink=auto", str(template()), str(self.path)], check=True)
 
     def _boot(self, hung_starts):
-        """Starts the prefix's wineserver and Wine's services, so that the
-        case's own first program has an ordinary start; after a failed or
-        hung start, in a fresh copy of the template."""
+        """Starts the prefix's wineserver, Wine's services and (with a
+        display) the desktop's holder, so that the case's own first program
+        has an ordinary start; after a failed or hung start, in a fresh copy
+        of the template."""
         for attempt in range(1, START_ATTEMPTS + 1):
             if attempt > 1:
                 self._end_wine()
@@ -342,12 +355,16 @@ class Prefix:
                 self.home.mkdir()
                 self._copy_template()
             self._start_server()
+            step = "wineboot"
             reason = self._start_wine(attempt, hung=attempt <= hung_starts)
+            if reason is None and self.env.get("DISPLAY"):
+                step = "kzdesktop"
+                reason = self.hold_desktop()
             if reason is None:
                 return
             if attempt < START_ATTEMPTS:
-                self.repeats.append(("wineboot", reason))
-                self._log(f"   repeated: wineboot: {reason} (the next start in a fresh prefix)\n")
+                self.repeats.append((step, reason))
+                self._log(f"   repeated: {step}: {reason} (the next start in a fresh prefix)\n")
         lines = self.wine_log.read_text(encoding="utf-8", errors="replace").splitlines()
         raise RuntimeError(f"Wine could not start the prefix {self.path} in {START_ATTEMPTS} starts, each in a "
                            f"fresh copy of the template: {reason}\n--- the end of Wine's log ({self.wine_log}):\n"

@@ -1,9 +1,13 @@
 """The harness itself: fresh prefixes, the stub game, the dialog helper,
 the address recorder, the registry and the runner of Wine's starts."""
+import os
 import re
 import shutil
+import signal
 import subprocess
 import tempfile
+import threading
+import time
 import unittest
 from pathlib import Path
 from unittest import mock
@@ -200,6 +204,55 @@ class PrefixStart(unittest.TestCase):
         self.assertFalse(path.exists())
         self.assertEqual(self.hung_programs(path), [])
 
+    def test_a_desktop_whose_explorer_starts_late_is_waited_for_or_started_afresh(self):
+        # Wine gives a program ten seconds for the desktop's explorer to
+        # start. This explorer stands still for fifteen from the moment its
+        # process appears, as a loaded machine holds it.
+        held = []
+
+        def hold_explorer(path):
+            # The explorer the holder starts is held from the moment Wine
+            # has started it as a Windows program (its command line is then
+            # the Windows one), before it has made the desktop.
+            known = set(os.listdir("/proc"))
+            while not held:
+                for pid in set(os.listdir("/proc")) - known:
+                    try:
+                        command = Path(f"/proc/{pid}/cmdline").read_bytes().lower()
+                        if not command.startswith(b"c:\\windows\\system32\\explorer.exe"):
+                            continue
+                        if f"WINEPREFIX={path}\0".encode() not in Path(f"/proc/{pid}/environ").read_bytes():
+                            continue
+                    except OSError:
+                        continue
+                    os.kill(int(pid), signal.SIGSTOP)
+                    held.append(pid)
+                    time.sleep(15)
+                    os.kill(int(pid), signal.SIGCONT)
+                    return
+
+        class LateDesktop(kzwine.Prefix):
+            def hold_desktop(inner, seconds=None):
+                if held:
+                    return super().hold_desktop(seconds)
+                watcher = threading.Thread(target=hold_explorer, args=(inner.path,), daemon=True)
+                watcher.start()
+                try:
+                    return super().hold_desktop(seconds)
+                finally:
+                    held.append("done")
+                    watcher.join()
+
+        with LateDesktop(self.id()) as prefix:
+            self.assertNotEqual(held[0], "done", "the desktop's explorer never appeared")
+            log = prefix.wine_log.read_text()
+            # The holder waits for the late explorer; or, when Wine gave up
+            # on it and the explorer could not take the desktop over, the
+            # prefix starts afresh.
+            self.assertIn([step for step, _ in prefix.repeats], ([], ["kzdesktop"]), log)
+            self.assertNotIn("no driver could be loaded", log.rsplit("   repeated: ", 1)[-1])
+            # The holder made its window on the desktop.
+            self.assertEqual(prefix.drive_c("kzharness/desktop.txt").read_text().strip(), "ready")
 
 class Sweep(unittest.TestCase):
 
