@@ -122,6 +122,8 @@ WINE_START_FAILURE = re.compile(
 # minute, and is no hang.
 START_SECONDS = 300
 START_ATTEMPTS = 3
+# Why a start of the harness's own tests' hung_starts failed.
+HUNG_START = "no answer (the stand-in of a hung start)"
 
 
 def _command_line(pid):
@@ -379,8 +381,8 @@ class Prefix:
             self.run(["start", self.c_path("kzharness/hung/kzhung.exe")], cwd=folder, timeout=START_SECONDS,
                      check=True)
             wait_for(lambda: (folder / "kzstub.log").exists(), START_SECONDS, "the stand-in of a hung start")
-            self._log("   no answer (the stand-in of a hung start)\n")
-            return "no answer (the stand-in of a hung start)"
+            self._log(f"   {HUNG_START}\n")
+            return HUNG_START
         try:
             r = self._run_once(["wineboot"], None, START_SECONDS, attempt)
         except subprocess.TimeoutExpired:

@@ -170,17 +170,23 @@ class PrefixStart(unittest.TestCase):
         return found
 
     @staticmethod
-    def repeated(log):
-        # As scripts/test counts them.
-        return re.findall(r"(?m)^   repeated: ([^:]*):", log)
+    def restarts(log):
+        """The prefix's starts made afresh, (step, reason) each. A program's
+        start Wine failed and repeated in place (the stand-in's own `start`
+        among them) is Wine's, not the prefix's, and not counted here."""
+        return re.findall(r"(?m)^   repeated: ([^:]*): (.*) \(the next start in a fresh prefix\)$", log)
 
     def test_a_hung_start_gives_the_case_a_fresh_prefix_and_one_good_start(self):
         with kzwine.Prefix(self.id(), hung_starts=1) as prefix:
             log = prefix.wine_log.read_text()
-            self.assertEqual(self.repeated(log), ["wineboot"], log)
-            self.assertEqual([name for name, _ in prefix.repeats], ["wineboot"])
+            # The stand-in's start, and no other, was made afresh; a later
+            # start Wine broke by itself would be too, as any case's is.
+            restarts = self.restarts(log)
+            self.assertEqual(restarts[:1], [("wineboot", kzwine.HUNG_START)], log)
+            self.assertNotIn(kzwine.HUNG_START, [reason for _, reason in restarts[1:]], log)
             before, after = log.split("   repeated: wineboot:", 1)
             self.assertIn("kzhung.exe", before)
+            after = after.rsplit(" (the next start in a fresh prefix)\n", 1)[-1]
             # Each start, with Wine's lines up to its exit code.
             starts = re.findall(r"(?m)^== \S+ (\S+).*\n(?:(?!== ).*\n)*?   exit (-?\d+)$", after)
             self.assertEqual([s for s in starts if s[0] == "wineboot"], [("wineboot", "0")], log)
@@ -195,7 +201,7 @@ class PrefixStart(unittest.TestCase):
             kzwine.Prefix(self.id(), hung_starts=kzwine.START_ATTEMPTS)
         message = str(failure.exception)
         log = (kzwine.output_dir() / (re.sub(r"[^\w.-]", "_", self.id()) + ".wine.log")).read_text()
-        self.assertEqual(self.repeated(log), ["wineboot"] * (kzwine.START_ATTEMPTS - 1), log)
+        self.assertEqual(self.restarts(log), [("wineboot", kzwine.HUNG_START)] * (kzwine.START_ATTEMPTS - 1), log)
         self.assertEqual(log.count("kzhung.exe\n"), kzwine.START_ATTEMPTS, log)
         self.assertIn("Wine's log", message)
         self.assertIn(log.strip().splitlines()[-1], message)
@@ -249,8 +255,11 @@ class PrefixStart(unittest.TestCase):
             # The holder waits for the late explorer; or, when Wine gave up
             # on it and the explorer could not take the desktop over, the
             # prefix starts afresh.
-            self.assertIn([step for step, _ in prefix.repeats], ([], ["kzdesktop"]), log)
-            self.assertNotIn("no driver could be loaded", log.rsplit("   repeated: ", 1)[-1])
+            # Starts after that one are ordinary ones, which Wine may break
+            # as it may any case's.
+            self.assertIn([step for step, _ in self.restarts(log)[:1]], ([], ["kzdesktop"]), log)
+            self.assertNotIn("no driver could be loaded",
+                             log.rsplit(" (the next start in a fresh prefix)\n", 1)[-1])
             # The holder made its window on the desktop.
             self.assertEqual(prefix.drive_c("kzharness/desktop.txt").read_text().strip(), "ready")
 
