@@ -304,7 +304,9 @@ class KeyDriver:
         """press() on a selection, which chooses by itself once its
         countdown runs out: a choice of the countdown's among the lines
         after the first `since` does as well, before the press or as the
-        press was read. Answers whether the key chose."""
+        press was read. Answers whether the key chose. For a walk on the
+        real clock, as a player's (scripts/play --demo); the scenarios
+        press their keys while the game holds on the selection instead."""
         if any(leads_to(line) for line in self.lines()[since:]):
             return False
         try:

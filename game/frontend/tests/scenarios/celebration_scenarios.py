@@ -74,13 +74,9 @@ class Celebration(gamerun.GameCase):
         # landed, and the winner's among the confetti.
         game_won, last_word = phase(6, 0), at(20, phase=(6, 3), word=LAST_WORD)
         loser_view, winner_view = keydrive.either(phase(6, 3), phase(6, 4)), phase(6, 5)
-        since = len(self.lines())
-        self.press_held(process, RETURN, at(12, 1), "the character selection",
-                        then=[(game_won, passes(WORD_SECONDS)), (last_word, passes(WORD_SECONDS)),
-                              (loser_view, passes(LOSER_SECONDS)), (winner_view, passes(WINNER_SECONDS))])
-        # Either character may be the countdown's choice.
-        self.choose(RETURN, at(12, choosing=1), "the second player's character", at(12, 1, choosing=0), since)
-        self.choose(RETURN, at(22), "the court's presentation", at(12, 1, choosing=1), since)
+        self.characters_held(process, "the second player's character",
+                             then=[(game_won, passes(WORD_SECONDS)), (last_word, passes(WORD_SECONDS)),
+                                   (loser_view, passes(LOSER_SECONDS)), (winner_view, passes(WINNER_SECONDS))])
         start = len(self.lines())
         rect = self.client_rect()
         won = self.shot_while(process, start, game_won, passes(WORD_SECONDS), f"{label}-game-won.png", rect,

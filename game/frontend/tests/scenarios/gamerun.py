@@ -302,25 +302,44 @@ class GameCase(kzwine.ScenarioCase):
         except keydrive.KeyDriveError as e:
             self.fail(str(e))
 
-    def choose(self, key, leads_to, what, ready, since):
-        """press(key, leads_to) on the screen `ready`, unless the trace's
-        lines after the first `since` show `leads_to` first: a selection
-        screen's countdown chooses by itself when it runs out."""
-        kzwine.wait_for(lambda: self.seen(leads_to, since) or (self.on(ready) and self.on(keydrive.takes_keys)),
-                        120, what)
-        try:
-            self.driver().choose(key, leads_to, what, ready, since)
-        except keydrive.KeyDriveError as e:
-            self.fail(str(e))
+    def choose_held(self, process, choices, then=()):
+        """From the selection the game holds on (wait_held), a key for it
+        and for each selection after it, each pressed while the game holds
+        on its screen (press_held): no selection's countdown runs out
+        before its key, and a key that does not make its choice fails the
+        case. `choices` are (key, leads_to, what, following): the key
+        leads to lines for which leads_to(line) holds; `following` is the
+        next selection's screen, held on once it takes keys, None after
+        the last. `then`: the holds planned after the last choice."""
+        for key, leads_to, what, following in choices:
+            held = None if following is None else keydrive.taking_keys(following)
+            self.press_held(process, key, leads_to, what,
+                            then=list(then) if held is None else [(held, KEY_PASSES)])
+            if held is not None:
+                self.wait_held(process, held, KEY_PASSES, f"the keys after {what}")
 
-    def to_presentation(self, second):
-        """From the court selection: the court taken, a character for each
-        player (`second` names who chooses the other), the court's
-        presentation; either choice may be the countdown's."""
-        since = len(self.lines())
-        self.choose(RETURN, at(12, 1), "the character selection", at(13, 1), since)
-        self.choose(RETURN, at(12, choosing=1), second, at(12, 1, choosing=0), since)
-        self.choose(RETURN, at(22), "the court's presentation", at(12, 1, choosing=1), since)
+    def court_held(self, process, what, ready):
+        """Return on the screen `ready` into the court selection (`what`),
+        which the game holds on for its keys (choose_held)."""
+        court = keydrive.taking_keys(at(13, 1))
+        self.plan_shots((court, KEY_PASSES))
+        self.press(RETURN, at(13, 1), what, ready=ready)
+        self.wait_held(process, court, KEY_PASSES, f"{what}'s keys")
+
+    def to_presentation(self, process, second, ready):
+        """Into the court selection from the screen `ready`, then on to
+        the court's presentation (characters_held)."""
+        self.court_held(process, "the court selection", ready)
+        self.characters_held(process, second)
+
+    def characters_held(self, process, second, then=()):
+        """From the court selection the game holds on: the court taken, a
+        character for each player (`second` names who chooses the other),
+        to the court's presentation (choose_held); `then`: the holds
+        planned after it."""
+        self.choose_held(process, [(RETURN, at(12, 1), "the character selection", at(12, 1, choosing=0)),
+                                   (RETURN, at(12, choosing=1), second, at(12, 1, choosing=1)),
+                                   (RETURN, at(22), "the court's presentation", None)], then)
 
     def client_rect(self):
         """The game window's client rectangle on the screen (left, top,
@@ -420,9 +439,9 @@ class GameCase(kzwine.ScenarioCase):
 
     def release(self):
         """Lets the game go on from its hold."""
-        if self.holding is not None:
-            self.answer_file().unlink()
-            self.holding = None
+        self.assertIsNotNone(self.holding, "the game was let go of a hold it was not on")
+        self.answer_file().unlink()
+        self.holding = None
 
     def shot_while(self, process, count, shown, after, name, rect, what, until=None, keep=False):
         """A screenshot of what ends by itself (a timed screen, a match's

@@ -51,8 +51,7 @@ class Match(gamerun.GameCase):
         # One player against the computer, the free match, the court, then
         # a character for each player.
         self.press(LEFT, at(6, 1, players=1), "one player", ready=at(6, 1, item=0))
-        self.press(RETURN, at(13, 1), "the court selection", ready=at(6, 1, item=0, players=1))
-        self.to_presentation("the second player's character")
+        self.to_presentation(process, "the second player's character", ready=at(6, 1, item=0, players=1))
         # The presentation, the versus screen and the match run by
         # themselves.
         self.wait_trace(lambda: any(f.phase == 1 for f in gamerun.match_frames(self.lines())), process,

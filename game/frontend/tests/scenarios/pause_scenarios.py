@@ -37,8 +37,7 @@ class Pause(gamerun.GameCase):
         self.wait_title(process)
         self.press(RETURN, MENU, "the main menu", ready=TITLE)
         self.press(LEFT, at(6, 1, players=1), "one player against the computer", ready=at(6, 1, item=0))
-        self.press(RETURN, at(13, 1), "the court selection", ready=at(6, 1, item=0, players=1))
-        self.to_presentation("the computer's character")
+        self.to_presentation(process, "the computer's character", ready=at(6, 1, item=0, players=1))
         self.wait_trace(lambda: any(f.phase == 1 for f in gamerun.match_frames(self.lines()[-20:])), process,
                         "the match in play")
         self.assertIsNone(process.poll(), "the game ended before the match")

@@ -248,11 +248,10 @@ class Tour(gamerun.GameCase):
                  (phase(0, 1), passes(0.3), "next-game", "the next game's countdown"),
                  (phase(6, 3), WORD_PASSES, "match-won", "the match won"),
                  (phase(6, 5), passes(2.0), "celebration", "the winner's celebration")]
-        second = keydrive.taking_keys(at(12, 1, choosing=1))
-        self.press_held(self.process, RETURN, at(12, choosing=1), "the second player's character",
-                        then=[(second, KEY_PASSES)] + [(shown, after) for shown, after, _, _ in shots])
-        self.wait_held(self.process, second, KEY_PASSES, "the second player's choice")
-        self.press_held(self.process, RETURN, at(22), "the court's presentation")
+        self.choose_held(self.process, [(RETURN, at(12, choosing=1), "the second player's character",
+                                         at(12, 1, choosing=1)),
+                                        (RETURN, at(22), "the court's presentation", None)],
+                         then=[(shown, after) for shown, after, _, _ in shots])
         for shown, after, name, what in shots:
             since = self.timed_shot(since, shown, name, what, after=after)
         self.mark = len(self.lines())

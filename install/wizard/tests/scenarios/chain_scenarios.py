@@ -159,9 +159,9 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
         kzwine.wait_for(lambda: self.on(MENU), 120, "the main menu")
         self.menu_to(STORY_ITEM)
         since = len(self.lines())
-        self.press(RETURN, at(13, 1), "the story's court", ready=at(6, 1, item=STORY_ITEM))
-        self.choose(RETURN, at(12, 1), "the story's character", at(13, 1), since)
-        self.choose(RETURN, at(22), "the court's presentation", at(12, 1), since)
+        self.court_held(game, "the story's court", at(6, 1, item=STORY_ITEM))
+        self.choose_held(game, [(RETURN, at(12, 1), "the story's character", at(12, 1)),
+                                (RETURN, at(22), "the court's presentation", None)])
         self.wait_trace(lambda: self.seen(gamerun.phase(1), since), game, "the story match in play")
         self.assertIsNone(game.poll(), "the game ended before the match")
         in_play = self.shot_until(f"chain-match-{number}.png", lambda shot: shot.colours() > 16 and
