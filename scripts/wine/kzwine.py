@@ -140,12 +140,17 @@ def wine_processes(prefix):
     one."""
     entry = b"WINEPREFIX=" + str(prefix).encode() + b"\0"
     found = []
-    for environ in Path("/proc").glob("[0-9]*/environ"):
+    # A process may end between the listing and the read of its entry:
+    # every look at it is inside the try (a pattern's glob would look at
+    # each entry's existence outside it, and an ending process answers
+    # that look with ESRCH).
+    for name in os.listdir("/proc"):
+        if not name.isdigit() or int(name) == os.getpid():
+            continue
         try:
-            pid = int(environ.parent.name)
-            if pid != os.getpid() and entry in environ.read_bytes():
-                found.append(pid)
-        except (OSError, ValueError):
+            if entry in Path(f"/proc/{name}/environ").read_bytes():
+                found.append(int(name))
+        except OSError:
             continue
     return found
 
