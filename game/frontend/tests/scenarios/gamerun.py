@@ -307,16 +307,17 @@ class GameCase(kzwine.ScenarioCase):
         and for each selection after it, each pressed while the game holds
         on its screen (press_held): no selection's countdown runs out
         before its key, and a key that does not make its choice fails the
-        case. `choices` are (key, leads_to, what, following): the key
-        leads to lines for which leads_to(line) holds; `following` is the
-        next selection's screen, held on once it takes keys, None after
-        the last. `then`: the holds planned after the last choice."""
-        for key, leads_to, what, following in choices:
-            held = None if following is None else keydrive.taking_keys(following)
-            self.press_held(process, key, leads_to, what,
-                            then=list(then) if held is None else [(held, KEY_PASSES)])
-            if held is not None:
-                self.wait_held(process, held, KEY_PASSES, f"the keys after {what}")
+        case. `choices` are (key, leads_to, what, following), the last
+        without `following`: the key leads to lines for which
+        leads_to(line) holds, and `following` is the next selection's
+        screen, held on once it takes keys. `then`: the holds planned
+        after the last choice."""
+        *leading, (key, leads_to, what) = choices
+        for step, leads, name, following in leading:
+            held = keydrive.taking_keys(following)
+            self.press_held(process, step, leads, name, then=[(held, KEY_PASSES)])
+            self.wait_held(process, held, KEY_PASSES, f"the keys after {name}")
+        self.press_held(process, key, leads_to, what, then=list(then))
 
     def court_held(self, process, what, ready):
         """Return on the screen `ready` into the court selection (`what`),
@@ -339,7 +340,7 @@ class GameCase(kzwine.ScenarioCase):
         planned after it."""
         self.choose_held(process, [(RETURN, at(12, 1), "the character selection", at(12, 1, choosing=0)),
                                    (RETURN, at(12, choosing=1), second, at(12, 1, choosing=1)),
-                                   (RETURN, at(22), "the court's presentation", None)], then)
+                                   (RETURN, at(22), "the court's presentation")], then)
 
     def client_rect(self):
         """The game window's client rectangle on the screen (left, top,

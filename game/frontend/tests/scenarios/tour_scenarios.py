@@ -250,7 +250,7 @@ class Tour(gamerun.GameCase):
                  (phase(6, 5), passes(2.0), "celebration", "the winner's celebration")]
         self.choose_held(self.process, [(RETURN, at(12, choosing=1), "the second player's character",
                                          at(12, 1, choosing=1)),
-                                        (RETURN, at(22), "the court's presentation", None)],
+                                        (RETURN, at(22), "the court's presentation")],
                          then=[(shown, after) for shown, after, _, _ in shots])
         for shown, after, name, what in shots:
             since = self.timed_shot(since, shown, name, what, after=after)

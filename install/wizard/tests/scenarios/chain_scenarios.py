@@ -161,7 +161,7 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
         since = len(self.lines())
         self.court_held(game, "the story's court", at(6, 1, item=STORY_ITEM))
         self.choose_held(game, [(RETURN, at(12, 1), "the story's character", at(12, 1)),
-                                (RETURN, at(22), "the court's presentation", None)])
+                                (RETURN, at(22), "the court's presentation")])
         self.wait_trace(lambda: self.seen(gamerun.phase(1), since), game, "the story match in play")
         self.assertIsNone(game.poll(), "the game ended before the match")
         in_play = self.shot_until(f"chain-match-{number}.png", lambda shot: shot.colours() > 16 and
