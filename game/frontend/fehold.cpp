@@ -6,6 +6,9 @@
 #include <thread>
 
 #include "feloop.h"
+#include "gwcore.h"
+#include "rwcamera.h"
+#include "rwraster.h"
 
 namespace {
 
@@ -23,8 +26,13 @@ struct HoldRequest {
     char pattern[holdMaxPattern];
 };
 
+// The held picture's sample: a grid of this many pixels each way.
+constexpr int pictureColumns = 16;
+constexpr int pictureRows = 12;
+
 char planName[1024];
 char heldName[1040];
+char pictureName[1040];
 char planText[holdMaxText + 3];  // with a closing NUL
 int planLength = -1;  // -1: no plan read yet, or none there
 HoldRequest requests[holdMaxRequests];
@@ -169,6 +177,62 @@ bool holdFileThere(void) {
     return true;
 }
 
+// One pixel of a locked raster of `depth` bits (pixel format `format`,
+// the format bits >> 8) as red, green and blue of 0..255.
+void holdPixel(const RwUInt8 *pixel, RwInt32 depth, RwUInt8 format, unsigned rgb[3]) {
+    if (depth == 16) {
+        const unsigned v = (unsigned)pixel[0] | (unsigned)pixel[1] << 8;
+        const bool five = format == (rwRASTERPIXEL1555 >> 8);
+        const unsigned r = five ? (v >> 10) & 31 : v >> 11, g = five ? (v >> 5) & 31 : (v >> 5) & 63, b = v & 31;
+        rgb[0] = r << 3 | r >> 2;
+        rgb[1] = five ? g << 3 | g >> 2 : g << 2 | g >> 4;
+        rgb[2] = b << 3 | b >> 2;
+        return;
+    }
+    // 24 and 32 bits: blue, green, red in memory order.
+    rgb[0] = pixel[2];
+    rgb[1] = pixel[1];
+    rgb[2] = pixel[0];
+}
+
+// The held pass's picture, drawn now as the next pass's frame pump would
+// draw it: a pass whose pump found window messages drew nothing, so the
+// screen may still show a pass long before the held one. A grid of its
+// pixels, read back from the camera's raster, goes to the plan's name with
+// ".picture" added ("picture WIDTH HEIGHT", then "X Y RED GREEN BLUE" a
+// line), or "none" when it cannot be read: whoever holds the game waits
+// for the screen to show these pixels before it takes its picture.
+void holdDrawPicture(void) {
+    FILE *file = std::fopen(pictureName, "wb");
+    if (file == nullptr) return;
+    RwRaster *raster = RsCurrentCamera != nullptr ? RwCameraGetRaster(RsCurrentCamera) : nullptr;
+    RwUInt8 *pixels = nullptr;
+    if (raster != nullptr && GWWorld != nullptr) {
+        RsEventHandler(rsIDLE, nullptr);
+        const RwInt32 depth = raster->depth;
+        if (depth == 16 || depth == 24 || depth == 32) pixels = RwRasterLock(raster, rwRASTERACCESSREAD);
+    }
+    if (pixels == nullptr) {
+        std::fprintf(file, "none\n");
+        std::fclose(file);
+        return;
+    }
+    std::fprintf(file, "picture %d %d\n", (int)raster->width, (int)raster->height);
+    const RwInt32 bytes = raster->depth / 8;
+    for (int row = 0; row < pictureRows; row++) {
+        for (int column = 0; column < pictureColumns; column++) {
+            const int x = (2 * column + 1) * raster->width / (2 * pictureColumns);
+            const int y = (2 * row + 1) * raster->height / (2 * pictureRows);
+            unsigned rgb[3];
+            holdPixel(pixels + (size_t)y * (size_t)raster->stride + (size_t)(x * bytes), raster->depth,
+                      raster->cPixelFormat, rgb);
+            std::fprintf(file, "%d %d %u %u %u\n", x, y, rgb[0], rgb[1], rgb[2]);
+        }
+    }
+    RwRasterUnlock(raster);
+    std::fclose(file);
+}
+
 }  // namespace
 
 void FeHoldOpen(const RwChar *name) {
@@ -178,6 +242,7 @@ void FeHoldOpen(const RwChar *name) {
     if (name == nullptr || name[0] == '\0' || std::strlen(name) >= sizeof planName) return;
     std::snprintf(planName, sizeof planName, "%s", name);
     std::snprintf(heldName, sizeof heldName, "%s.held", name);
+    std::snprintf(pictureName, sizeof pictureName, "%s.picture", name);
 }
 
 RwBool FeHoldActive(void) {
@@ -194,8 +259,10 @@ void FeHoldPass(const RwChar *line, RwUInt32 pass) {
         requests[i].run = holdMatches(padded, requests[i].pattern) ? requests[i].run + 1 : 0;
     }
     if (requests[current].run < requests[current].after) return;
-    // Held: the file says which request and on which pass; its removal
-    // lets the game go on, with no time passed on the test clock.
+    // Held: the picture first, then the file that says which request and
+    // on which pass; its removal lets the game go on, with no time passed
+    // on the test clock.
+    holdDrawPicture();
     FILE *held = std::fopen(heldName, "wb");
     if (held == nullptr) return;
     std::fprintf(held, "held %d %u\n", current, (unsigned)pass);

@@ -379,6 +379,42 @@ TEST_F(ShellTest, PumpTurnsLastNineMillisecondsAndIdleTurnsRender) {
     EXPECT_EQ(GWHeadlessTimerPeriod(), 0u);  // the headless platform is not in use
 }
 
+TEST_F(ShellTest, OnlyATurnThatFindsNoMessageDraws) {
+    // The window's timer 0 ticks every 16 ms and keeps the queue from
+    // staying empty: a turn that finds a tick, or any other message,
+    // draws nothing.
+    DialogDriver driver;
+    Start(driver);
+    HWND window = mainWindow();
+    struct Case {
+        const char *what;
+        bool timer;   // timer 0 runs, and its period passes before the turn
+        bool posted;  // a message of the program's own is waiting
+        int frames;
+    };
+    const Case cases[] = {
+        {"no message", false, false, 1},
+        {"a tick alone", true, false, 0},
+        {"a message of its own", false, true, 0},
+        {"a tick and a message of its own", true, true, 0},
+    };
+    for (const Case &c : cases) {
+        if (c.timer) {
+            SetTimer(window, 0, 16, nullptr);
+        } else {
+            KillTimer(window, 0);
+        }
+        // Whatever waits from the start or the last case first.
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+        if (c.timer) Sleep(50);
+        if (c.posted) PostMessageA(window, WM_USER + 7, 0, 0);
+        const RwInt32 shown = _rwMemDriverGetCameraLog().framesShown;
+        RsFramePump();
+        EXPECT_EQ(_rwMemDriverGetCameraLog().framesShown - shown, c.frames) << c.what;
+    }
+}
+
 TEST_F(ShellTest, TheErrorLogIsWrittenInTheCurrentFolder) {
     gwtest::TempFolder folder;
     GWErrorLog("sound %d", 3);

@@ -90,7 +90,10 @@ extern RwUInt32 FePassCount;
 // ("85 state 20, phase 6 3, word 102"), and none of its groups that begin
 // with '!' ("1 state 13, sub 1, !quiet, !court 2"), one request after the
 // other. A
-// held pass is traced first; the game then writes "held R PASS" to the
+// held pass is traced first and drawn, as the next pass would draw it; a
+// grid of its pixels read back from the camera's raster goes to the
+// plan's name with ".picture" added ("picture W H", then "X Y R G B" a
+// line, or "none"); the game then writes "held R PASS" to the
 // plan's name with ".held" added and waits, with no time passed on the test
 // clock, until that file is gone. Blank lines and those that begin with
 // '#' are no requests; a plan with another line that is none holds nothing

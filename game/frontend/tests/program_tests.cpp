@@ -636,6 +636,7 @@ std::vector<std::string> runWithHold(const std::string &plan, const std::functio
     if (last && std::getline(last, answer) && !last.eof()) onHeld(answer);
     last.close();
     std::remove(held.c_str());
+    std::remove((plan + ".picture").c_str());
     unsetenv("KZ_HOLD");
     unsetenv("KZ_FRAME_MS");
     unsetenv("KZ_TRACE");
@@ -671,6 +672,22 @@ TEST_F(Program, TheHoldStopsTheGameOnThePassesItsPlanNamesUntilLetGo) {
             return last;
         };
         const std::string before = traced();
+        std::ifstream picture(plan + ".picture");
+        std::string head, line;
+        std::getline(picture, head);
+        int points = 0;
+        while (std::getline(picture, line)) {
+            int x, y;
+            unsigned r, g, b;
+            if (std::sscanf(line.c_str(), "%d %d %u %u %u", &x, &y, &r, &g, &b) == 5 && x >= 0 && x < 640 && y >= 0 &&
+                y < 480 && r < 256 && g < 256 && b < 256) {
+                points++;
+            }
+        }
+        // The held pass's picture is there by the time the answer is: a
+        // grid of the camera raster's pixels.
+        EXPECT_EQ(head, "picture 640 480") << answer;
+        EXPECT_EQ(points, 16 * 12) << answer;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         holds.push_back({answer, before, traced() == before});
     }, &result);

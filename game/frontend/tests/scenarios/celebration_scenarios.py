@@ -54,17 +54,15 @@ class Celebration(gamerun.GameCase):
         back to the menu; the screenshots' names begin with `label`."""
         # The court selection chooses by itself once its countdown runs
         # out: the game holds on it for each key, a court at a time.
-        held = keydrive.taking_keys(at(13, 1))
-        self.plan_shots((held, KEY_PASSES))
-        self.press(RETURN, at(13, 1), "the court selection", ready=at(6, 1, item=0, players=1))
-        for _ in range(len(COURTS)):
-            self.wait_held(process, held, KEY_PASSES, "the court selection's keys")
+        self.court_held(process, "the court selection", ready=at(6, 1, item=0, players=1))
+        for _ in range(len(COURTS) - 1):
             shown = self.court_shown()
             if shown == court:
                 break
             held = keydrive.taking_keys(keydrive.unlike(at(13, 1), court=shown))
             self.press_held(process, RIGHT, lambda line: at(13)(line) and not at(13, court=shown)(line),
                             "the next court", then=[(held, KEY_PASSES)])
+            self.wait_held(process, held, KEY_PASSES, "the court selection's keys")
         self.assertEqual(self.court_shown(), court)
         # Each view is shot while the game holds on it, and looked at once
         # the last is taken. The game won: the play view while the game's

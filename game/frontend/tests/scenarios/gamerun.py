@@ -106,6 +106,17 @@ def court_coloured(pixel):
     return any(all(abs(c - l) <= 30 for c, l in zip(pixel, look)) for look in looks)
 
 
+# The pixels of the game's picture of a hold (GameCase.held_picture) the
+# display may show otherwise: the pointer may lie over one of them.
+HELD_STRAY = 2
+
+
+def near(pixel, want, margin=16):
+    """Whether the display's pixel is the game's colour `want` (a margin
+    for a frame buffer of 16 bits)."""
+    return pixel is not None and all(abs(p - w) <= margin for p, w in zip(pixel, want))
+
+
 def line_white(pixel):
     return min(pixel) >= 225
 
@@ -448,19 +459,62 @@ class GameCase(kzwine.ScenarioCase):
         """A screenshot of what ends by itself (a timed screen, a match's
         phase) taken while the game holds on it (wait_held): its pass
         `after` (and, with `until`, no later than its pass `until`), which
-        plan_shots must have planned. The game stands still until the shot
-        is taken, so the shot shows that pass however slowly the machine
-        runs. With `keep` the game stays held for press_held."""
+        plan_shots must have planned. The game draws that pass as it comes
+        to the hold and stands still until the shot is taken, which waits
+        for the display to show the game's picture (held_screen): the shot
+        shows that pass however slowly the machine runs. With `keep` the
+        game stays held for press_held."""
         line, first = self.wait_held(process, shown, after, what, count)
         if until is not None:
             self.assertLessEqual(pass_number(line), first + until,
                                  f"{what} was held on pass {pass_number(line)}, past its pass {until}")
         path = kzwine.output_dir() / name
         path.parent.mkdir(parents=True, exist_ok=True)
-        made = screenshot.grab(path)
+        screen = self.held_screen(path, rect, what)
         if not keep:
             self.release()
-        return Shot(path, rect, made)
+        return Shot(path, rect, lambda: screen)
+
+    def held_picture(self, what):
+        """The pixels the game read back from the picture of the pass it
+        holds on: [(x, y, (red, green, blue))] in its client area."""
+        try:
+            words = self.hold_file.with_name(self.hold_file.name + ".picture").read_text().split("\n")
+        except FileNotFoundError:
+            words = ["nothing"]
+        self.assertTrue(words[0].startswith("picture "), f"the game read back no picture of {what}: {words[0]!r}")
+        sample = []
+        for line in words[1:]:
+            if line:
+                x, y, red, green, blue = (int(v) for v in line.split())
+                sample.append((x, y, (red, green, blue)))
+        self.assertTrue(sample, f"the game's picture of {what} has no pixels")
+        return sample
+
+    def held_screen(self, path, rect, what, stall=300):
+        """The display's picture in `path` once it shows the pass the game
+        holds on: the game drew it as it came to the hold, and the display
+        shows it once Wine and the X server are through with it, sooner or
+        later on a loaded machine. Its pixels must match those the game
+        read back (held_picture), but for HELD_STRAY of them (the pointer
+        may lie over the window); a display that still shows another
+        picture after `stall` seconds fails the case."""
+        sample = self.held_picture(what)
+        end = time.monotonic() + stall
+        grabs = 0
+        while True:
+            screen = screenshot.grab(path)()
+            grabs += 1
+            wrong = [(x, y, want, screen.pixel(rect[0] + x, rect[1] + y)) for x, y, want in sample
+                     if not near(screen.pixel(rect[0] + x, rect[1] + y), want)]
+            if len(wrong) <= HELD_STRAY:
+                if grabs > 1:
+                    print(f"held picture: the display showed {what} at its grab {grabs}", flush=True)
+                return screen
+            if time.monotonic() >= end:
+                self.fail(f"the display never showed the pass the game holds on for {what}: {len(wrong)} of "
+                          f"{len(sample)} pixels differ from the game's picture, such as at {wrong[:3]} ({path})")
+            time.sleep(0.25)
 
     def press_held(self, process, key, seen, what, then=None, seconds=120):
         """A key for the screen the game holds on (a shot kept, or
