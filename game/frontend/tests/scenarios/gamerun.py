@@ -106,17 +106,6 @@ def court_coloured(pixel):
     return any(all(abs(c - l) <= 30 for c, l in zip(pixel, look)) for look in looks)
 
 
-# The pixels of the game's picture of a hold (GameCase.held_picture) the
-# display may show otherwise: the pointer may lie over one of them.
-HELD_STRAY = 2
-
-
-def near(pixel, want, margin=16):
-    """Whether the display's pixel is the game's colour `want` (a margin
-    for a frame buffer of 16 bits)."""
-    return pixel is not None and all(abs(p - w) <= margin for p, w in zip(pixel, want))
-
-
 def line_white(pixel):
     return min(pixel) >= 225
 
@@ -496,9 +485,8 @@ class GameCase(kzwine.ScenarioCase):
         holds on: the game drew it as it came to the hold, and the display
         shows it once Wine and the X server are through with it, sooner or
         later on a loaded machine. Its pixels must match those the game
-        read back (held_picture), but for HELD_STRAY of them (the pointer
-        may lie over the window); a display that still shows another
-        picture after `stall` seconds fails the case."""
+        read back (held_picture), every one; a display that still shows
+        another picture after `stall` seconds fails the case."""
         sample = self.held_picture(what)
         end = time.monotonic() + stall
         grabs = 0
@@ -506,8 +494,8 @@ class GameCase(kzwine.ScenarioCase):
             screen = screenshot.grab(path)()
             grabs += 1
             wrong = [(x, y, want, screen.pixel(rect[0] + x, rect[1] + y)) for x, y, want in sample
-                     if not near(screen.pixel(rect[0] + x, rect[1] + y), want)]
-            if len(wrong) <= HELD_STRAY:
+                     if screen.pixel(rect[0] + x, rect[1] + y) != want]
+            if not wrong:
                 if grabs > 1:
                     print(f"held picture: the display showed {what} at its grab {grabs}", flush=True)
                 return screen
