@@ -217,12 +217,13 @@ def run_sendkey(run, alive):
     """run() starts kzsendkey once and answers its CompletedProcess. On a
     loaded machine Wine now and then fails to start the helper, or the
     helper's lookup misses a window that is there (exit 1, "no game
-    window") or its focus (exit 2): while alive() says the game runs, the
-    helper is started again, a few times; a helper that failed so sent no
-    key. Answers the last CompletedProcess and how many starts it took."""
+    window") or its focus (exit 2), or Wine takes no key from it (exit 4):
+    while alive() says the game runs, the helper is started again, a few
+    times; a helper that failed so sent no key. Answers the last
+    CompletedProcess and how many starts it took."""
     for attempt in range(1, SEND_ATTEMPTS + 1):
         sent = run()
-        if sent.returncode not in (1, 2) or not alive() or attempt == SEND_ATTEMPTS:
+        if sent.returncode not in (1, 2, 4) or not alive() or attempt == SEND_ATTEMPTS:
             return sent, attempt
         time.sleep(2)
 

@@ -54,7 +54,7 @@ def main():
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=180), alive)
         if sent.returncode != 0:
             raise keydrive.KeyDriveError(f"kzsendkey {' '.join(words)} failed (exit {sent.returncode}: "
-                                         "no game window, or it never had the keyboard focus)")
+                                         "no game window, it never had the keyboard focus, or Wine took no key)")
 
     drive = keydrive.KeyDriver(lines, lambda key: send("--down", key), lambda key: send("--up", key), alive)
 

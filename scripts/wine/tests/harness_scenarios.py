@@ -343,6 +343,24 @@ class FakeFrontEnd:
 
 class KeyDrive(unittest.TestCase):
 
+    @mock.patch("time.sleep", lambda seconds: None)
+    def test_a_helper_that_sent_no_key_is_started_again_while_the_game_runs(self):
+        cases = (  # (exit codes of the helper's starts, the game runs, the exit answered, starts made)
+            ([0], True, 0, 1),
+            ([1, 0], True, 0, 2),
+            ([2, 2, 0], True, 0, 3),
+            ([4, 0], True, 0, 2),
+            ([4, 4, 4, 4], True, 4, keydrive.SEND_ATTEMPTS),
+            ([4, 0], False, 4, 1),
+            ([3, 0], True, 3, 1),
+        )
+        for codes, running, code, starts in cases:
+            with self.subTest(codes=codes, running=running):
+                answers = iter(codes)
+                sent, tries = keydrive.run_sendkey(
+                    lambda: subprocess.CompletedProcess([], next(answers), "", ""), lambda: running)
+                self.assertEqual((sent.returncode, tries), (code, starts))
+
     @mock.patch.multiple(keydrive, LOST_PASSES=5, LOST_SECONDS=0, ACT_PASSES=5)
     def test_a_key_is_pressed_again_only_when_the_game_never_read_it(self):
         menu, title = "state 6 sub 1 item 0", "state 5 sub 1 language 1"

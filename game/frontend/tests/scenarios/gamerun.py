@@ -280,7 +280,7 @@ class GameCase(kzwine.ScenarioCase):
             self.fail(f"no game window for {how} {key} after {tries} tries: the game is {state}, "
                       f"its trace ends with \"{last}\"")
         self.fail(f"kzsendkey {how} {key} exited with {sent.returncode} after {tries} tries "
-                  f"(2: the window never had the keyboard focus): {sent.stdout} {sent.stderr}")
+                  f"(2: the window never had the keyboard focus; 4: Wine took no key): {sent.stdout} {sent.stderr}")
 
     def key_down(self, key):
         self.send_key("--down", key)

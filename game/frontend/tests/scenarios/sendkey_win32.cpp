@@ -15,7 +15,8 @@
 // when it has not the keyboard focus after that, the helper tries once
 // more. Exit code 0 when the key
 // went to the game's window, 1 when there was none, 2 when it never had
-// the focus.
+// the focus, 4 when Wine took no key (SendInput inserted nothing; the
+// output says Wine's error).
 #include <windows.h>
 
 #include <cstdio>
@@ -36,14 +37,18 @@ bool focusOn(HWND window) {
     return false;
 }
 
-void sendScanCode(WORD code, bool up) {
+// Whether Wine took the key; when not, says why on the output.
+bool sendScanCode(WORD code, bool up) {
     bool extended = (code & 0xFF00) == 0xE000;
     INPUT input = {};
     input.type = INPUT_KEYBOARD;
     input.ki.wScan = (WORD)(code & 0xFF);
     input.ki.wVk = (WORD)MapVirtualKeyA(extended ? code : code & 0xFF, MAPVK_VSC_TO_VK_EX);
     input.ki.dwFlags = KEYEVENTF_SCANCODE | (extended ? KEYEVENTF_EXTENDEDKEY : 0) | (up ? KEYEVENTF_KEYUP : 0);
-    SendInput(1, &input, sizeof input);
+    if (SendInput(1, &input, sizeof input) == 1) return true;
+    std::printf("Wine took no key %s for 0x%X: error %lu\n", up ? "up" : "down", (unsigned)code,
+                (unsigned long)GetLastError());
+    return false;
 }
 
 }  // namespace
@@ -82,15 +87,15 @@ int main(int argc, char **argv) {
     }
     if (!focusOn(window)) return 2;
     if (down || up) {
-        sendScanCode((WORD)std::strtoul(argv[2], nullptr, 0), up);
+        if (!sendScanCode((WORD)std::strtoul(argv[2], nullptr, 0), up)) return 4;
         std::printf("%s %s in the game's window\n", argv[2], up ? "up" : "down");
         return 0;
     }
     DWORD hold = argc > 2 ? (DWORD)std::strtoul(argv[2], nullptr, 0) : 400;
     WORD code = (WORD)std::strtoul(argv[1], nullptr, 0);
-    sendScanCode(code, false);
+    if (!sendScanCode(code, false)) return 4;
     Sleep(hold);
-    sendScanCode(code, true);
+    if (!sendScanCode(code, true)) return 4;
     std::printf("sent %u to the game's window\n", (unsigned)code);
     return 0;
 }
