@@ -42,9 +42,11 @@ the program's exit) are also written as GoogleTest-style results, one test
 case each, for scripts/test to count. With --refuse REGEX any other line
 of the program's output that matches fails the run (kz_wine_screenshot's
 REFUSE sets it with Wine's debugger-output trace on, so the engine's
-DirectX error reports fail the check). A round whose probes do not all
-match is looked at again a few times first: a loaded machine may show the
-window late.
+DirectX error reports fail the check). The program holds each round's
+frame until it reads "quit", so a round is looked at until every probe
+matches: a loaded machine may map or present the window late. A round
+whose display still differs after STALL seconds (or at the run's end)
+fails, with its last screenshot.
 """
 
 import argparse
@@ -141,8 +143,11 @@ def write_xml(path, name, cases):
         f.write("\n".join(out))
 
 
-SETTLE_TRIES = 6
-SETTLE_SECONDS = 1.0
+# How long a round's display may go on differing from its probes: it
+# bounds a window that is never shown, not a late one (a load of 60 has
+# mapped a window more than six seconds after the program said "ready").
+STALL = 300
+LOOK_SECONDS = 0.25
 
 
 # How long a program may take for all its rounds and its end: it bounds a
@@ -150,6 +155,21 @@ SETTLE_SECONDS = 1.0
 # program and its window, the rounds' screenshots) has taken over two
 # minutes; ctest's own limit for a test is fifteen.
 TIMEOUT = 600
+
+
+def look(path, rect, probes, until):
+    """Screenshots of the display into `path` until every probe matches or
+    the clock passes `until`: the program holds the round's frame, so the
+    display can only come to show it. Answers the last look's (passed,
+    text) of each probe and the number of looks."""
+    looks = 0
+    while True:
+        screen = grab(path)()
+        looks += 1
+        results = [probe.check(screen, rect) for probe in probes]
+        if all(ok for ok, _ in results) or time.monotonic() >= until:
+            return results, looks
+        time.sleep(LOOK_SECONDS)
 
 
 def _read_lines(stream, lines, done):
@@ -193,15 +213,12 @@ def run_rounds(command, save_dir, name="shot", timeout=TIMEOUT, out=sys.stdout, 
                     cases.append(("round%d" % rounds, "no client rectangle"))
                     passed = False
                 else:
-                    # The program holds its frame until it reads "quit", but a
-                    # loaded machine may map or present the window late: look
-                    # again a few times before calling a probe wrong.
-                    for _ in range(SETTLE_TRIES):
-                        screen = capture(path)
-                        results = [probe.check(screen, rect) for probe in probes]
-                        if all(ok for ok, _ in results):
-                            break
-                        time.sleep(SETTLE_SECONDS)
+                    results, looks = look(path, rect, probes, min(time.monotonic() + STALL, deadline))
+                    if looks > 1:
+                        print("round %d: the display matched at its look %d" % (rounds, looks)
+                              if all(ok for ok, _ in results) else
+                              "round %d: the display never matched in %d looks" % (rounds, looks),
+                              file=out)
                     print("round %d: client %s, screenshot %s" % (rounds, rect, path), file=out)
                     for probe, (ok, text) in zip(probes, results):
                         print(("  ok    " if ok else "  WRONG ") + text, file=out)

@@ -1,10 +1,12 @@
 """The harness itself: fresh prefixes, the stub game, the dialog helper,
 the address recorder, the registry and the runner of Wine's starts."""
+import io
 import os
 import re
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -14,6 +16,7 @@ from unittest import mock
 
 import keydrive
 import kzwine
+import screenshot
 
 
 class Harness(kzwine.ScenarioCase):
@@ -446,3 +449,49 @@ class KeyDrive(unittest.TestCase):
         self.assertEqual([keydrive.key_code(k) for k in (keydrive.RETURN, keydrive.BACKSPACE, keydrive.ESCAPE,
                                                          keydrive.LEFT, keydrive.RIGHT, keydrive.UP, keydrive.DOWN)],
                          [44, 30, 17, 1, 2, 3, 4])
+
+
+class FakeDisplay:
+    """The display as screenshot.look sees it: black until the program's
+    window is shown at look `shown_at` (never when None), then the
+    window's colour everywhere."""
+
+    def __init__(self, shown_at, colour):
+        self.shown_at, self.colour, self.looks = shown_at, colour, 0
+
+    def grab(self, path):
+        self.looks += 1
+        shown = self.shown_at is not None and self.looks >= self.shown_at
+        colour = self.colour if shown else (0, 0, 0)
+        screen = mock.Mock(pixel=lambda x, y: colour)
+        return lambda: screen
+
+
+class ScreenshotRounds(unittest.TestCase):
+    """A round's probes are looked at until the display shows the frame the
+    program holds, and fail only when it never does."""
+
+    PROGRAM = ("print('client-rect: 10 20 64 48'); print('probe: centre 32 24 0 255 255'); "
+               "print('ready', flush=True); print('read ' + input())")
+
+    @mock.patch.multiple("screenshot", STALL=0.3, LOOK_SECONDS=0.01)
+    def test_a_round_waits_for_the_window_and_fails_only_when_it_never_shows(self):
+        cases = (  # (the look that first shows the window, passed, looks made at least, said)
+            (1, True, 1, None),
+            (30, True, 30, "round 1: the display matched at its look 30"),
+            (None, False, 2, "round 1: the display never matched in"),
+        )
+        for shown_at, passed, looks, said in cases:
+            with self.subTest(shown_at=shown_at), tempfile.TemporaryDirectory() as save:
+                display, out, cases_seen = FakeDisplay(shown_at, (0, 255, 255)), io.StringIO(), []
+                with mock.patch.object(screenshot, "grab", display.grab):
+                    result = screenshot.run_rounds([sys.executable, "-c", self.PROGRAM], save, out=out,
+                                                   cases=cases_seen)
+                self.assertEqual(result, (passed, 0, 1))
+                self.assertGreaterEqual(display.looks, looks)
+                if shown_at is not None:
+                    self.assertEqual(display.looks, shown_at)
+                self.assertEqual(cases_seen[0][1] is None, passed)
+                if said is not None:
+                    self.assertIn(said, out.getvalue())
+                self.assertIn("read quit", out.getvalue())
