@@ -32,11 +32,13 @@ MENU = at(6, 1)
 # The test clock: every pass of the game counts this many milliseconds, so
 # each timed screen, countdown and phase lasts the same passes however slow
 # the machine: passes(seconds) of them. A pass takes at least the frame
-# limiter's 9 ms of real time, so at 10 the game's time never runs ahead of
-# the real one: a selection's countdown gives a key at least its real ten
-# seconds, and more on a loaded machine, where a key helper's start takes
-# seconds too.
-FRAME_MS = 10
+# limiter's 9 ms of real time, so on a quiet machine the game's time may
+# run ahead of the real one, a little over twice as fast. No key races a
+# countdown: the game holds on every selection for its key, and the
+# screens keyed while it runs (the title, the menus, the story's) wait for
+# theirs. A pass of 20 ms, a frame at 50 a second, plays a match in half
+# the passes of one at 10, and Mesa draws each of them on the processor.
+FRAME_MS = 20
 
 
 # A hold for a key falls on a screen's second pass: the pass that shows a
