@@ -37,6 +37,8 @@ VERSUS_PASSES = passes(1.75)
 # is up: shot from late in that second on, while its phase lasts (a
 # narrower window would leave the verdict to the machine's load).
 WORD_PASSES = passes(0.85)
+# The credits' last page: shot late in its three seconds.
+LAST_PAGE_PASSES = passes(2.9)
 # The menu's items that the tour opens, and their count.
 GALLERY, OPTIONS, CONTROLS, CREDITS, EXIT = 2, 3, 4, 5, 6
 MENU_ITEMS = 7
@@ -187,12 +189,13 @@ class Tour(gamerun.GameCase):
                         ready=at(17, 1, player=0))
             self.back_to_menu(at(17, 1))
             # A page turns every three seconds, sliding in for half a
-            # second of the passes that draw it: the last is shot at rest,
-            # late before it turns.
+            # second of the passes that draw it, one in four or five under
+            # Wine: the last is shot in its last passes before it turns
+            # (some 150 of 20 ms), when the most of them have drawn it.
             last_page = at(18, 1, page=3)
             self.screen([RETURN], at(18, 1), "credits", "the credits", item=CREDITS,
-                        later=[(last_page, passes(2.0))])
-            self.timed_shot(self.mark, last_page, "credits-last", "the credits' last page", after=passes(2.0))
+                        later=[(last_page, LAST_PAGE_PASSES)])
+            self.timed_shot(self.mark, last_page, "credits-last", "the credits' last page", after=LAST_PAGE_PASSES)
             self.back_to_menu(at(18, 1))
             # The selections choose by themselves once their countdowns run
             # out: the game holds on each for its shot and its key.
