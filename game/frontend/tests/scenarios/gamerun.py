@@ -98,14 +98,27 @@ def phase(number, sub=None):
     return at(20, phase=number if sub is None else (number, sub))
 
 
+# The court's surfaces as the match lights them: grass with its mown
+# stripes, clay, ice.
+COURT_LOOKS = ((70, 160, 60), (85, 180, 72), (200, 100, 55), (192, 95, 52), (175, 215, 245), (165, 205, 240))
+# The darkest shade of them a shot may show. The match's black fade over
+# the whole screen (its start's fade from black, the pause menu's) moves
+# on only in the passes that draw it, and a pass that found a window
+# message draws nothing: on a loaded display the start's fade has stood
+# at two thirds black through a whole game. The fade darkens every colour
+# alike, so the court keeps its hue.
+COURT_SHADE = 0.15
+
+
 def court_coloured(pixel):
-    """The court surface of any of the three looks: grass with its mown
-    stripes, clay, ice (a margin for the grain and the lighting), each also
-    as the match's lights leave it at some moments, about a third darker
-    (clay at (151, 82, 51) as a game ended on time)."""
-    lit = ((70, 160, 60), (85, 180, 72), (200, 100, 55), (192, 95, 52), (175, 215, 245), (165, 205, 240))
-    looks = lit + tuple(tuple(c * 7 // 10 for c in look) for look in lit)
-    return any(all(abs(c - l) <= 30 for c, l in zip(pixel, look)) for look in looks)
+    """The court surface of any of the three looks (a margin for the grain
+    and the lighting), also under the match's fade: the look scaled by
+    the pixel's shade of it, from COURT_SHADE to full."""
+    for look in COURT_LOOKS:
+        shade = min(sum(pixel) / sum(look), 1.0)
+        if shade >= COURT_SHADE and all(abs(c - shade * l) <= 30 * shade for c, l in zip(pixel, look)):
+            return True
+    return False
 
 
 def line_white(pixel):

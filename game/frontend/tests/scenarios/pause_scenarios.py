@@ -51,7 +51,7 @@ class Pause(gamerun.GameCase):
         self.assertGreater(math.hypot(*shift_right), 1.0, f"right moved player 0 from {went_left} to {went_right}")
         self.assertLess(shift_left[0] * shift_right[0], 0, "left and right moved player 0 the same way across")
 
-        # An item may dim the court's lights for a while: look again.
+        # A loaded display may show the match late: look again.
         in_play = self.shot_until("pause-match.png", lambda shot: shot.colours() > 16
                                   and shot.share(gamerun.court_coloured) > 0.25, 60)
         self.assert_not_blank(in_play, "the match")
