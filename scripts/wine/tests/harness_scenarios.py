@@ -467,6 +467,19 @@ class FakeDisplay:
         return lambda: screen
 
 
+class FakeClock:
+    """time for screenshot.look: a sleep moves the clock on at once."""
+
+    def __init__(self):
+        self.now = 0.0
+
+    def monotonic(self):
+        return self.now
+
+    def sleep(self, seconds):
+        self.now += seconds
+
+
 class ScreenshotRounds(unittest.TestCase):
     """A round's probes are looked at until the display shows the frame the
     program holds, and fail only when it never does."""
@@ -474,24 +487,36 @@ class ScreenshotRounds(unittest.TestCase):
     PROGRAM = ("print('client-rect: 10 20 64 48'); print('probe: centre 32 24 0 255 255'); "
                "print('ready', flush=True); print('read ' + input())")
 
-    @mock.patch.multiple("screenshot", STALL=0.3, LOOK_SECONDS=0.01)
-    def test_a_round_waits_for_the_window_and_fails_only_when_it_never_shows(self):
-        cases = (  # (the look that first shows the window, passed, looks made at least, said)
-            (1, True, 1, None),
-            (30, True, 30, "round 1: the display matched at its look 30"),
-            (None, False, 2, "round 1: the display never matched in"),
+    def test_a_round_is_looked_at_until_the_window_shows_and_fails_only_after_the_stall(self):
+        probe = screenshot.Probe(["centre", "32", "24", "0", "255", "255"])
+        never = round(screenshot.STALL / screenshot.LOOK_SECONDS) + 1
+        cases = (  # (the look that first shows the window, passed, looks made)
+            (1, True, 1),
+            (30, True, 30),  # seven seconds on: later than six looks a second apart
+            (None, False, never),
         )
-        for shown_at, passed, looks, said in cases:
+        for shown_at, passed, looks in cases:
+            with self.subTest(shown_at=shown_at):
+                clock, display = FakeClock(), FakeDisplay(shown_at, (0, 255, 255))
+                with mock.patch.object(screenshot, "grab", display.grab), mock.patch.object(screenshot, "time", clock):
+                    results, made = screenshot.look("shot.png", (10, 20, 64, 48), [probe], screenshot.STALL)
+                self.assertEqual((all(ok for ok, _ in results), made, display.looks), (passed, looks, looks))
+
+    @mock.patch.object(screenshot, "LOOK_SECONDS", 0.01)
+    def test_a_round_says_how_many_looks_it_took_then_lets_the_program_go_on(self):
+        cases = (  # (the look that first shows the window, the stall, passed, said)
+            (1, screenshot.STALL, True, None),
+            (3, screenshot.STALL, True, "round 1: the display matched at its look 3"),
+            (None, 0, False, "WRONG centre at (32, 24): got (0, 0, 0), want (0, 255, 255)"),
+        )
+        for shown_at, stall, passed, said in cases:
             with self.subTest(shown_at=shown_at), tempfile.TemporaryDirectory() as save:
-                display, out, cases_seen = FakeDisplay(shown_at, (0, 255, 255)), io.StringIO(), []
-                with mock.patch.object(screenshot, "grab", display.grab):
-                    result = screenshot.run_rounds([sys.executable, "-c", self.PROGRAM], save, out=out,
-                                                   cases=cases_seen)
-                self.assertEqual(result, (passed, 0, 1))
-                self.assertGreaterEqual(display.looks, looks)
-                if shown_at is not None:
-                    self.assertEqual(display.looks, shown_at)
-                self.assertEqual(cases_seen[0][1] is None, passed)
+                display, out, results = FakeDisplay(shown_at, (0, 255, 255)), io.StringIO(), []
+                with mock.patch.object(screenshot, "grab", display.grab), mock.patch.object(screenshot, "STALL", stall):
+                    ran = screenshot.run_rounds([sys.executable, "-c", self.PROGRAM], save, out=out, cases=results)
+                self.assertEqual(ran, (passed, 0, 1))
+                self.assertEqual(results[0][1] is None, passed)
                 if said is not None:
                     self.assertIn(said, out.getvalue())
+                self.assertEqual("matched at its look" in out.getvalue(), (shown_at or 1) > 1)
                 self.assertIn("read quit", out.getvalue())
