@@ -238,6 +238,16 @@ function(kz_program)
   kz_engine_link(${A_NAME} DRIVER "${A_DRIVER}" PIPES "${A_PIPES}")
 endfunction()
 
+# kz_takes_display(<test>)
+#   A test that shows windows on the shared display takes its turn with
+#   every other (the lock kz-display). ctest starts these before the
+#   scenarios that have displays of their own (COST above theirs): one at
+#   a time, they then run beside the longest scenarios instead of one by
+#   one at the end of the suite with the processors idle.
+function(kz_takes_display test)
+  set_tests_properties(${test} PROPERTIES RESOURCE_LOCK kz-display COST 250)
+endfunction()
+
 # kz_wine_screenshot(NAME <name> PROGRAM <target> [ARGS ...] [REFUSE <regex>])
 #   A check of what a Windows program shows, in the win64 suite (run inside
 #   scripts/with-wine): scripts/wine/screenshot.py runs the program through
@@ -257,7 +267,7 @@ function(kz_wine_screenshot)
                    --runner ${KZ_ROOT}/cmake/wine-run --save ${CMAKE_BINARY_DIR}/screenshots
                    --name ${A_NAME} --xml ${KZ_RESULTS_DIR}/${A_NAME}.xml ${refuse}
                    -- $<TARGET_FILE:${A_PROGRAM}> ${A_ARGS})
-  set_tests_properties(${A_NAME} PROPERTIES RESOURCE_LOCK kz-display)
+  kz_takes_display(${A_NAME})
   if(A_REFUSE)
     # Wine traces the program's debugger output, where the engine reports errors.
     set_tests_properties(${A_NAME} PROPERTIES ENVIRONMENT WINEDEBUG=+debugstr)
