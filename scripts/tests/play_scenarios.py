@@ -182,7 +182,7 @@ class Play(kzwine.ScenarioCase):
                 shutil.copyfile(pictures[-2], kzwine.output_dir() / "play-title.png")
                 return True
             return False
-        kzwine.wait_for(title_shown, 60, "a screenshot of the title")
+        kzwine.wait_for(title_shown, 300, "a screenshot of the title")
         self.interrupt(process)
         kzwine.wait_for(lambda: file_identity(socket) != ours, 30, "the virtual display to end")
         # Its end let go of the cache.

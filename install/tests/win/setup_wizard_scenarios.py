@@ -9,6 +9,7 @@ import re
 import shutil
 import subprocess
 import tempfile
+import time
 from pathlib import Path
 
 import kzwine
@@ -303,7 +304,6 @@ class SetupWizard(kzwine.ScenarioCase):
         f = walk.pause("welcome")
         client_x = int(f[5])
         highlight, shadow, face = (tuple(int(c, 16) >> s & 255 for s in (0, 8, 16)) for c in f[7:10])
-        shot = screenshot.capture(str(kzwine.output_dir() / "welcome-page.png"))
         welcome = walk.pages()[0]
         left, top, width, height = welcome.controls[1002][4]
 
@@ -311,10 +311,18 @@ class SetupWizard(kzwine.ScenarioCase):
             got = shot.pixel(x, y)
             return got is not None and all(abs(g - w) <= tolerance for g, w in zip(got, want))
 
-        # The rich-edit's own background is the button face; its text is dark.
+        # The rich-edit's own background is the button face; its text is
+        # dark. The page stands still while paused, but a loaded machine
+        # paints it late: shot again until its text shows, for five minutes.
+        end = time.monotonic() + 300
+        while True:
+            shot = screenshot.capture(str(kzwine.output_dir() / "welcome-page.png"))
+            dark = sum(1 for y in range(top, top + height) for x in range(left, left + width)
+                       if sum(shot.pixel(x, y)) < 200)
+            if dark > 100 or time.monotonic() >= end:
+                break
+            time.sleep(0.5)
         self.assertTrue(near(left + width - 20, top + height - 5, face))
-        dark = sum(1 for y in range(top, top + height) for x in range(left, left + width)
-                   if sum(shot.pixel(x, y)) < 200)
         self.assertGreater(dark, 100)
         # The strip: the shadow's first column (text edges are smoothed, so
         # only the shadow stands out from the face) lies 13 pixels in plus

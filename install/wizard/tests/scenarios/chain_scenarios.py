@@ -104,23 +104,17 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
         process = self.prefix.start([self.prefix.c_path("Dl/Kelzamar.exe")], cwd=target)
         folder = self.prefix.drive_c(INSTALLED)
         logged = self.prefix.drive_c("kzharness/dialogs.log")
-        sheet, shot = self.page("welcome", ["Kelzamar 1.0", "by Gandrovia", "Kelzamar, a 3D arcade tennis game"],
-                                prefix="chain-")
-        self.assert_picture(sheet, shot, "welcome")
+        self.picture_page("welcome", ["Kelzamar 1.0", "by Gandrovia", "Kelzamar, a 3D arcade tennis game"])
         self.press_button("next", lambda: logged.exists() and "answer" in logged.read_text(),
                           "Next on the welcome page")
-        sheet, shot = self.page("folder", ["Setup will install Kelzamar into the folder below.",
-                                           r"C:\Program Files\Gandrovia\Kelzamar"], prefix="chain-")
-        self.assert_picture(sheet, shot, "folder")
+        self.picture_page("folder", ["Setup will install Kelzamar into the folder below.",
+                                     r"C:\Program Files\Gandrovia\Kelzamar"])
         self.press_button("next", lambda: (folder / "Launcher.exe").exists(), "the install")
         # The progress page shows while the files are copied (the finish
         # page may follow before the screenshot on a fast machine).
-        sheet, shot = self.page("progress", ["Setup is copying the files of Kelzamar to your computer."],
-                                prefix="chain-")
-        self.assert_picture(sheet, shot, "progress")
-        sheet, shot = self.page("finish", ["Kelzamar is installed.", "Kelzamar shortcut on your desktop"],
-                                prefix="chain-", shown=setup_stub_scenarios.finish_shown)
-        self.assert_picture(sheet, shot, "finish")
+        self.picture_page("progress", ["Setup is copying the files of Kelzamar to your computer."])
+        self.picture_page("finish", ["Kelzamar is installed.", "Kelzamar shortcut on your desktop"],
+                          shown=setup_stub_scenarios.finish_shown)
         self.press_button("finish", lambda: process.poll() is not None, "the package to end")
         self.assertEqual(process.returncode, 0)
         kzwine.wait_for(lambda: self.temp_files() == temp_before, 120, "the temporary folder to be left as it was")
@@ -129,16 +123,30 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
         self.assertEqual(missing, [])
         return folder
 
-    def assert_picture(self, sheet, shot, page):
-        """The page's picture fills its control: the sample picture's two
-        colours, hardly any of the sheet's ground (taken beside the
-        buttons)."""
+    def picture_page(self, page, expected, shown=lambda sheet: True):
+        """The wizard's page as page() finds it, its picture filling its
+        control: the sample picture's two colours, hardly any of the
+        sheet's ground (taken beside the buttons). The page is shot again
+        until the picture shows, for five minutes: a loaded machine paints
+        a page's controls well after the helper has logged them (the
+        progress page was once shot blank)."""
+        sheet, shot = self.page(page, expected, prefix="chain-", shown=shown)
         self.assertIn(PICTURE, sheet.control_rects, page)
         left, top, width, height = sheet.rect
-        ground = shot.pixel(left + 8, top + height - 12)
-        pixels = region(shot, sheet.control_rects[PICTURE])
-        self.assertLess(sum(1 for p in pixels if p == ground) / len(pixels), 0.1, f"no page picture on {page}")
-        self.assertGreaterEqual(len(set(pixels)), 2, f"the page picture on {page} is one colour")
+
+        def picture(shot):
+            ground = shot.pixel(left + 8, top + height - 12)
+            pixels = region(shot, sheet.control_rects[PICTURE])
+            return sum(1 for p in pixels if p == ground) / len(pixels), len(set(pixels))
+        end = time.monotonic() + 300
+        while True:
+            ground, colours = picture(shot)
+            if (ground < 0.1 and colours >= 2) or time.monotonic() >= end:
+                break
+            time.sleep(0.5)
+            shot = screenshot.capture(str(kzwine.output_dir() / f"chain-{page}.png"))
+        self.assertLess(ground, 0.1, f"no page picture on {page}")
+        self.assertGreaterEqual(colours, 2, f"the page picture on {page} is one colour")
 
     def menu_to(self, item):
         """Through the main menu, down or up, until `item` is highlighted."""
