@@ -65,7 +65,10 @@ class Play(kzwine.ScenarioCase):
         self.env = {k: v for k, v in os.environ.items() if not k.startswith(("WINE", "KZ_WINE"))}
         self.env.update({"KZ_CACHE": str(self.cache), "KZ_PLAY_NO_SETUP": "1", "KZ_PLAY_NO_BUILD": "1",
                          "KZ_PLAY_NATIVE": str(self.native),
-                         "KZ_PLAY_WIN64": str(kzwine.program("game").resolve().parents[2])})
+                         "KZ_PLAY_WIN64": str(kzwine.program("game").resolve().parents[2]),
+                         # Wine's errors in the game's log (a player's run keeps it quiet): a
+                         # start that failed under load said only "start failed: window".
+                         "WINEDEBUG": "err+all,fixme-all"})
 
     def play(self, extra=None, display=True):
         env = dict(self.env, **(extra or {}))
