@@ -172,6 +172,19 @@ def look(path, rect, probes, until):
         time.sleep(LOOK_SECONDS)
 
 
+def shoot_until(take, looks_right, seconds, every=0.5, stop=lambda: False):
+    """Screenshots by take() until looks_right(shot) holds, `seconds` have
+    passed or stop() holds; answers the last. For what a program paints a
+    moment after what caused it, which a loaded machine paints late: the
+    caller then checks the shot it got."""
+    end = time.monotonic() + seconds
+    while True:
+        shot = take()
+        if looks_right(shot) or stop() or time.monotonic() >= end:
+            return shot
+        time.sleep(every)
+
+
 def _read_lines(stream, lines, done):
     for line in stream:
         lines.append(line.rstrip("\r\n"))

@@ -9,7 +9,6 @@ import re
 import shutil
 import subprocess
 import tempfile
-import time
 from pathlib import Path
 
 import kzwine
@@ -314,16 +313,13 @@ class SetupWizard(kzwine.ScenarioCase):
         # The rich-edit's own background is the button face; its text is
         # dark. The page stands still while paused, but a loaded machine
         # paints it late: shot again until its text shows, for five minutes.
-        end = time.monotonic() + 300
-        while True:
-            shot = screenshot.capture(str(kzwine.output_dir() / "welcome-page.png"))
-            dark = sum(1 for y in range(top, top + height) for x in range(left, left + width)
+        def dark(shot):
+            return sum(1 for y in range(top, top + height) for x in range(left, left + width)
                        if sum(shot.pixel(x, y)) < 200)
-            if dark > 100 or time.monotonic() >= end:
-                break
-            time.sleep(0.5)
+        shot = screenshot.shoot_until(lambda: screenshot.capture(str(kzwine.output_dir() / "welcome-page.png")),
+                                      lambda shot: dark(shot) > 100, 300)
         self.assertTrue(near(left + width - 20, top + height - 5, face))
-        self.assertGreater(dark, 100)
+        self.assertGreater(dark(shot), 100)
         # The strip: the shadow's first column (text edges are smoothed, so
         # only the shadow stands out from the face) lies 13 pixels in plus
         # the first letter's side bearing; below and right of its lowest

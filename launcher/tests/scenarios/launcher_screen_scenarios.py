@@ -1,5 +1,4 @@
 """What the launcher puts on screen: the splash and the results dialog."""
-import time
 
 import kzwine
 import screenshot
@@ -69,17 +68,13 @@ def shown_in(shot, picture, control, points, size=(96, 64)):
     return min(tries, key=len)
 
 
-def look_until(condition_of_shot, name, attempts=60, stop=lambda: False):
+def look_until(condition_of_shot, name, seconds=300, stop=lambda: False):
     """Screenshots until `condition_of_shot` finds nothing wrong (a repaint
-    comes a moment after what caused it), at most `attempts` a second
-    apart or until `stop` holds; returns what is wrong in the last."""
-    while True:
-        shot = screenshot.capture(str(kzwine.output_dir() / name))
-        wrong = condition_of_shot(shot)
-        attempts -= 1
-        if not wrong or attempts <= 0 or stop():
-            return wrong
-        time.sleep(1.0)
+    comes a moment after what caused it), for at most `seconds` or until
+    `stop` holds; returns what is wrong in the last."""
+    shot = screenshot.shoot_until(lambda: screenshot.capture(str(kzwine.output_dir() / name)),
+                                  lambda shot: not condition_of_shot(shot), seconds, every=1.0, stop=stop)
+    return condition_of_shot(shot)
 
 
 class Screen(LauncherCase):

@@ -452,7 +452,7 @@ class KeyDrive(unittest.TestCase):
 
 
 class FakeDisplay:
-    """The display as screenshot.look sees it: black until the program's
+    """The display as screenshot.look and shoot_until see it: black until the program's
     window is shown at look `shown_at` (never when None), then the
     window's colour everywhere."""
 
@@ -468,7 +468,7 @@ class FakeDisplay:
 
 
 class FakeClock:
-    """time for screenshot.look: a sleep moves the clock on at once."""
+    """time for screenshot's waits: a sleep moves the clock on at once."""
 
     def __init__(self):
         self.now = 0.0
@@ -501,6 +501,22 @@ class ScreenshotRounds(unittest.TestCase):
                 with mock.patch.object(screenshot, "grab", display.grab), mock.patch.object(screenshot, "time", clock):
                     results, made = screenshot.look("shot.png", (10, 20, 64, 48), [probe], screenshot.STALL)
                 self.assertEqual((all(ok for ok, _ in results), made, display.looks), (passed, looks, looks))
+
+    def test_a_scenario_shoots_again_until_its_picture_shows_or_its_time_or_its_moment_is_over(self):
+        cases = (  # (the shot that first shows the window, stop() holds from shot, shots taken, shown)
+            (1, None, 1, True),
+            (7, None, 7, True),
+            (None, None, 21, False),  # ten seconds a half-second apart, and the last
+            (None, 4, 4, False),
+        )
+        for shown_at, stop_at, shots, shown in cases:
+            with self.subTest(shown_at=shown_at, stop_at=stop_at):
+                clock, display = FakeClock(), FakeDisplay(shown_at, (0, 255, 255))
+                with mock.patch.object(screenshot, "time", clock):
+                    shot = screenshot.shoot_until(lambda: display.grab("shot.png")(),
+                                                  lambda shot: shot.pixel(0, 0) == (0, 255, 255), 10,
+                                                  stop=lambda: stop_at is not None and display.looks >= stop_at)
+                self.assertEqual((display.looks, shot.pixel(0, 0) == (0, 255, 255)), (shots, shown))
 
     @mock.patch.object(screenshot, "LOOK_SECONDS", 0.01)
     def test_a_round_says_how_many_looks_it_took_then_lets_the_program_go_on(self):

@@ -560,12 +560,7 @@ class GameCase(kzwine.ScenarioCase):
     def shot_until(self, name, looks_right, seconds=120, rect=None):
         """Screenshots until looks_right(shot) holds (the wipe or the
         camera may still be on its way on a loaded machine); the last one."""
-        end = time.monotonic() + seconds
-        while True:
-            shot = self.shot(name, rect)
-            if looks_right(shot) or time.monotonic() >= end:
-                return shot
-            time.sleep(1.0)
+        return screenshot.shoot_until(lambda: self.shot(name, rect), looks_right, seconds, every=1.0)
 
     def assert_not_blank(self, shot, what):
         self.assertGreater(shot.colours(), 16, f"{what} is blank or one colour ({shot.path})")

@@ -138,13 +138,14 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
             ground = shot.pixel(left + 8, top + height - 12)
             pixels = region(shot, sheet.control_rects[PICTURE])
             return sum(1 for p in pixels if p == ground) / len(pixels), len(set(pixels))
-        end = time.monotonic() + 300
-        while True:
+
+        def shown(shot):
             ground, colours = picture(shot)
-            if (ground < 0.1 and colours >= 2) or time.monotonic() >= end:
-                break
-            time.sleep(0.5)
-            shot = screenshot.capture(str(kzwine.output_dir() / f"chain-{page}.png"))
+            return ground < 0.1 and colours >= 2
+        if not shown(shot):
+            shot = screenshot.shoot_until(lambda: screenshot.capture(str(kzwine.output_dir() / f"chain-{page}.png")),
+                                          shown, 300)
+        ground, colours = picture(shot)
         self.assertLess(ground, 0.1, f"no page picture on {page}")
         self.assertGreaterEqual(colours, 2, f"the page picture on {page} is one colour")
 
