@@ -139,12 +139,12 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
             pixels = region(shot, sheet.control_rects[PICTURE])
             return sum(1 for p in pixels if p == ground) / len(pixels), len(set(pixels))
 
-        def shown(shot):
+        def painted(shot):
             ground, colours = picture(shot)
             return ground < 0.1 and colours >= 2
-        if not shown(shot):
+        if not painted(shot):
             shot = screenshot.shoot_until(lambda: screenshot.capture(str(kzwine.output_dir() / f"chain-{page}.png")),
-                                          shown, 300)
+                                          painted, 300)
         ground, colours = picture(shot)
         self.assertLess(ground, 0.1, f"no page picture on {page}")
         self.assertGreaterEqual(colours, 2, f"the page picture on {page} is one colour")
