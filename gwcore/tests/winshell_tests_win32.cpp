@@ -364,6 +364,13 @@ TEST_F(ShellTest, DirectInputKeysReachTheCallback) {
 TEST_F(ShellTest, PumpTurnsLastNineMillisecondsAndIdleTurnsRender) {
     DialogDriver driver;
     Start(driver);
+    // The turns are idle: the window's timer is stopped and nothing waits.
+    // With the timer running, a loaded machine whose every turn outlasts
+    // its 16 ms finds a tick in each turn and draws none (the next test
+    // shows both kinds of turn one by one).
+    KillTimer(mainWindow(), 0);
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
     RwInt32 shown = _rwMemDriverGetCameraLog().framesShown;
     RsFramePump();
     // From the stamp of one frame to the stamp of the hundredth after it,
