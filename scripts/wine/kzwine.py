@@ -79,7 +79,22 @@ def sweep_abandoned():
         except (OSError, ValueError):
             continue
         if _process_start(int(pid)) != start:
+            _end_programs_under(folder)
             shutil.rmtree(folder, ignore_errors=True)
+
+
+def _end_programs_under(folder):
+    """Kills every process whose prefix lies in `folder`: a killed run's
+    wineserver and programs outlive it, on a prefix about to be removed,
+    and would load every later case. Wine's services may still be starting
+    as the first are killed, so the folder is looked at until none is
+    left (or, for a process that will not die, for ten seconds)."""
+    started = time.monotonic()
+    while (left := wine_processes(folder, under=True)) and time.monotonic() < started + 10:
+        for pid in left:
+            with contextlib.suppress(OSError):
+                os.kill(pid, signal.SIGKILL)
+        time.sleep(0.1)
 
 
 def scratch_dir(prefix):
@@ -134,11 +149,11 @@ def _command_line(pid):
         return b""
 
 
-def wine_processes(prefix):
+def wine_processes(prefix, under=False):
     """The pids of the processes running with WINEPREFIX `prefix` (its
     wineserver, Wine's services and the programs in it), other than this
-    one."""
-    entry = b"WINEPREFIX=" + str(prefix).encode() + b"\0"
+    one; with `under`, those of every prefix inside folder `prefix`."""
+    entry = b"WINEPREFIX=" + str(prefix).encode() + (b"/" if under else b"\0")
     found = []
     # A process may end between the listing and the read of its entry:
     # every look at it is inside the try (a pattern's glob would look at

@@ -280,12 +280,22 @@ class Sweep(unittest.TestCase):
         reused = kzwine.scratch_dir("kz-sweep-test.")
         (reused / kzwine.OWNER_MARK).write_text(f"{ended.pid} 1\n")
         unmarked = Path(tempfile.mkdtemp(prefix="kz-sweep-test."))
-        for folder in (live, abandoned, reused, unmarked):
+        folders = (live, abandoned, reused, unmarked)
+        for folder in folders:
             self.addCleanup(shutil.rmtree, folder, True)
+        # A program left running in each folder's prefix, as a killed run
+        # leaves its wineserver and game.
+        programs = [subprocess.Popen(["sleep", "60"], env=dict(os.environ, WINEPREFIX=str(f / "prefix")))
+                    for f in folders]
+        for p in programs:
+            self.addCleanup(p.wait)
+            self.addCleanup(p.kill)
 
         kzwine._swept[0] = False
         kzwine.sweep_abandoned()
-        self.assertEqual([f.exists() for f in (live, abandoned, reused, unmarked)], [True, False, False, True])
+        self.assertEqual([f.exists() for f in folders], [True, False, False, True])
+        self.assertEqual([programs[1].wait(5), programs[2].wait(5)], [-signal.SIGKILL] * 2)
+        self.assertEqual([programs[0].poll(), programs[3].poll()], [None, None])
 
 
 class KzrunCode(unittest.TestCase):
