@@ -298,6 +298,20 @@ class Sweep(unittest.TestCase):
         self.assertEqual([programs[0].poll(), programs[3].poll()], [None, None])
 
 
+class WithWine(unittest.TestCase):
+
+    def test_a_broken_start_of_the_shared_prefix_keeps_the_display_and_sound(self):
+        # A failed start ends every process of the shared prefix before the
+        # next: the display and sound server the command needs are not its.
+        with_wine = Path(__file__).resolve().parents[2] / "with-wine"
+        env = dict(os.environ, KZ_WINE_BROKEN_STARTS="1")
+        env.pop("KZ_WINE_DESKTOP", None)
+        r = subprocess.run([str(with_wine), "sh", "-c", "xdotool getdisplaygeometry && pactl info >/dev/null && echo up"],
+                           env=env, capture_output=True, text=True, timeout=1200)
+        self.assertIn("a broken start (test seam)", r.stderr)
+        self.assertEqual((r.returncode, r.stdout.split()[-1:]), (0, ["up"]), r.stderr)
+
+
 class KzrunCode(unittest.TestCase):
 
     def test_the_code_file_stands_in_only_for_a_kill(self):
