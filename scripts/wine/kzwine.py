@@ -80,7 +80,24 @@ def sweep_abandoned():
             continue
         if _process_start(int(pid)) != start:
             _end_programs_under(folder)
+            _unmount_under(folder)
             shutil.rmtree(folder, ignore_errors=True)
+
+
+def _unmount_under(folder):
+    """Unmounts every file system mounted inside `folder` (a case's small
+    drive): removing the folder would only empty it, and the mount would
+    stay until the machine restarts."""
+    try:
+        mounts = Path("/proc/self/mounts").read_text().splitlines()
+    except OSError:
+        return
+    inside = str(Path(folder).resolve()) + "/"
+    for line in mounts:
+        # /proc/self/mounts writes a space in a path as \040.
+        point = line.split()[1].replace("\\040", " ")
+        if point.startswith(inside):
+            subprocess.run(["umount", "-l", point], capture_output=True, check=False)
 
 
 def _end_programs_under(folder):
@@ -878,6 +895,24 @@ class ScenarioCase(unittest.TestCase):
         self.addCleanup(self.prefix.close)
         self._kept = []
         self.addCleanup(self._keep_files)
+
+    def small_drive(self, kilobytes, letter="e"):
+        """A drive of the prefix's own (`letter`:) that holds `kilobytes`: a
+        tmpfs, unmounted when the case ends, or by a later run's sweep when
+        this one is killed first. None when nothing can be mounted here."""
+        holder = scratch_dir("kz-drive.")
+        self.addCleanup(shutil.rmtree, holder, True)
+        mount = holder / "drive"
+        mount.mkdir()
+        made = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={kilobytes}k,mode=0777", "kzfull", str(mount)],
+                              capture_output=True)
+        if made.returncode != 0:
+            return None
+        # A program of the case may still hold a file there: the drive goes
+        # once nothing does.
+        self.addCleanup(_unmount_under, holder)
+        (self.prefix.path / "dosdevices" / f"{letter}:").symlink_to(mount)
+        return mount
 
     def keep_on_failure(self, *paths):
         """Files of the prefix (a trace, a helper's log) that are copied

@@ -10,8 +10,6 @@ goes while the files before it stay. The finish page and the full-drive
 message are screenshotted."""
 import random
 import shutil
-import subprocess
-import tempfile
 from pathlib import Path
 
 import kzwine
@@ -107,21 +105,6 @@ class SetupOutcome(PackageCase):
         self.assertEqual(damaged["Launcher.exe"].read_bytes(), b"damaged")
 
     # ---- a full drive ---------------------------------------------------------------
-
-    def small_drive(self, kilobytes):
-        """A drive E: of its own that holds kilobytes (a tmpfs, unmounted
-        when the case ends); None when nothing can be mounted here."""
-        mount = Path(tempfile.mkdtemp(prefix="kz-full-drive."))
-        self.addCleanup(shutil.rmtree, mount, True)
-        made = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={kilobytes}k,mode=0777", "kzfull", str(mount)],
-                              capture_output=True)
-        if made.returncode != 0:
-            return None
-        # A program of the case may still hold a file there: the drive goes
-        # once nothing does.
-        self.addCleanup(subprocess.run, ["umount", "-l", str(mount)], check=False)
-        (self.prefix.path / "dosdevices" / "e:").symlink_to(mount)
-        return mount
 
     def test_a_full_drive_says_so_and_removes_the_partly_written_file(self):
         big = random.Random(66).randbytes(580_844)
