@@ -342,23 +342,28 @@ class FakeFrontEnd:
     `ignores` it. The first `dropped` key downs never reach it, as Wine now
     and then loses a key on a loaded machine."""
 
-    def __init__(self, first, then, dropped, ignores=False):
+    def __init__(self, first, then, dropped, ignores=False, clock=None):
         self.screen, self.then = first, then
         self.dropped, self.ignores = dropped, ignores
         self.down = self.was_down = False
         self.downs = 0
+        self.held = 0       # passes that found the key down, over all presses
         self.trace = []
+        self.clock = clock
+        self.pressed = []   # (passes before, clock) at each key down
 
     def lines(self):
         read = self.down and not self.was_down
         if read and not self.ignores:
             self.screen = self.then
         self.was_down = self.down
+        self.held += self.down
         self.trace.append(f"pass {len(self.trace)} {self.screen}" + (" keys 44" if read else ""))
         return list(self.trace)
 
     def key_down(self, key):
         self.downs += 1
+        self.pressed.append((len(self.trace), self.clock.monotonic() if self.clock else None))
         if self.dropped > 0:
             self.dropped -= 1
         else:
@@ -443,6 +448,42 @@ class KeyDrive(unittest.TestCase):
                     with self.assertRaisesRegex(keydrive.KeyDriveError, error):
                         driver.choose(keydrive.RETURN, leads_to, "the character selection", ready, 0, seconds=1)
                 self.assertEqual(game.downs, presses)
+
+    def test_a_held_key_is_pressed_again_once_for_each_press_the_trace_never_shows_read(self):
+        # As the pause scenarios hold an arrow (hold with act_passes None):
+        # the game reads the key at once and acts on it only while it stays
+        # down, long after a lost key would have been pressed again.
+        rally = "state 20 sub 1 phase 1 0"
+        ignored = f"read 0x1C on pass 1 on \"{rally}\" and did not act on it"
+        cases = (  # (downs dropped, act_passes, the game acts, presses made, error)
+            (0, None, True, 1, None),
+            (1, None, True, 2, None),
+            (2, None, True, 3, None),
+            (keydrive.PRESSES, None, True, keydrive.PRESSES, None),
+            (0, 50, False, 1, ignored),
+        )
+        # A lost key's proof, its passes and its seconds, each the later one.
+        for lost_passes, lost_seconds in ((20, 5), (100, 1)):
+            for dropped, act_passes, acts, presses, error in cases:
+                with self.subTest(lost_passes=lost_passes, dropped=dropped, act_passes=act_passes), \
+                        mock.patch.multiple(keydrive, LOST_PASSES=lost_passes, LOST_SECONDS=lost_seconds):
+                    clock = FakeClock()
+                    game = FakeFrontEnd(rally, rally, dropped, clock=clock)
+                    driver = keydrive.KeyDriver(game.lines, game.key_down, game.key_up)
+                    done = lambda: acts and game.held >= 4 * lost_passes  # noqa: E731
+                    with mock.patch.object(keydrive, "time", clock):
+                        if error is None:
+                            self.assertEqual(driver.hold(keydrive.RETURN, done, 60, act_passes=act_passes), presses)
+                        else:
+                            with self.assertRaisesRegex(keydrive.KeyDriveError, error):
+                                driver.hold(keydrive.RETURN, done, 60, act_passes=act_passes)
+                    self.assertEqual(game.downs, presses)
+                    self.assertEqual(done(), dropped < keydrive.PRESSES and error is None)
+                    # Each press again had its proof: the passes and the
+                    # seconds since the press before went by with no read.
+                    for (passes, at), (next_passes, next_at) in zip(game.pressed, game.pressed[1:]):
+                        self.assertGreaterEqual(next_passes - passes, lost_passes)
+                        self.assertGreaterEqual(next_at - at, lost_seconds)
 
     def test_a_ready_test_matches_the_parsed_state_sub_state_and_fields(self):
         match_end = ("pass 9 state 20 sub 1 phase 6 5 p0 1.00 0.00 -2.50 energy 3 won 1 p1 0.00 0.00 2.00 "
