@@ -79,7 +79,7 @@ def sweep_abandoned():
         except (OSError, ValueError):
             continue
         if _process_start(int(pid)) != start:
-            _end_programs_under(folder)
+            end_processes(folder, under=True)
             _unmount_under(folder)
             shutil.rmtree(folder, ignore_errors=True)
 
@@ -100,17 +100,33 @@ def _unmount_under(folder):
             subprocess.run(["umount", "-l", point], capture_output=True, check=False)
 
 
-def _end_programs_under(folder):
-    """Kills every process whose prefix lies in `folder`: a killed run's
-    wineserver and programs outlive it, on a prefix about to be removed,
-    and would load every later case. Wine's services may still be starting
-    as the first are killed, so the folder is looked at until none is
-    left (or, for a process that will not die, for ten seconds)."""
+def end_processes(prefix, under=False, spare=()):
+    """Ends the wineserver and every process of the prefix `prefix` (with
+    `under`, of every prefix inside that folder: a killed run's, whose
+    wineserver and programs outlive it on a prefix about to be removed and
+    would load every later case), those the harness started and those Wine
+    started itself; `spare`: pids left alone. A prefix's wineserver is
+    asked to end its programs first; a hung one may end neither them nor
+    itself, and what is left after ten seconds is killed (at once in a
+    killed run's folder, whose server nobody waits for). Wine's services
+    may still be starting as the first are killed, so the prefix is looked
+    at until none is left, or, for a process that will not die, for forty
+    seconds."""
+    spare = set(spare)
+    grace = 0 if under else 10
+    if not under:
+        with contextlib.suppress(subprocess.TimeoutExpired):
+            subprocess.run([WINESERVER, "-k"], env=dict(os.environ, WINEPREFIX=str(prefix)),
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
     started = time.monotonic()
-    while (left := wine_processes(folder, under=True)) and time.monotonic() < started + 10:
-        for pid in left:
-            with contextlib.suppress(OSError):
-                os.kill(pid, signal.SIGKILL)
+    while time.monotonic() < started + 40:
+        left = [pid for pid in wine_processes(prefix, under) if pid not in spare]
+        if not left:
+            return
+        if time.monotonic() >= started + grace:
+            for pid in left:
+                with contextlib.suppress(OSError):
+                    os.kill(pid, signal.SIGKILL)
         time.sleep(0.1)
 
 
@@ -146,6 +162,12 @@ WINE_LINE = re.compile(r"^(?:[0-9a-f]{4,}:)?(?:(?:err|fixme|warn|trace):[\w-]*:|
 WINE_START_FAILURE = re.compile(
     r"^(?:[0-9a-f]{4,}:)?(?:err:(?:environ|process|win|winediag|server|sync|module|explorer|virtual):|wine: |"
     r"wine client error|kzrun: could not start)")
+
+# Of those, the words of Wine's loader failing a start before the program
+# ran (it could not even set up the process's first thread): such a start
+# is repeated for any program, since the program did nothing yet.
+LOADER_FAILURE = re.compile(
+    r"^(?:[0-9a-f]{4,}:)?(?:err:virtual:virtual_alloc_first_teb |wine: could not load kernel32\.dll)")
 
 # A prefix's first start of Wine (its wineboot): how long one may take, and
 # how many starts a case gets, each in a fresh copy of the template, before
@@ -227,6 +249,12 @@ def start_failure(name, returncode, stdout, stderr, ran=None):
     return None
 
 
+def loader_failure(stderr):
+    """The line of a program's error output that says Wine's loader failed
+    its start before the program ran, or None."""
+    return next((line.strip() for line in stderr.splitlines() if LOADER_FAILURE.match(line.strip())), None)
+
+
 def _reg_data(kind, data):
     """A value's raw bytes from reg add's spelling of its data."""
     if kind in ("REG_SZ", "REG_EXPAND_SZ"):
@@ -303,7 +331,9 @@ class Prefix:
     A test seam of the harness's own tests: the first `hung_starts` first
     starts leave a program running that never answers, started by Wine's
     own `start`, and count as hung, as Wine's own start with its services
-    hangs on a loaded machine."""
+    hangs on a loaded machine. Another: each start of run() while
+    `broken_starts` holds lines is not made; it ends at once with exit 1
+    and the first of them as Wine's error output, as a start Wine broke."""
 
     def __init__(self, name="prefix", hung_starts=0):
         self.root = scratch_dir("kz-scenario.")
@@ -329,6 +359,7 @@ class Prefix:
         self._reg_keys = set()  # keys this case wrote or read
         self._reg_seen = None   # (moment, {key: None or {name: (type, bytes)}})
         self.repeats = []       # (program, reason) for each start repeated
+        self.broken_starts = []
         try:
             self._boot(hung_starts)
         except BaseException:
@@ -431,24 +462,11 @@ class Prefix:
 
     def _end_wine(self):
         """Ends the prefix's wineserver and every process of the prefix,
-        those of the harness's starts and those Wine started itself."""
+        and collects the harness's starts."""
         for p in self._started:
             if p.poll() is None:
                 p.kill()
-        try:
-            subprocess.run([WINESERVER, "-k"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                           timeout=30)
-        except subprocess.TimeoutExpired:
-            pass
-        # A hung wineserver may end neither its processes nor itself: what
-        # is left after a while is killed.
-        started = time.monotonic()
-        while (left := wine_processes(self.path)) and time.monotonic() < started + 40:
-            if time.monotonic() > started + 10:
-                for pid in left:
-                    with contextlib.suppress(OSError):
-                        os.kill(pid, signal.SIGKILL)
-            time.sleep(0.2)
+        end_processes(self.path)
         for p in self._started:
             with contextlib.suppress(subprocess.TimeoutExpired):
                 p.wait(30)
@@ -517,20 +535,30 @@ class Prefix:
         output as text, with `wine_failure` set when Wine never started the
         program. A start of Wine's own programs (reg, regedit, start,
         wineboot, cmd) or of a kz helper that Wine failed, or that never
-        answered within `timeout`, is repeated `attempts` times in all
-        (three by default; once for any other program). `ran`: a callable
-        that tells whether the program began (its own mark)."""
+        answered within `timeout`, is repeated; so is a start of any
+        program that Wine's loader failed before the program ran
+        (LOADER_FAILURE), and no other: `attempts` starts in all (three by
+        default). `ran`: a callable that tells whether the program began
+        (its own mark)."""
         self.flush_registry()
         self._reg_seen = None
         name = program_name(args[0])
-        repeatable = name in WINE_PROGRAMS or name.startswith("kz")
-        attempts = attempts or (3 if repeatable else 1)
+        helper = name in WINE_PROGRAMS or name.startswith("kz")
+        attempts = attempts or 3
         for attempt in range(1, attempts + 1):
             try:
                 r = self._run_once(args, cwd, timeout, attempt)
                 reason = start_failure(name, r.returncode, r.stdout, r.stderr, ran)
+                if reason is not None and not helper:
+                    # A program that began may have done what a second
+                    # start would do again: only the loader's proof that
+                    # it never ran lets it start again.
+                    never_ran = loader_failure(r.stderr)
+                    if never_ran is None:
+                        break
+                    reason = never_ran
             except subprocess.TimeoutExpired:
-                if not repeatable or attempt == attempts:
+                if not helper or attempt == attempts:
                     self._log(f"   no answer within {timeout} s\n")
                     raise
                 reason = f"no answer within {timeout} s"
@@ -553,6 +581,10 @@ class Prefix:
         # keep a pipe open for ever.
         self._log(f"== {time.strftime('%H:%M:%S')} {' '.join(str(a) for a in args)}"
                   + (f" (start {attempt})" if attempt > 1 else "") + "\n")
+        if self.broken_starts:
+            said = self.broken_starts.pop(0)
+            self._log(f"{said}\n   exit 1\n")
+            return subprocess.CompletedProcess(args, 1, "", said + "\n")
         with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
             try:
                 with self._popen(self._through_kzrun(args), cwd=cwd, stdout=out, stderr=err) as process:
@@ -930,3 +962,13 @@ class ScenarioCase(unittest.TestCase):
         for path in self._kept:
             if Path(path).exists():
                 shutil.copyfile(path, output_dir() / f"{case}.{Path(path).name}")
+
+
+if __name__ == "__main__":
+    # scripts/with-wine ends its prefixes here, as the harness ends its own:
+    #   kzwine.py end-prefix PREFIX
+    import sys
+    if len(sys.argv) != 3 or sys.argv[1] != "end-prefix":
+        sys.exit("usage: kzwine.py end-prefix PREFIX")
+    # Its caller, the shell of with-wine, may hold the prefix's name too.
+    end_processes(sys.argv[2], spare=[os.getppid()])

@@ -105,14 +105,41 @@ class Harness(kzwine.ScenarioCase):
         self.assertEqual(len([line for line in starts if "(start " not in line]), 4, log)
 
     def test_a_start_wine_fails_is_repeated_and_reported_with_wines_own_words(self):
-        r = self.prefix.run([r"C:\kzharness\nothing.exe"], attempts=2)
+        r = self.prefix.run([r"C:\kzharness\kznothing.exe"], attempts=2)
         self.assertIsNotNone(r.wine_failure)
-        self.assertIn("nothing.exe", r.wine_failure)
+        self.assertIn("kznothing.exe", r.wine_failure)
         log = self.prefix.wine_log.read_text()
-        self.assertEqual(log.count("repeated: nothing:"), 1, log)
-        self.assertIn("Wine did not start nothing", log)
-        with self.assertRaisesRegex(RuntimeError, "Wine did not start it .*nothing.exe"):
-            self.prefix.run([r"C:\kzharness\nothing.exe"], check=True)
+        self.assertEqual(log.count("repeated: kznothing:"), 1, log)
+        self.assertIn("Wine did not start kznothing", log)
+        with self.assertRaisesRegex(RuntimeError, "Wine did not start it .*kznothing.exe"):
+            self.prefix.run([r"C:\kzharness\kznothing.exe"], check=True)
+
+    def test_any_program_is_started_again_only_when_wines_loader_failed_it_before_it_ran(self):
+        game = self.prefix.drive_c("Game")
+        kzwine.stub_game(game, exit_code=5, name="Kelzamar.exe")
+        loader = "0024:err:virtual:virtual_alloc_first_teb wine: failed to map the shared user data: c0000018"
+        # Wine's words of a program that began and then failed.
+        crashed = "wine: Unhandled page fault on read access to 00000000 at address 0040100A (thread 0024)"
+        cases = (  # (Wine's words of the broken starts, starts made, exit code, the last start failed)
+            ([loader], 2, 5, False),
+            ([loader, loader], 3, 5, False),
+            ([loader] * 3, 3, 1, True),
+            ([crashed], 1, 1, True),
+            ([crashed, loader], 1, 1, True),
+        )
+        for broken, starts, code, failed in cases:
+            with self.subTest(broken=broken):
+                (game / "kzstub.log").unlink(missing_ok=True)
+                mark = len(self.prefix.wine_log.read_text())
+                self.prefix.broken_starts = list(broken)
+                r = self.prefix.run([self.prefix.c_path("Game/Kelzamar.exe")], cwd=game)
+                self.prefix.broken_starts = []
+                log = self.prefix.wine_log.read_text()[mark:]
+                self.assertEqual(len(re.findall(r"(?m)^== .*Kelzamar\.exe", log)), starts, log)
+                self.assertEqual(re.findall(r"(?m)^   repeated: (.*)$", log), [f"kelzamar: {loader}"] * (starts - 1))
+                self.assertEqual((r.returncode, r.wine_failure), (code, broken[starts - 1] if failed else None))
+                # The program itself ran once its start was made.
+                self.assertEqual(bool(kzwine.stub_log(game)), not failed)
 
     def test_a_program_that_answers_for_itself_is_not_started_again(self):
         log = self.prefix.wine_log
@@ -290,12 +317,24 @@ class Sweep(unittest.TestCase):
         for p in programs:
             self.addCleanup(p.wait)
             self.addCleanup(p.kill)
+        # A case's small drive mounted in each, as a killed run leaves it.
+        drives = [f / "drive" for f in folders]
+        for drive in drives:
+            drive.mkdir()
+            made = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "kzsweep", str(drive)],
+                                  capture_output=True, text=True)
+            self.assertEqual(made.returncode, 0, made.stderr)
+            self.addCleanup(subprocess.run, ["umount", "-l", str(drive)], capture_output=True)
+            (drive / "file").write_text("left behind")
+        points = [str(d.resolve()) for d in drives]
 
         kzwine._swept[0] = False
         kzwine.sweep_abandoned()
         self.assertEqual([f.exists() for f in folders], [True, False, False, True])
         self.assertEqual([programs[1].wait(5), programs[2].wait(5)], [-signal.SIGKILL] * 2)
         self.assertEqual([programs[0].poll(), programs[3].poll()], [None, None])
+        mounted = [line.split()[1] for line in Path("/proc/self/mounts").read_text().splitlines()]
+        self.assertEqual([point in mounted for point in points], [True, False, False, True])
 
 
 class WithWine(unittest.TestCase):
