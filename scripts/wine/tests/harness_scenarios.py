@@ -240,13 +240,16 @@ class PrefixStart(unittest.TestCase):
         self.assertFalse(path.exists())
         self.assertEqual(self.hung_programs(path), [])
 
-    def test_a_desktop_whose_explorer_starts_late_is_waited_for_or_started_afresh(self):
+    def test_a_desktop_whose_explorer_ends_after_wines_wait_gets_a_fresh_prefix(self):
         # Wine gives a program ten seconds for the desktop's explorer to
         # start. This explorer stands still for fifteen from the moment its
-        # process appears, as a loaded machine holds it.
-        held = []
+        # process appears, as a loaded machine holds it, and then ends
+        # without having made the desktop, as one that finds Wine's own
+        # desktop window in its place does. (Let go on instead, it races
+        # Wine's window: now it ends, now it takes the desktop over.)
+        held, status_then, answers = [], [], []
 
-        def hold_explorer(path):
+        def hold_explorer(path, status):
             # The explorer the holder starts is held from the moment Wine
             # has started it as a Windows program (its command line is then
             # the Windows one), before it has made the desktop.
@@ -263,34 +266,40 @@ class PrefixStart(unittest.TestCase):
                         continue
                     os.kill(int(pid), signal.SIGSTOP)
                     held.append(pid)
+                    status_then.append(status.exists())
                     time.sleep(15)
-                    os.kill(int(pid), signal.SIGCONT)
+                    os.kill(int(pid), signal.SIGKILL)
                     return
 
         class LateDesktop(kzwine.Prefix):
             def hold_desktop(inner, seconds=None):
                 if held:
                     return super().hold_desktop(seconds)
-                watcher = threading.Thread(target=hold_explorer, args=(inner.path,), daemon=True)
+                watcher = threading.Thread(target=hold_explorer, daemon=True,
+                                           args=(inner.path, inner.drive_c("kzharness/desktop.txt")))
                 watcher.start()
                 try:
-                    return super().hold_desktop(seconds)
+                    answers.append(super().hold_desktop(seconds))
+                    return answers[-1]
                 finally:
                     held.append("done")
                     watcher.join()
 
         with LateDesktop(self.id()) as prefix:
-            self.assertNotEqual(held[0], "done", "the desktop's explorer never appeared")
             log = prefix.wine_log.read_text()
-            # The holder waits for the late explorer; or, when Wine gave up
-            # on it and the explorer could not take the desktop over, the
-            # prefix starts afresh.
-            # Starts after that one are ordinary ones, which Wine may break
+            self.assertNotEqual(held[0], "done", "the desktop's explorer never appeared")
+            # Held before the holder had a desktop, or the case shows nothing.
+            self.assertEqual(status_then, [False], log)
+            # The holder got no desktop (the explorer's end, or Wine's words
+            # of it, say why), and the prefix started afresh from that
+            # start; starts after it are ordinary ones, which Wine may break
             # as it may any case's.
-            self.assertIn([step for step, _ in self.restarts(log)[:1]], ([], ["kzdesktop"]), log)
+            self.assertEqual(len(answers), 1, log)
+            self.assertIsNotNone(answers[0], log)
+            self.assertIn(f"   repeated: kzdesktop: {answers[0]} (the next start in a fresh prefix)\n", log)
             self.assertNotIn("no driver could be loaded",
                              log.rsplit(" (the next start in a fresh prefix)\n", 1)[-1])
-            # The holder made its window on the desktop.
+            # The fresh start's holder made its window on the desktop.
             self.assertEqual(prefix.drive_c("kzharness/desktop.txt").read_text().strip(), "ready")
 
 class Sweep(unittest.TestCase):
