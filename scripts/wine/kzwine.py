@@ -823,7 +823,8 @@ class DialogHelper:
         self.process = prefix.start([exe, prefix.c_path("kzharness/dialogs.log"), "--timeout", timeout,
                                      "--settle", settle_ms] + [a for c in classes for a in ("--class", c)]
                                     + list(rules))
-        wait_for(lambda: self.log.exists() and "ready" in self.log.read_text(), 60, "the dialog helper to start")
+        wait_for(lambda: self.log.exists() and "ready" in self.log.read_text(), LOADED_WAIT,
+                 "the dialog helper to start")
 
     def dialogs(self):
         """Every dialog logged so far, in the order they appeared."""
@@ -898,17 +899,17 @@ def stub_log(folder):
 
 # ---- Waiting ---------------------------------------------------------------------
 
-# A wait is for something the program under test will do; its limit only
-# tells a hang from slowness. Beside other Wine work on two cores a Wine
-# program's start took over a minute, so no limit is shorter than this:
-# a case that passes never meets it.
-WAIT_FLOOR = 300
+# The limit of a wait for what a Wine program will do when a load can hold
+# it up: its start, its window or first file, its end, the game's passes.
+# Beside other Wine work on two cores a Wine program's start took over a
+# minute, so such a wait allows five minutes: a case that passes never
+# meets it, and it only tells a hang from slowness.
+LOADED_WAIT = 300
 
 
 def wait_for(condition, seconds, what):
     """Polls `condition` until it holds; fails the scenario after `seconds`
-    (at least WAIT_FLOOR)."""
-    seconds = max(seconds, WAIT_FLOOR)
+    (LOADED_WAIT for what a load can hold up)."""
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
         _looks[0] += 1

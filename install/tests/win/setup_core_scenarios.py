@@ -358,7 +358,7 @@ class Overwrite(SetupCase):
         self.cabinet(["a.txt", "regstub.dll"])
         held = self.existing("a.txt", b"old")
         self.prefix.start([kzwine.program("holder"), INSTALL + "\\a.txt", r"C:\kzsetup\held"])
-        kzwine.wait_for(lambda: (self.work / "held").exists(), 60, "the file holder")
+        kzwine.wait_for(lambda: (self.work / "held").exists(), kzwine.LOADED_WAIT, "the file holder")
         lines = base_lines("a.txt;<InstallFolder>\\a.txt|regstub.dll;<InstallFolder>\\regstub.dll|") + [
             "pool selfregister regstub.dll|", "block 6 " + KEY + ";V;1;DWORD|"]
         out, messages = self.probe(self.script(lines), post=True)
@@ -444,8 +444,8 @@ class Disks(SetupCase):
 
     def answer(self, expect, answer):
         count = len(self.answered) + 1
-        kzwine.wait_for(lambda: self.asked.exists() and len(self.asked.read_text().splitlines()) >= count, 60,
-                        f"message {expect[0]}")
+        kzwine.wait_for(lambda: self.asked.exists() and len(self.asked.read_text().splitlines()) >= count,
+                        kzwine.LOADED_WAIT, f"message {expect[0]}")
         line = self.asked.read_text().splitlines()[count - 1]
         self.assertEqual(line, "|".join(str(e) for e in expect))
         self.answered.append(line)
@@ -534,7 +534,7 @@ class SilentRun(SetupCase):
         target.parent.mkdir(parents=True)
         target.write_bytes(b"old")
         self.prefix.start([kzwine.program("holder"), INSTALL + "\\a.txt", r"C:\kzsetup\held"])
-        kzwine.wait_for(lambda: (self.work / "held").exists(), 60, "the file holder")
+        kzwine.wait_for(lambda: (self.work / "held").exists(), kzwine.LOADED_WAIT, "the file holder")
         script = self.script(base_lines("a.txt;<InstallFolder>\\a.txt|"))
         # Cancel to the restart, No to leaving, then the restart later.
         out, messages = self.probe(script, answers="15=2,0=7,15=1:later", extra=["--silent"])

@@ -124,7 +124,7 @@ class SetupRun(kzwine.ScenarioCase):
         held.write_bytes(b"old")
         self.script(self.common_lines("a.txt;<InstallFolder>\\a.txt;0;0;1|") + ["pool caption15 KzRestart"])
         holder = self.prefix.start([kzwine.program("holder"), INSTALL + "\\a.txt", r"C:\kzsetup\held"])
-        kzwine.wait_for(lambda: (self.work / "held").exists(), 60, "the file holder")
+        kzwine.wait_for(lambda: (self.work / "held").exists(), kzwine.LOADED_WAIT, "the file holder")
         kzwine.DialogHelper(self.prefix, ["--press", "KzRestart=1010"])
         self.prefix.env["KZSETUP_REBOOT_LOG"] = r"C:\kzsetup\reboot.log"
         r = self.run_setup()
@@ -154,7 +154,7 @@ class SetupRun(kzwine.ScenarioCase):
             "pool selfregister regstub.dll|", "pool program <InstallFolder>\\prog.exe",
             "pool caption15 KzRestart"])
         holder = self.prefix.start([kzwine.program("holder"), INSTALL + "\\a.txt", r"C:\kzsetup\held"])
-        kzwine.wait_for(lambda: (self.work / "held").exists(), 60, "the file holder")
+        kzwine.wait_for(lambda: (self.work / "held").exists(), kzwine.LOADED_WAIT, "the file holder")
         helper = kzwine.DialogHelper(self.prefix, ["--check", "KzRestart=1004", "--press", "KzRestart=1010"])
         r = self.run_setup()
         self.assertEqual(r.returncode, 1, r.stderr)
@@ -199,16 +199,19 @@ class SetupRun(kzwine.ScenarioCase):
         holder.kill()
         holder.wait()
         self.prefix.run(["wineboot", "-r"], timeout=180)
-        kzwine.wait_for(lambda: (target / "prog.exe.log").exists(), 60, "the program of the second stage")
-        kzwine.wait_for(lambda: not copies[0].parent.exists(), 60, "the copy's folder to go")
+        kzwine.wait_for(lambda: (target / "prog.exe.log").exists(), kzwine.LOADED_WAIT,
+                        "the program of the second stage")
+        kzwine.wait_for(lambda: not copies[0].parent.exists(), kzwine.LOADED_WAIT, "the copy's folder to go")
         self.assertEqual(held.read_bytes(), b"new")
         self.assertFalse((target / "a.tx_").exists())
         # The second stage writes its values as it goes: wait for them.
-        kzwine.wait_for(lambda: self.prefix.reg_dword(KEY, "Done") == 1, 120, "the second stage's registry value")
+        kzwine.wait_for(lambda: self.prefix.reg_dword(KEY, "Done") == 1, kzwine.LOADED_WAIT,
+                        "the second stage's registry value")
         self.assertTrue((target / "regstub.dll.registered").exists())
         self.assertFalse(any(p.name.upper().startswith("SFX") for p in windows_temp.iterdir()))
         self.assertTrue(windows_temp.is_dir())
-        kzwine.wait_for(lambda: not self.prefix.drive_c("qxremov.bat").exists(), 60, "the removal batch to go")
+        kzwine.wait_for(lambda: not self.prefix.drive_c("qxremov.bat").exists(), kzwine.LOADED_WAIT,
+                        "the removal batch to go")
         self.assertIsNone(self.prefix.reg_query(RUNONCE, "Quilmont"))
 
     def test_message_dialog_takes_the_dialog_font_or_the_page_font(self):
@@ -233,7 +236,7 @@ class SetupRun(kzwine.ScenarioCase):
             else:
                 self.assertEqual(self.run_setup().returncode, 1)
             helper.process.kill()
-            kzwine.wait_for(lambda: helper.process.poll() is not None, 30, "the helper to end")
+            kzwine.wait_for(lambda: helper.process.poll() is not None, kzwine.LOADED_WAIT, "the helper to end")
             self.assertEqual(held.read_bytes(), b"old")
             found = [d for d in helper.dialogs() if d.caption == "KzOverwrite"]
             self.assertEqual(len(found), 1, extra)
@@ -285,18 +288,19 @@ class SetupRun(kzwine.ScenarioCase):
         process = self.prefix.start([self.exe, r"C:\kzsetup\ctl.ini", r"C:\kzsetup\setup.scr"])
         # Next on the welcome page starts the install; the progress page
         # then moves on to the finish page by itself.
-        kzwine.wait_for(lambda: (target / "prog.exe").exists(), 120, "the install")
+        kzwine.wait_for(lambda: (target / "prog.exe").exists(), kzwine.LOADED_WAIT, "the install")
         sheets = [d for d in first.dialogs() if 12324 in d.controls]
         self.assertEqual(len(sheets), 1)
         self.assertTrue(sheets[0].answers)
         first.process.kill()
-        kzwine.wait_for(lambda: first.process.poll() is not None, 30, "the first helper to end")
+        kzwine.wait_for(lambda: first.process.poll() is not None, kzwine.LOADED_WAIT, "the first helper to end")
         # A second helper sees the sheet anew and presses Finish.
         kzwine.DialogHelper(self.prefix, ["--sheet", SHEET + "=finish"])
         self.assertEqual(process.wait(timeout=120), 1)
         self.assert_installed()
         logged = target / "prog.exe.log"
-        kzwine.wait_for(lambda: len(logged.read_text().splitlines()) == 2, 30, "both runs of the program")
+        kzwine.wait_for(lambda: len(logged.read_text().splitlines()) == 2, kzwine.LOADED_WAIT,
+                        "both runs of the program")
         log = logged.read_text().splitlines()
         self.assertTrue(any(line.endswith(" launched") for line in log), log)
         self.assertTrue(any(" ran " in line for line in log), log)
@@ -323,7 +327,7 @@ class SetupRun(kzwine.ScenarioCase):
             helper = kzwine.DialogHelper(self.prefix, ["--sheet", SHEET + "=next"])
             self.assertEqual(self.run_setup().returncode, 1)
             helper.process.kill()
-            kzwine.wait_for(lambda: helper.process.poll() is not None, 30, "the helper to end")
+            kzwine.wait_for(lambda: helper.process.poll() is not None, kzwine.LOADED_WAIT, "the helper to end")
             # The sheet is the only window of the run.
             windows = helper.dialogs()
             self.assertTrue(windows, (extra, log.read_text()))
@@ -343,7 +347,7 @@ class SetupRun(kzwine.ScenarioCase):
         self.script((self.work / "desc.txt").read_text().splitlines()
                     + ["pool files a.txt;<InstallFolder>\\a.txt;0;0;1|prog.exe;<InstallFolder>\\prog.exe|"])
         holder = self.prefix.start([kzwine.program("holder"), INSTALL + "\\a.txt", r"C:\kzsetup\held"])
-        kzwine.wait_for(lambda: (self.work / "held").exists(), 60, "the file holder")
+        kzwine.wait_for(lambda: (self.work / "held").exists(), kzwine.LOADED_WAIT, "the file holder")
         helper = kzwine.DialogHelper(self.prefix, ["--check", "KzRestart=1004", "--press", "KzRestart=1010"])
         r = self.run_setup()
         self.assertEqual(r.returncode, 1, r.stderr)

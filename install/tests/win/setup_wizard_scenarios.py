@@ -54,7 +54,8 @@ class Walk:
         self.log.parent.mkdir(parents=True, exist_ok=True)
         exe = prefix.install(kzwine.program("walk"), "kzharness/walk.exe")
         self.process = prefix.start([exe, prefix.c_path("kzharness/walk.log")] + list(steps))
-        kzwine.wait_for(lambda: self.log.exists() and "ready" in self.lines(), 60, "the wizard walker to start")
+        kzwine.wait_for(lambda: self.log.exists() and "ready" in self.lines(), kzwine.LOADED_WAIT,
+                        "the wizard walker to start")
 
     def lines(self):
         return self.log.read_text(encoding="utf-8", errors="replace").splitlines() if self.log.exists() else []
@@ -79,7 +80,8 @@ class Walk:
 
     def pause(self, name):
         """Waits until the walker holds at pause NAME; its fields."""
-        kzwine.wait_for(lambda: [f for f in self.fields("pause") if f[0] == name], 120, "the walker's pause " + name)
+        kzwine.wait_for(lambda: [f for f in self.fields("pause") if f[0] == name], kzwine.LOADED_WAIT,
+                        "the walker's pause " + name)
         return [f for f in self.fields("pause") if f[0] == name][0]
 
     def go(self, name):
@@ -176,7 +178,7 @@ class SetupWizard(kzwine.ScenarioCase):
         typed = self.prefix.drive_c("Typed/Kz")
         # Held after the first entry: that one is in the typed folder. The
         # walker reads the page again while it holds.
-        kzwine.wait_for(lambda: (typed / "a.txt").exists(), 60, "the first entry")
+        kzwine.wait_for(lambda: (typed / "a.txt").exists(), kzwine.LOADED_WAIT, "the first entry")
         walk.go("progress")
         walk.pause("release")
         self.assertEqual((typed / "a.txt").read_bytes(), b"alpha")
@@ -222,7 +224,8 @@ class SetupWizard(kzwine.ScenarioCase):
         self.assertIn("ExitCode=1", (self.work / "ctl.ini").read_text())
         # The program makes its log before it writes its line into it.
         log = typed / "prog.exe.log"
-        kzwine.wait_for(lambda: log.exists() and log.read_text().endswith("\n"), 60, "the launch command's line")
+        kzwine.wait_for(lambda: log.exists() and log.read_text().endswith("\n"), kzwine.LOADED_WAIT,
+                        "the launch command's line")
         self.assertTrue(log.read_text().strip().endswith(" launched"), log.read_text())
 
     def test_cancel_on_a_middle_page_after_the_install(self):
@@ -347,8 +350,8 @@ class SetupWizard(kzwine.ScenarioCase):
         setup = self.start_setup(cwd=self.work / "tmp")
         walk.pause("refused")
         # The message on the folder page, before the walker answers it.
-        kzwine.wait_for(lambda: any(d.caption == "Kelzamar Setup" and not d.gone for d in boxes.dialogs()), 60,
-                        "the folder's message")
+        kzwine.wait_for(lambda: any(d.caption == "Kelzamar Setup" and not d.gone for d in boxes.dialogs()),
+                        kzwine.LOADED_WAIT, "the folder's message")
         screenshot.capture(str(kzwine.output_dir() / "game-folder-refused.png"))
         boxes.process.kill()
         walk.go("refused")

@@ -90,7 +90,7 @@ class LauncherCase(kzwine.ScenarioCase):
 
     def addresses_after_exit(self, expect_any):
         if expect_any:
-            kzwine.wait_for(lambda: self.recorder.addresses(), 30, "the address recorder")
+            kzwine.wait_for(lambda: self.recorder.addresses(), kzwine.LOADED_WAIT, "the address recorder")
         else:
             time.sleep(3)
         return self.recorder.addresses()

@@ -92,7 +92,7 @@ class Screen(LauncherCase):
         def splash():
             return [d for d in self.helper.dialogs() if d.cls == "SPLASH"]
 
-        kzwine.wait_for(splash, 90, "the splash")
+        kzwine.wait_for(splash, kzwine.LOADED_WAIT, "the splash")
         # The whole picture on screen where the window is, while it is.
         points = [(x, y) for y in range(5, 300, 23) for x in range(7, 400, 29)]
         wrong = look_until(lambda shot: mismatches(shot, picture, splash()[0].rect[:2], points), "splash.png",
@@ -119,7 +119,8 @@ class Screen(LauncherCase):
         portrait = screenshot.Screen(str(content / "textures" / "Char3.bmp"))
         helper = kzwine.DialogHelper(self.prefix, ["--select", "id:1003=1003:1"])
         self.prefix.start([self.prefix.c_path("Game/Launcher.exe")], cwd=self.game)
-        kzwine.wait_for(lambda: any(d.has(1003) and d.answers for d in helper.dialogs()), 90, "the results dialog")
+        kzwine.wait_for(lambda: any(d.has(1003) and d.answers for d in helper.dialogs()), kzwine.LOADED_WAIT,
+                        "the results dialog")
         dialog = [d for d in helper.dialogs() if d.has(1003)][0]
         # Inside the one-pixel border.
         client = (dialog.rect[0] + 1, dialog.rect[1] + 1, dialog.rect[2] - 2, dialog.rect[3] - 2)

@@ -18,6 +18,9 @@ import keydrive
 import kzwine
 import screenshot
 
+sys.path.insert(0, str(Path(__file__).resolve().parents[3] / "game" / "frontend" / "tests" / "scenarios"))
+import gamerun  # noqa: E402
+
 
 class Harness(kzwine.ScenarioCase):
 
@@ -65,7 +68,7 @@ class Harness(kzwine.ScenarioCase):
         recorder = kzwine.UrlRecorder(self.prefix)
         address = "http://scores.test/grab.pl?WOPL-001&%2D1&http://scores.test/hiscores&cY%AB~z"
         self.prefix.run(["start", address], timeout=60)
-        kzwine.wait_for(lambda: recorder.addresses(), 30, "the recorder")
+        kzwine.wait_for(lambda: recorder.addresses(), kzwine.LOADED_WAIT, "the recorder")
         self.assertEqual(recorder.addresses(), [address])
 
     def test_registry_values_of_every_kind_go_in_and_come_back_in_one_start_each_way(self):
@@ -562,6 +565,61 @@ class KeyDrive(unittest.TestCase):
         self.assertEqual([keydrive.key_code(k) for k in (keydrive.RETURN, keydrive.BACKSPACE, keydrive.ESCAPE,
                                                          keydrive.LEFT, keydrive.RIGHT, keydrive.UP, keydrive.DOWN)],
                          [44, 30, 17, 1, 2, 3, 4])
+
+
+class FakeGame:
+    """A game's trace for gamerun's waits on a fake clock: each half second
+    of it the game writes a pass on `screen`, the awaited screen on pass
+    `comes_at`, and nothing after pass `stops`."""
+
+    AWAITED = "state 13 sub 1 court 1"
+
+    def __init__(self, trace, screen, comes_at, stops):
+        self.trace, self.screen, self.comes_at, self.stops = trace, screen, comes_at, stops
+        self.now, self.number = 0.0, 0
+        trace.write_text("")
+
+    def monotonic(self):
+        return self.now
+
+    def sleep(self, seconds):
+        self.now += seconds
+        while self.number < min(self.now * 2, self.stops):
+            self.number += 1
+            on = self.AWAITED if self.number == self.comes_at else self.screen
+            with open(self.trace, "a") as trace:
+                trace.write(f"pass {self.number} {on} p0 1.00 2.00 3.00\n")
+
+
+class GameWaits(unittest.TestCase):
+    """gamerun's waits for the game's progress end, and say where the game
+    is, when what they wait for does not come."""
+
+    def test_a_wait_fails_once_its_passes_are_up_or_the_trace_stands_still_with_the_games_screen(self):
+        menu = "state 6 sub 1 item 0"
+        cases = (  # (the pass the awaited screen comes on, the game's last pass, the limit, error)
+            (30, 1000, 100, None),
+            (None, 1000, 100, f'did not come within 100 passes; the game is on "{menu}"'),
+            (None, 50, 100, f'stood still for 300 s .*; the game is on "{menu}"'),
+        )
+        folder = Path(tempfile.mkdtemp(prefix="kz-gamewait-test."))
+        self.addCleanup(shutil.rmtree, folder, True)
+        for comes_at, stops, limit, error in cases:
+            with self.subTest(comes_at=comes_at, stops=stops):
+                case = gamerun.GameCase()
+                case.trace_file, case.hold_file = folder / "trace.txt", folder / "hold.txt"
+                game = FakeGame(case.trace_file, menu, comes_at, stops)
+                process = mock.Mock(poll=lambda: None)
+                awaited = lambda: case.seen(keydrive.at(13, 1))  # noqa: E731
+                with mock.patch.object(gamerun, "time", game):
+                    if error is None:
+                        case.wait_trace(awaited, process, "the court selection", limit=limit)
+                    else:
+                        with self.assertRaisesRegex(AssertionError, error) as failure:
+                            case.wait_trace(awaited, process, "the court selection", limit=limit)
+                        # The trace's last lines come with it.
+                        self.assertIn(case.lines()[-1], str(failure.exception))
+                self.assertEqual(awaited(), error is None)
 
 
 class FakeDisplay:

@@ -94,7 +94,8 @@ class Celebration(gamerun.GameCase):
         words = {keydrive.parse(line).fields.get("word") for line in self.lines()[start:] if phase(6, 3)(line)}
         self.assertEqual(words, {(LAST_WORD,)}, "the words over the loser's close-up")
 
-        kzwine.wait_for(lambda: self.on(MENU) or process.poll() is not None, 120, "the main menu after the match")
+        kzwine.wait_for(lambda: self.on(MENU) or process.poll() is not None, kzwine.LOADED_WAIT,
+                        "the main menu after the match")
         self.assertIsNone(process.poll(), "the game ended after the match")
 
     def play_court(self, court, language):
@@ -121,7 +122,7 @@ class Celebration(gamerun.GameCase):
 
         self.press(UP, at(6, 1, item=LAST_ITEM), "the menu's exit", ready=at(6, 1, item=0))
         self.press(RETURN, at(23), "the closing splash", ready=at(6, 1, item=LAST_ITEM))
-        kzwine.wait_for(lambda: process.poll() is not None, 120, "the program's end")
+        kzwine.wait_for(lambda: process.poll() is not None, kzwine.LOADED_WAIT, "the program's end")
         self.assertEqual(process.returncode, 0)
 
 

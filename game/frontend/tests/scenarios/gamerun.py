@@ -50,6 +50,19 @@ KEY_PASSES = 2
 def passes(seconds):
     return round(seconds * 1000 / FRAME_MS)
 
+
+# The most passes a wait for the game's progress allows, counted on the
+# game's clock and not in seconds, which a load stretches: a game on a
+# screen other than the one waited for keeps its trace growing, and fails
+# its wait once they are up. A key's next screen comes within a wipe of a
+# second or two; a whole match, from the court's presentation to the
+# winner's celebration, within half an hour of the game's time (the
+# scenarios' longest, the story's five games at most on a 90-second clock,
+# with their extra time, the pauses between them and the celebration, in
+# well under that).
+KEY_LIMIT = passes(30)
+MATCH_LIMIT = passes(1800)
+
 MATCH_LINE = re.compile(r"^pass (\d+) state 20 sub \d+ phase (\d+) (\d+) (?:word \d+ )?"
                         r"p0 (-?[\d.]+) (-?[\d.]+) (-?[\d.]+) energy (-?\d+) won (\d+) "
                         r"p1 (-?[\d.]+) (-?[\d.]+) (-?[\d.]+) energy (-?\d+) won (\d+)")
@@ -247,24 +260,41 @@ class GameCase(kzwine.ScenarioCase):
         self.assertTrue(self.seen(TITLE), f"the program ended before its title screen (exit {process.poll()}); "
                         f"Wine said: {self.prefix.wine_failures() or 'nothing of a failed start'}")
 
-    def wait_trace(self, test, process, what, stall=300):
+    def wait_trace(self, test, process, what, stall=300, limit=MATCH_LIMIT):
         """Waits for test() while the game runs and its trace grows, however
         long that takes on a busy machine: a match runs its passes on any
-        machine, slowly on a loaded one. Fails when the game ends first, or
-        its trace stands still for `stall` seconds (a hung game, or one
-        held on a pass nobody lets go)."""
-        size, moved = -1, time.monotonic()
+        machine, slowly on a loaded one. Fails when the game ends first,
+        when `limit` passes go by without it (the game is elsewhere), or
+        when its trace stands still for `stall` seconds (a hung game, or
+        one held on a pass nobody lets go), with the screen the trace
+        shows and its last lines."""
+        size, moved, first = -1, time.monotonic(), None
         while not test():
-            self.assertIsNone(process.poll(), f"the game ended before {what}")
+            if process.poll() is not None:
+                self.fail(f"the game ended before {what} (exit {process.returncode}){self.trace_end()}")
+            last = self.tail_line()
+            if last is not None:
+                first = pass_number(last) if first is None else first
+                # What came as the last line was read counts.
+                if pass_number(last) - first >= limit and not test():
+                    self.fail(f"{what} did not come within {limit} passes{self.trace_end()}")
             now = self.trace_file.stat().st_size if self.trace_file.exists() else 0
             if now != size:
                 size, moved = now, time.monotonic()
             if time.monotonic() - moved >= stall:
                 answer = self.held()
                 self.fail(f"the game's trace stood still for {stall} s waiting for {what}"
-                          + (f", the game's hold answering {answer}" if answer else "")
-                          + f"; it ends with \"{self.tail_line()}\"")
+                          + (f", the game's hold answering {answer}" if answer else "") + self.trace_end())
             time.sleep(0.5)
+
+    def trace_end(self, count=12):
+        """Where the game is, for a failure: the screen its trace shows and
+        the trace's last lines."""
+        lines = self.lines()
+        if not lines:
+            return "; the game wrote no trace"
+        return (f"; the game is on \"{keydrive.screen(lines[-1])}\", its trace ending with:\n"
+                + "\n".join(lines[-count:]))
 
     def seen(self, test, since=0):
         """Whether a trace line after the first `since` is one for which
@@ -331,7 +361,7 @@ class GameCase(kzwine.ScenarioCase):
         for step, leads, name, following in leading:
             held = keydrive.taking_keys(following)
             self.press_held(process, step, leads, name, then=[(held, KEY_PASSES)])
-            self.wait_held(process, held, KEY_PASSES, f"the keys after {name}")
+            self.wait_held(process, held, KEY_PASSES, f"the keys after {name}", limit=KEY_LIMIT)
         self.press_held(process, key, leads_to, what, then=list(then))
 
     def court_held(self, process, what, ready):
@@ -340,7 +370,7 @@ class GameCase(kzwine.ScenarioCase):
         court = keydrive.taking_keys(at(13, 1))
         self.plan_shots((court, KEY_PASSES))
         self.press(RETURN, at(13, 1), what, ready=ready)
-        self.wait_held(process, court, KEY_PASSES, f"{what}'s keys")
+        self.wait_held(process, court, KEY_PASSES, f"{what}'s keys", limit=KEY_LIMIT)
 
     def to_presentation(self, process, second, ready):
         """Into the court selection from the screen `ready`, then on to
@@ -411,12 +441,13 @@ class GameCase(kzwine.ScenarioCase):
         words = text.split()
         return (words[0],) + tuple(int(w) for w in words[1:])
 
-    def wait_held(self, process, shown, after, what, count=None, stall=300):
+    def wait_held(self, process, shown, after, what, count=None, stall=300, limit=MATCH_LIMIT):
         """Waits for the game to hold on the planned (shown, after), its
         lines looked for among the trace's after the first `count` (those
         since the plan when None); a screen that ends without the hold
-        fails the case. Answers the held pass's line and the pass of the
-        first of its lines; the game stands still until release()."""
+        fails the case, and so does a hold that has not come within `limit`
+        passes (wait_trace). Answers the held pass's line and the pass of
+        the first of its lines; the game stands still until release()."""
         request = next((i for s, a, i in self.planned if s is shown and a == after), None)
         self.assertIsNotNone(request, f"{what} was not planned (plan_shots) before the action leading to it")
         self.planned = [p for p in self.planned if p[2] > request]
@@ -437,7 +468,7 @@ class GameCase(kzwine.ScenarioCase):
             if gone is not None:
                 left.append(gone)
             return gone is not None
-        self.wait_trace(answered_or_left, process, f"the game to hold on {what}", stall)
+        self.wait_trace(answered_or_left, process, f"the game to hold on {what}", stall, limit)
         if left:
             self.fail(f"{what} ended without the game holding on it: \"{keydrive.screen(left[0])}\" "
                       f"followed it from pass {pass_number(left[0])}")
@@ -538,7 +569,7 @@ class GameCase(kzwine.ScenarioCase):
         self.plan_shots((shown, 1), (shown, 1), *[(s, a) for s, a, _ in self.planned])
         for _ in range(2):
             self.release()
-            self.wait_held(process, shown, 1, f"a pass before {what}")
+            self.wait_held(process, shown, 1, f"a pass before {what}", limit=KEY_LIMIT)
         start = len(self.lines())
         if seen is None:
             held_screen = keydrive.screen(self.lines()[-1])

@@ -96,7 +96,7 @@ class Game(gamerun.GameCase):
         for item in range(1, 7):
             self.press(DOWN, at(6, 1, item=item), f"menu item {item}", ready=at(6, 1, item=item - 1))
         self.press(RETURN, at(23), "the closing splash", ready=at(6, 1, item=6))
-        kzwine.wait_for(lambda: process.poll() is not None, 120, "the program's end")
+        kzwine.wait_for(lambda: process.poll() is not None, kzwine.LOADED_WAIT, "the program's end")
         self.assertEqual(process.returncode, 0)
         self.assertEqual((data / "FEDATA.TAD").stat().st_size, 58)
         self.assertEqual((data / "STATUS.TAD").stat().st_size, 100)
@@ -143,7 +143,7 @@ class Game(gamerun.GameCase):
 
         # Backspace leaves through the closing splash (ten seconds).
         self.leave_with_backspace()
-        kzwine.wait_for(lambda: process.poll() is not None, 120, "the program's end")
+        kzwine.wait_for(lambda: process.poll() is not None, kzwine.LOADED_WAIT, "the program's end")
         self.assertEqual(process.returncode, 0)
         self.assertTrue(self.on(at(23)), self.lines()[-1:])
 
@@ -170,7 +170,7 @@ class Game(gamerun.GameCase):
                 try:
                     self.wait_title(process)
                     self.leave_with_backspace()
-                    kzwine.wait_for(lambda: process.poll() is not None, 120, "the program's end")
+                    kzwine.wait_for(lambda: process.poll() is not None, kzwine.LOADED_WAIT, "the program's end")
                 finally:
                     if process.poll() is None:
                         process.kill()
@@ -200,7 +200,7 @@ class Game(gamerun.GameCase):
                       f"{[d.caption for d in helper.dialogs()]}; the game's trace: {self.trace()[-300:]!r}")
         self.assertTrue((game / "Kelzamar.exe").exists())
         self.leave_with_backspace()
-        kzwine.wait_for(lambda: launcher.poll() is not None, 180, "the launcher's end")
+        kzwine.wait_for(lambda: launcher.poll() is not None, kzwine.LOADED_WAIT, "the launcher's end")
         self.assertEqual(launcher.returncode, 0)
         self.assertTrue(self.on(at(23)), self.lines()[-1:])
         results = [d for d in helper.dialogs() if d.has(1003)]

@@ -71,11 +71,12 @@ class Match(gamerun.GameCase):
         self.assert_not_blank(self.shot_until("match-result.png", lambda shot: shot.colours() > 16, 30),
                               "the result")
 
-        kzwine.wait_for(lambda: self.on(MENU) or process.poll() is not None, 120, "the main menu after the match")
+        kzwine.wait_for(lambda: self.on(MENU) or process.poll() is not None, kzwine.LOADED_WAIT,
+                        "the main menu after the match")
         self.assertIsNone(process.poll(), "the game ended after the match")
         self.press(UP, at(6, 1, item=LAST_ITEM), "the menu's exit", ready=at(6, 1, item=0))
         self.press(RETURN, at(23), "the closing splash", ready=at(6, 1, item=LAST_ITEM))
-        kzwine.wait_for(lambda: process.poll() is not None, 120, "the program's end")
+        kzwine.wait_for(lambda: process.poll() is not None, kzwine.LOADED_WAIT, "the program's end")
         self.assertEqual(process.returncode, 0)
 
         lines = self.lines()

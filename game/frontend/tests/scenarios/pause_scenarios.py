@@ -59,10 +59,10 @@ class Pause(gamerun.GameCase):
 
         # Escape opens the pause menu; down chooses to leave, Return leaves.
         self.press(ESCAPE, gamerun.phase(2), "the pause menu", ready=gamerun.phase(1))
-        kzwine.wait_for(lambda: self.on(lambda line: "choice" in keydrive.parse(line).fields), 60,
+        kzwine.wait_for(lambda: self.on(lambda line: "choice" in keydrive.parse(line).fields), kzwine.LOADED_WAIT,
                         "the pause menu's choice")
         self.assertTrue(self.on(at(20, choice=0)), self.lines()[-1])
         self.press(DOWN, at(20, choice=1), "the pause menu's leave", ready=at(20, choice=0))
         self.press(RETURN, at(6), "the main menu after the match", ready=at(20, choice=1))
         self.assertIsNone(process.poll(), "the game ended after the match")
-        kzwine.wait_for(lambda: self.on(MENU), 30, "the main menu's input")
+        kzwine.wait_for(lambda: self.on(MENU), kzwine.LOADED_WAIT, "the main menu's input")

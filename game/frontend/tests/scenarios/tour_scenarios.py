@@ -64,7 +64,7 @@ class Tour(gamerun.GameCase):
     def to_item(self, item):
         """The menu's highlight moved to `item`, a press at a time, each
         sent when the menu shows the item before it."""
-        kzwine.wait_for(lambda: self.menu_item() is not None, 60, "the main menu")
+        kzwine.wait_for(lambda: self.menu_item() is not None, kzwine.LOADED_WAIT, "the main menu")
         for _ in range(MENU_ITEMS):
             now = self.menu_item()
             self.assertIsNotNone(now, "the main menu")
@@ -73,7 +73,7 @@ class Tour(gamerun.GameCase):
             down = (item - now) % MENU_ITEMS
             key, after = (DOWN, (now + 1) % MENU_ITEMS) if down <= MENU_ITEMS - down else (UP, (now - 1) % MENU_ITEMS)
             self.press(key, at(6, 1, item=after), f"menu item {after}", ready=at(6, 1, item=now))
-            kzwine.wait_for(lambda: self.menu_item() is not None, 60, "the main menu")
+            kzwine.wait_for(lambda: self.menu_item() is not None, kzwine.LOADED_WAIT, "the main menu")
         self.assertEqual(self.menu_item(), item)
         self.mark = len(self.lines())
 
@@ -211,7 +211,7 @@ class Tour(gamerun.GameCase):
         self.screen([RETURN], at(23, 1), "splash", "the closing splash", item=EXIT, until=passes(9.0))
         # Return ends the splash early; it ends by itself in any case.
         self.prefix.run([self.sendkey, RETURN, "300"], timeout=60)
-        kzwine.wait_for(lambda: self.process.poll() is not None, 120, "the program's end")
+        kzwine.wait_for(lambda: self.process.poll() is not None, kzwine.LOADED_WAIT, "the program's end")
         self.assertEqual(self.process.returncode, 0)
         for shot, what in self.taken:
             self.keep(shot, what)
@@ -258,7 +258,7 @@ class Tour(gamerun.GameCase):
         for shown, after, name, what in shots:
             since = self.timed_shot(since, shown, name, what, after=after)
         self.mark = len(self.lines())
-        kzwine.wait_for(lambda: self.on(MENU) or self.process.poll() is not None, 120,
+        kzwine.wait_for(lambda: self.on(MENU) or self.process.poll() is not None, kzwine.LOADED_WAIT,
                         "the main menu after the match")
         self.assertIsNone(self.process.poll(), "the game ended after the match")
         self.mark = len(self.lines())

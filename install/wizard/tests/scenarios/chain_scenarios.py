@@ -117,7 +117,8 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
                           shown=setup_stub_scenarios.finish_shown)
         self.press_button("finish", lambda: process.poll() is not None, "the package to end")
         self.assertEqual(process.returncode, 0)
-        kzwine.wait_for(lambda: self.temp_files() == temp_before, 120, "the temporary folder to be left as it was")
+        kzwine.wait_for(lambda: self.temp_files() == temp_before, kzwine.LOADED_WAIT,
+                        "the temporary folder to be left as it was")
         shipped = [n for n in (dl / "shiplist.txt").read_text().splitlines() if n]
         missing = [n for n in shipped if not (folder / n).exists()]
         self.assertEqual(missing, [])
@@ -152,7 +153,7 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
     def menu_to(self, item):
         """Through the main menu, down or up, until `item` is highlighted."""
         for _ in range(LAST_ITEM + 1):
-            kzwine.wait_for(lambda: self.on(MENU), 120, "the main menu")
+            kzwine.wait_for(lambda: self.on(MENU), kzwine.LOADED_WAIT, "the main menu")
             now = keydrive.parse(self.lines()[-1]).fields["item"][0]
             if now == item:
                 return
@@ -165,7 +166,7 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
         computer picks player 1's), the presentation and the match, to its
         end. True when player 0 won: the story then shows the freed
         character; a loss leads back to the main menu."""
-        kzwine.wait_for(lambda: self.on(MENU), 120, "the main menu")
+        kzwine.wait_for(lambda: self.on(MENU), kzwine.LOADED_WAIT, "the main menu")
         self.menu_to(STORY_ITEM)
         since = len(self.lines())
         self.court_held(game, "the story's court", at(6, 1, item=STORY_ITEM))
@@ -275,7 +276,7 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
         # results, which hold the win the saved progress records.
         kzwine.wait_for(lambda: any(d.has(1003) for d in helper.dialogs()), 600, "the launcher's results")
         helper.process.kill()
-        kzwine.wait_for(lambda: helper.process.poll() is not None, 30, "the helper to end")
+        kzwine.wait_for(lambda: helper.process.poll() is not None, kzwine.LOADED_WAIT, "the helper to end")
         # The game wrote its saved progress before it ended.
         self.prefix.install(folder / "data" / "VXLData.tad", "kzharness/VXLData.tad")
         expect = self.prefix.run([kzwine.program("expect"), self.prefix.c_path("kzharness/VXLData.tad"),
@@ -291,7 +292,8 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
         else:
             self.assertEqual(results.rows[1003], [NOBODY_BEATEN])
         closer = kzwine.DialogHelper(self.prefix, ["--press", "id:1003=1001"])
-        kzwine.wait_for(lambda: any(d.has(1003) and d.gone for d in closer.dialogs()), 120, "the launcher to end")
+        kzwine.wait_for(lambda: any(d.has(1003) and d.gone for d in closer.dialogs()), kzwine.LOADED_WAIT,
+                        "the launcher to end")
         closer.process.kill()
         self.assertEqual(gamerun.states(self.lines())[-1], 23)
 
@@ -305,10 +307,11 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
         while True:
             log.unlink(missing_ok=True)
             reader = kzwine.DialogHelper(self.prefix)
-            kzwine.wait_for(lambda: any(d.has(1003) for d in reader.dialogs()), 60, "the launcher's results")
+            kzwine.wait_for(lambda: any(d.has(1003) for d in reader.dialogs()), kzwine.LOADED_WAIT,
+                            "the launcher's results")
             results = next(d for d in reader.dialogs() if d.has(1003))
             reader.process.kill()
-            kzwine.wait_for(lambda: reader.process.poll() is not None, 30, "the helper to end")
+            kzwine.wait_for(lambda: reader.process.poll() is not None, kzwine.LOADED_WAIT, "the helper to end")
             filled = all(results.rows.get(i) == expected[f"[{i}]"] for i in (1003, 1005))
             if filled or time.monotonic() >= end:
                 return results

@@ -118,7 +118,7 @@ class PackageCase(kzwine.ScenarioCase):
         installed game; the stub's folder is gone."""
         self.assertEqual(code, 93)
         self.assertEqual(self.recorded(), {"user": None, "F_G_T": None, "Episode": None, "F_L_T": None})
-        kzwine.wait_for(lambda: self.stub_folders() == [], 60, "the stub's folder to go")
+        kzwine.wait_for(lambda: self.stub_folders() == [], kzwine.LOADED_WAIT, "the stub's folder to go")
 
 
 class PackageEnd(PackageCase):
@@ -190,7 +190,7 @@ class PackageEnd(PackageCase):
         marker = self.prefix.drive_c("kzheld")
         holder = self.prefix.start([kzwine.program("holder"), "C:\\" + INSTALL.replace("/", "\\") + "\\readme.txt",
                                     r"C:\kzheld"])
-        kzwine.wait_for(marker.exists, 60, "the file holder")
+        kzwine.wait_for(marker.exists, kzwine.LOADED_WAIT, "the file holder")
         # Message 15: restart later.
         kzwine.DialogHelper(self.prefix, ["--check", "Windows must restart=1004",
                                           "--press", f"Windows must restart={SLOT_OK}"])
@@ -207,6 +207,9 @@ class PackageEnd(PackageCase):
         holder.kill()
         holder.wait()
         self.prefix.run(["wineboot", "-r"], timeout=180)
-        kzwine.wait_for(lambda: held.read_bytes() == b"new readme", 60, "the restart to replace the file")
-        kzwine.wait_for(lambda: self.stub_folders() == [], 60, "the restart to remove the stub's folder")
-        kzwine.wait_for(lambda: self.prefix.reg_query(RUNONCE, "Quilmont") is None, 120, "the second stage")
+        kzwine.wait_for(lambda: held.read_bytes() == b"new readme", kzwine.LOADED_WAIT,
+                        "the restart to replace the file")
+        kzwine.wait_for(lambda: self.stub_folders() == [], kzwine.LOADED_WAIT,
+                        "the restart to remove the stub's folder")
+        kzwine.wait_for(lambda: self.prefix.reg_query(RUNONCE, "Quilmont") is None, kzwine.LOADED_WAIT,
+                        "the second stage")

@@ -100,8 +100,8 @@ class SetupFolder(kzwine.ScenarioCase):
 
         def look_at_the_refusal():
             self.walk.pause("refused")
-            kzwine.wait_for(lambda: any(d.caption == CAPTION and not d.gone for d in boxes.dialogs()), 60,
-                            "the folder's message")
+            kzwine.wait_for(lambda: any(d.caption == CAPTION and not d.gone for d in boxes.dialogs()),
+                            kzwine.LOADED_WAIT, "the folder's message")
             screenshot.capture(str(kzwine.output_dir() / "folder-too-long-refused.png"))
             boxes.process.kill()
             self.walk.go("refused")

@@ -55,7 +55,7 @@ class SetupOutcome(PackageCase):
                 self.assertIsNotNone(self.prefix.reg_query("HKLM\\" + GAME_KEY, "F_L_T"))
                 self.assertEqual((self.folder / "notes.txt").read_bytes(), b"extra notes")
                 self.assertEqual(len(self.shortcut()), 1)
-                kzwine.wait_for(lambda: self.stub_folders() == [], 60, "the stub's folder to go")
+                kzwine.wait_for(lambda: self.stub_folders() == [], kzwine.LOADED_WAIT, "the stub's folder to go")
             # The second way starts from a setup that has not run.
             shutil.rmtree(self.folder)
             for link in self.shortcut():
@@ -125,7 +125,8 @@ class SetupOutcome(PackageCase):
         self.walk.pause("full")
         room = "There is not enough room on the destination drive."
         kzwine.wait_for(lambda: [d for d in helper.dialogs() if not d.gone
-                                 and any(room in c[1] for c in d.controls.values())], 120, "the full-drive message")
+                                 and any(room in c[1] for c in d.controls.values())], kzwine.LOADED_WAIT,
+                        "the full-drive message")
         screenshot.capture(str(kzwine.output_dir() / "full-drive.png"))
         self.walk.go("full")
         self.assertIsNone(self.walk.finished(), self.walk.lines())

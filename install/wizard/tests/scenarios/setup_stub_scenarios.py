@@ -122,9 +122,9 @@ class WizardSteps:
         if log.exists():
             log.unlink()
         helper = kzwine.DialogHelper(self.prefix, ["--sheet", f"id:{SHEET_NEXT}=" + button])
-        kzwine.wait_for(until, 120, what)
+        kzwine.wait_for(until, kzwine.LOADED_WAIT, what)
         helper.process.kill()
-        kzwine.wait_for(lambda: helper.process.poll() is not None, 30, "the helper to end")
+        kzwine.wait_for(lambda: helper.process.poll() is not None, kzwine.LOADED_WAIT, "the helper to end")
 
     def page(self, name, expected, prefix="delivery-", shown=lambda sheet: True):
         """Waits for the wizard's sheet to show a page (shown(sheet) holds
@@ -146,17 +146,18 @@ class WizardSteps:
             if log.exists():
                 log.unlink()
             helper = kzwine.DialogHelper(self.prefix)
-            kzwine.wait_for(lambda: any(d.has(SHEET_NEXT) for d in helper.dialogs()), 120, "the " + name + " page")
+            kzwine.wait_for(lambda: any(d.has(SHEET_NEXT) for d in helper.dialogs()), kzwine.LOADED_WAIT,
+                            "the " + name + " page")
             sheet = next(d for d in helper.dialogs() if d.has(SHEET_NEXT))
             texts = logged_texts()
             if (shown(sheet) and all(text in texts for text in expected)) or time.monotonic() >= end:
                 break
             helper.process.kill()
-            kzwine.wait_for(lambda: helper.process.poll() is not None, 30, "the helper to end")
+            kzwine.wait_for(lambda: helper.process.poll() is not None, kzwine.LOADED_WAIT, "the helper to end")
             time.sleep(0.5)
         shot = screenshot.capture(str(kzwine.output_dir() / (prefix + name + ".png")))
         helper.process.kill()
-        kzwine.wait_for(lambda: helper.process.poll() is not None, 30, "the helper to end")
+        kzwine.wait_for(lambda: helper.process.poll() is not None, kzwine.LOADED_WAIT, "the helper to end")
         self.assertTrue(shown(sheet), f"the {name} page never showed: {sheet.controls}")
         self.assertNotIn("\\rtf1", texts, name)
         for text in expected:
@@ -241,7 +242,8 @@ class Delivery(WizardSteps, kzwine.ScenarioCase):
         self.assertEqual(process.returncode, 0)
         # The stub installer's folder, with install.exe, the script, the
         # cabinet and the extracted game, is gone; so is its copy.
-        kzwine.wait_for(lambda: self.temp_files() == temp_before, 60, "the temporary folder to be left as it was")
+        kzwine.wait_for(lambda: self.temp_files() == temp_before, kzwine.LOADED_WAIT,
+                        "the temporary folder to be left as it was")
         for n in names:
             self.assertEqual((folder / n).read_bytes(), (work / "game" / n).read_bytes(), n)
         self.assertEqual(self.prefix.reg_query(r"HKLM\Software\Gandrovia\Kelzamar", "InstallPath"),
@@ -271,7 +273,7 @@ class Delivery(WizardSteps, kzwine.ScenarioCase):
         self.assertEqual(dialog.rows[1003], expected["[1003]"])
         self.assertEqual(dialog.rows[1005], expected["[1005]"])
         self.assertEqual((dialog.text(1000), dialog.text(1001)), ("Besuchen Sie Gandrovia", "Beenden"))
-        kzwine.wait_for(lambda: recorder.addresses(), 30, "the address recorder")
+        kzwine.wait_for(lambda: recorder.addresses(), kzwine.LOADED_WAIT, "the address recorder")
         self.assertEqual(recorder.addresses(), expected["[address]"])
 
     def expected(self, userid, lang):
