@@ -80,8 +80,8 @@ class FullDrive(PackageCase):
         environment = self.prefix.reg_query(ENVIRONMENT, "TEMP"), self.prefix.reg_query(ENVIRONMENT, "TMP")
         helper = kzwine.DialogHelper(self.prefix)
         self.keep_on_failure(helper.log)
-        for letter, where, filled in [("e", "middle", first + 200 * KIB),
-                                      ("f", "last", first + on_drive(400 * KIB) + 200 * KIB)]:
+        for letter, where, cabinet, filled in [("e", "middle", "game2.cab", first + 200 * KIB),
+                                               ("f", "last", "game3.cab", first + on_drive(400 * KIB) + 200 * KIB)]:
             with self.subTest(cabinet=where):
                 drive = self.small_drive((before + filled) // KIB, letter=letter)
                 self.assertIsNotNone(drive, "a tmpfs cannot be mounted here")
@@ -92,22 +92,23 @@ class FullDrive(PackageCase):
                     self.prefix.reg_add(ENVIRONMENT, name, "REG_SZ", f"{letter.upper()}:\\Temp")
                 # Each run's pauses have names of their own: a pause goes on
                 # once its file is there.
-                full, cabinet = f"full-{where}", f"cabinet-{where}"
+                full, unpacked = f"full-{where}", f"unpacked-{where}"
                 process = self.start_package(TO_THE_COPY + [f"pause:{full}", f"answer:{CAPTION}:{IDOK}",
-                                                            f"pause:{cabinet}", f"answer:{CAPTION}:{IDOK}", "gone"])
+                                                            f"pause:{unpacked}", f"answer:{CAPTION}:{IDOK}", "gone"])
                 self.walk.pause(full)
                 self.message_shown(helper, ROOM, f"full-temp-{where}.png")
                 self.walk.go(full)
-                self.walk.pause(cabinet)
+                # The cabinet that could not be unpacked is named after.
+                self.walk.pause(unpacked)
                 self.message_shown(helper, UNPACKED, f"full-temp-{where}-cabinet.png")
-                self.walk.go(cabinet)
+                self.walk.go(unpacked)
                 self.assertIsNone(self.walk.finished(), self.walk.lines())
                 self.assert_not_finished(process.wait(timeout=180))
                 boxes = [line.split("\t") for line in self.walk.lines() if line.startswith("box\t")]
                 self.assertEqual([b[1] for b in boxes], [CAPTION, CAPTION])
                 self.assertIn(ROOM, boxes[0])
-                self.assertTrue(any(UNPACKED in t and "game2.cab" in t for t in boxes[1])
-                                if where == "middle" else any("game3.cab" in t for t in boxes[1]), boxes[1])
+                self.assertTrue(any(UNPACKED in t and t.rstrip(". ").endswith(cabinet + ". Download the game again")
+                                    for t in boxes[1]), boxes[1])
                 self.assertIsNone(self.prefix.reg_query("HKLM\\" + GAME_KEY, "InstallPath"))
                 self.assertEqual(self.shortcut(), [])
                 self.assertEqual(self.installed_files(), [])
