@@ -6,6 +6,7 @@
 #include <io.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "setup_win32.h"
@@ -13,12 +14,61 @@
 
 namespace {
 
+// The member being written: the size the cabinet gives it, and the error
+// of the first write that failed (0: none). A member is whole only when
+// every write went through and the file holds that size when it closes.
+struct OpenMember {
+    int fd = -1;
+    uint32_t size = 0;
+    int64_t written = 0;
+    DWORD error = 0;
+    bool closed = false;  // by the library, which gave up on it
+};
+OpenMember gMember;
+// A member was dropped: the cabinet's extraction has failed. The library
+// goes on past a close that answers -1, so the notifications after it are
+// answered as after a cancel, and the extraction's end looks here.
+bool gMemberDropped;
+
 FNALLOC(CabAlloc) { return malloc(cb); }
 FNFREE(CabFree) { free(pv); }
 FNOPEN(CabOpen) { return _open(pszFile, oflag, pmode); }
 FNREAD(CabRead) { return static_cast<UINT>(_read(static_cast<int>(hf), pv, cb)); }
-FNWRITE(CabWrite) { return static_cast<UINT>(_write(static_cast<int>(hf), pv, cb)); }
-FNCLOSE(CabClose) { return _close(static_cast<int>(hf)); }
+
+// Writes all of cb or fails. When the drive fills, the runtime writes part
+// of a block and fails it without saying why: the member's file has grown
+// by that part, and the rest, written again, gets the drive's answer.
+// (The cabinet library itself goes on past a failed write, and closes the
+// member as if it were whole.)
+FNWRITE(CabWrite) {
+    const int fd = static_cast<int>(hf);
+    const bool member = fd == gMember.fd;
+    const char *at = static_cast<const char *>(pv);
+    UINT left = cb;
+    while (left > 0) {
+        errno = 0;
+        int n = _write(fd, at, left);
+        if (n <= 0) {
+            DWORD error = errno == ENOSPC ? ERROR_DISK_FULL : GetLastError();
+            const int64_t grown = member ? _telli64(fd) - gMember.written : 0;
+            if (grown > 0 && grown < left) {
+                n = static_cast<int>(grown);
+            } else {
+                if (error == 0) error = ERROR_WRITE_FAULT;
+                if (member && (gMember.error == 0 || error == ERROR_DISK_FULL)) gMember.error = error;
+                return static_cast<UINT>(-1);
+            }
+        }
+        if (member) gMember.written += n;
+        at += n;
+        left -= static_cast<UINT>(n);
+    }
+    return cb;
+}
+FNCLOSE(CabClose) {
+    if (static_cast<int>(hf) == gMember.fd) gMember.closed = true;
+    return _close(static_cast<int>(hf));
+}
 FNSEEK(CabSeek) { return _lseek(static_cast<int>(hf), dist, seektype); }
 
 // The message for the library's error record.
@@ -55,7 +105,7 @@ void closeWithTimesAndAttributes(int fd, USHORT date, USHORT time, USHORT attrib
 // their folder, which then needs no new walk of its components.
 std::string gMadeFolder;
 
-INT_PTR copyFile(const char *name) {
+INT_PTR copyFile(const char *name, uint32_t size) {
     std::string target = SetupJoin(gSetup.folders.temp, name);
     gSetup.cabTarget = target;
     // A member name may not step out of the temp folder.
@@ -85,19 +135,48 @@ INT_PTR copyFile(const char *name) {
         gSetup.cabMessageShown = true;
         return -1;
     }
+    gMember = OpenMember{fd, size, 0, 0, false};
     return fd;
+}
+
+// A member that was not written whole is no file of the game: it goes, and
+// the message says why (a full drive has its own, as for the targets; any
+// other failure is the cabinet's target-file error).
+void dropMember(int fd) {
+    const DWORD error = gMember.error;
+    const bool closed = fd == gMember.fd && gMember.closed;
+    gMember = OpenMember{};
+    gMemberDropped = true;
+    if (!closed) _close(fd);
+    SetFileAttributesA(gSetup.cabTarget.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(gSetup.cabTarget.c_str());
+    if (gSetup.cabMessageShown) return;
+    gSetup.cabMessageShown = true;
+    if (SetupCopyFailedMessage(error) == 12)
+        SetupMessage(12, nullptr);
+    else
+        SetupMessage(16, gSetup.cabTarget.c_str());
+}
+
+INT_PTR closeMember(const FDINOTIFICATION *pfdin) {
+    const int fd = static_cast<int>(pfdin->hf);
+    if (fd != gMember.fd || gMember.error != 0 || _filelengthi64(fd) != static_cast<__int64>(gMember.size)) {
+        dropMember(fd);
+        return -1;
+    }
+    gMember = OpenMember{};
+    closeWithTimesAndAttributes(fd, pfdin->date, pfdin->time, pfdin->attribs);
+    return 1;
 }
 
 FNFDINOTIFY(CabNotify) {
     SetupPumpMessages();
-    // After a cancel nothing more is written; the library asks for the next
-    // cabinet until it is told to stop.
-    if (gSetup.cancel) return fdint == fdintNEXT_CABINET ? -1 : 0;
+    // After a cancel or a dropped member nothing more is written; the
+    // library asks for the next cabinet until it is told to stop.
+    if (gSetup.cancel || gMemberDropped) return fdint == fdintNEXT_CABINET ? -1 : 0;
     switch (fdint) {
-    case fdintCOPY_FILE: return copyFile(pfdin->psz1);
-    case fdintCLOSE_FILE_INFO:
-        closeWithTimesAndAttributes(static_cast<int>(pfdin->hf), pfdin->date, pfdin->time, pfdin->attribs);
-        return 1;
+    case fdintCOPY_FILE: return copyFile(pfdin->psz1, static_cast<uint32_t>(pfdin->cb));
+    case fdintCLOSE_FILE_INFO: return closeMember(pfdin);
     case fdintNEXT_CABINET:
         // The library follows a member into the next cabinet, but the
         // members that begin there come only when that cabinet is handed to
@@ -121,6 +200,8 @@ int CabExtract(const std::string &path) {
     ERF erf{};
     gSetup.cabMessageShown = false;
     gMadeFolder.clear();
+    gMember = OpenMember{};
+    gMemberDropped = false;
     HFDI fdi = FDICreate(CabAlloc, CabFree, CabOpen, CabRead, CabWrite, CabClose, CabSeek, cpu80386, &erf);
     if (fdi == nullptr) {
         errorMessage(erf);
@@ -143,7 +224,10 @@ int CabExtract(const std::string &path) {
     size_t cut = path.find_last_of('\\');
     std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
     std::string folder = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-    if (!FDICopy(fdi, &name[0], &folder[0], 0, CabNotify, nullptr, nullptr)) {
+    const BOOL copied = FDICopy(fdi, &name[0], &folder[0], 0, CabNotify, nullptr, nullptr);
+    // A library that gives up on a member without closing it leaves it to us.
+    if (gMember.fd >= 0) dropMember(gMember.fd);
+    if (!copied || gMemberDropped) {
         if (!gSetup.cabMessageShown) errorMessage(erf);
         FDIDestroy(fdi);
         return 0;

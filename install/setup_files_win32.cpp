@@ -227,7 +227,6 @@ bool copyWithRules(const std::string &source, const std::string &target, const S
             if (r < 0) return false;
             d = static_cast<SetupOverwrite>(r);
         }
-        if (d == kSetupRefuseReadOnly) return failWith(6, target);
         if (d == kSetupKeep) return true;
         if (SetupFileInUse(target.c_str())) {
             // Replaced at the restart, from the temp copy.

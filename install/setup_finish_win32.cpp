@@ -61,7 +61,8 @@ bool writeWhole(const std::string &path, const std::vector<uint8_t> &bytes) {
 // The launch command with every macro expanded; "" when it does not run.
 std::string launchCommand() {
     const SetupScript &s = gSetup.script;
-    if (s.settings.launchFlag == 0 || s.strings.launchCommand[0] == '\0') return std::string();
+    if (!gSetup.startPrograms || s.settings.launchFlag == 0 || s.strings.launchCommand[0] == '\0')
+        return std::string();
     return SetupExpandMacros(s.strings.launchCommand, gSetup.folders);
 }
 
@@ -147,6 +148,7 @@ void SetupDeleteRunOnce() { SetupRegDeleteValue(HKEY_LOCAL_MACHINE, kRunOnce, kR
 bool SetupBuildProgram(std::string *command, std::string *folder) {
     const SetupSettings &r = gSetup.script.settings;
     const char *program = gSetup.script.strings.program;
+    if (!gSetup.startPrograms) return false;
     if (program[0] == '\0' && r.launcherText[0] == '\0' && r.argumentText[0] == '\0') return false;
     const SetupFolders &f = gSetup.folders;
     if (r.launcherText[0] == '\0') {

@@ -255,7 +255,9 @@ int SetupParseStrings(const char *pool, size_t size, const SetupSettings &s, Set
     takeList(s.cabinetCount, &out->cabinets);
     const char *caption = ok ? take(pool, size, &at) : nullptr;
     const char *text = caption != nullptr ? take(pool, size, &at) : nullptr;
-    const bool own = text != nullptr;
+    // An empty caption would show nothing, and the folder page's refusal
+    // must always say why.
+    const bool own = text != nullptr && caption[0] != '\0' && text[0] != '\0';
     out->caption[kSetupMessageFolderTooLong] = own ? caption : out->caption[4];
     out->text[kSetupMessageFolderTooLong] = own ? text : out->text[4];
     return ok ? 1 : 0;

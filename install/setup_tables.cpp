@@ -69,7 +69,7 @@ SetupOverwrite SetupOverwriteDecide(uint32_t overwriteMode, int32_t fileMode, bo
                                     const SetupFileFacts &source, const SetupFileFacts &target, int32_t *question) {
     *question = -1;
     if (overwriteMode == 1 || fileMode == 2) return kSetupKeep;
-    if (target.readOnly && !readOnlyAllowed && fileMode == 0) return kSetupRefuseReadOnly;
+    if (target.readOnly && !readOnlyAllowed && fileMode == 0) return kSetupKeep;
     if (overwriteMode == 0 || fileMode != 0 || yesToAll) return kSetupReplace;
     if (overwriteMode == 2 || overwriteMode == 4) {
         if (targetIsNewer(source, target)) {

@@ -22,6 +22,9 @@ struct SetupRun {
     int32_t progress = 0;
     bool cancel = false, installDone = false, restartRequired = false, restartNow = false;
     bool fontsAdded = false, yesToAll = false, backupMade = false;
+    // Cleared when the wizard was left without its Finish button: the end
+    // of setup then runs neither the launch command nor the program.
+    bool startPrograms = true;
     std::string pendingList;     // "source;target|" pairs of targets in use
     std::string selfRegister;    // "target|" of the files to register
     std::vector<const char *> cabTodo;  // cabinets still to extract; NULL when taken

@@ -129,9 +129,9 @@ bool PkgReadUserDat(const char *companion, PkgUserDat *user) {
     return found;
 }
 
-void PkgUnpackCompanion(const char *companion, const char *folder) {
+bool PkgUnpackCompanion(const char *companion, const char *folder) {
     EngineSession engine;
-    if (!engine.up) return;
+    if (!engine.up) return false;
     std::string archive = companion, destination = folder;
     UNZIPZINFO info;
     memset(&info, 0, sizeof info);
@@ -144,8 +144,11 @@ void PkgUnpackCompanion(const char *companion, const char *folder) {
     cmd.Function = UNZIP_EXTRACTFILES;
     cmd.lpszFilespec = kEverything;
     cmd.lpszDestination = &destination[0];
-    UnzipCommand(&cmd);
+    // A member the user chose not to replace is no failure.
+    const int code = UnzipCommand(&cmd);
+    const bool unpacked = code == UNZIP_SUCCESS || code == UNZIP_ERR_USERSKIP;
     remove((destination + kSlash + "user.dat").c_str());
+    return unpacked;
 }
 
 std::vector<std::string> PkgCompanionNames(const std::string &ownPath) {

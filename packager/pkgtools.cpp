@@ -166,12 +166,12 @@ int PkgListExtraFiles(const PkgToolContext &ctx) {
     return PKG_EXIT_OK;
 }
 
-void PkgUnpackExtraFiles(const uint8_t *data, const PkgPackage &package) {
+bool PkgUnpackExtraFiles(const uint8_t *data, const PkgPackage &package) {
     for (const PkgExtraFile &f : package.extras) {
         const char *name = f.name.c_str();
         if (!MemberNameIsSafe(name)) {
             PkgMessageBox(kPkgCaption, PkgRunMessage(50, 0), name);
-            return;
+            return false;
         }
         if (f.size == 0) {
             remove(name);
@@ -180,9 +180,16 @@ void PkgUnpackExtraFiles(const uint8_t *data, const PkgPackage &package) {
         FILE *out = fopen(name, "wb");
         if (out == nullptr) {
             PkgMessageBox(kPkgCaption, PkgRunMessage(50, 0), name);
-            return;
+            return false;
         }
-        fwrite(data + f.offset, 1, f.size, out);
-        fclose(out);
+        // A full drive takes part of the file, or only refuses it when the
+        // last of it is flushed: a file not written whole is no extra file.
+        const bool written = fwrite(data + f.offset, 1, f.size, out) == f.size;
+        if (fclose(out) != 0 || !written) {
+            remove(name);
+            PkgMessageBox(kPkgCaption, PkgRunMessage(50, 0), name);
+            return false;
+        }
     }
+    return true;
 }

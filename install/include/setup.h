@@ -79,8 +79,8 @@ void SetupSettingsWrite(const SetupSettings &s, uint8_t *bytes);
 
 // Messages 0 to 19 have their fixed places in the pool. Message 20 (a
 // folder whose files' paths would be too long) is a caption and a text
-// after the cabinet names, where older scripts end: without them it takes
-// message 4's (the folder cannot be created).
+// after the cabinet names, where older scripts end: without them, or with
+// either of them empty, it takes message 4's (the folder cannot be created).
 enum : int32_t { kSetupMessageCount = 21, kSetupMessageFolderTooLong = 20 };
 
 // Where each text of the pool begins; every pointer lies inside the pool
@@ -217,10 +217,9 @@ struct SetupFileFacts {
     bool readOnly;
 };
 
-// kSetupRefuseReadOnly: a read-only target that the script does not let
-// setup replace stays as it is, and the file is not installed: the run
-// fails with message 6.
-enum SetupOverwrite { kSetupKeep, kSetupReplace, kSetupAsk, kSetupRefuseReadOnly };
+// A read-only target that the script does not let setup replace is kept,
+// and setup goes on: the script's author chose so.
+enum SetupOverwrite { kSetupKeep, kSetupReplace, kSetupAsk };
 
 // The decision for an existing target; *question is the message to ask when
 // the answer is kSetupAsk.

@@ -169,8 +169,9 @@ void setLaunch(bool launch) {
     gSetup.script.settings.launchFlag = launch ? 1 : 0;
 }
 
-void finish() {
+void finish(bool byButton) {
     gSetup.installDone = true;
+    gSetup.startPrograms = byButton;
     SetupAskRestart();
 }
 

@@ -54,7 +54,8 @@ TEST(SetupScript, ShortPoolIsRefusedAtEveryGroup) {
 }
 
 // Message 20 follows the cabinet names when the script has it; a script
-// that ends before it, or within it, shows message 4's texts in its place.
+// that ends before it or within it, or leaves its caption or text empty,
+// shows message 4's texts in its place.
 TEST(SetupScript, MessageTwentyAfterTheCabinetsOrMessageFour) {
     SetupScriptDraft older;
     older.cabinets = {"one.cab"};
@@ -64,6 +65,12 @@ TEST(SetupScript, MessageTwentyAfterTheCabinetsOrMessageFour) {
     newer.pool["caption20"] = "Kz20";
     newer.pool["text20"] = "Too long:";
     const size_t own = std::strlen("Kz20") + std::strlen("Too long:") + 2;
+    // Message 20 without a text or a caption would refuse the folder in
+    // silence: message 4 says why instead.
+    SetupScriptDraft empty = older, noCaption = newer, noText = newer;
+    empty.pool["caption20"] = empty.pool["text20"] = "";
+    noCaption.pool["caption20"] = "";
+    noText.pool["text20"] = "";
     const struct {
         const SetupScriptDraft *draft;
         size_t cut;
@@ -73,6 +80,10 @@ TEST(SetupScript, MessageTwentyAfterTheCabinetsOrMessageFour) {
         {&older, 0, "Kz", "Setup cannot create this folder:"},
         {&newer, 1, "Kz", "Setup cannot create this folder:"},
         {&newer, own, "Kz", "Setup cannot create this folder:"},
+        {&empty, 0, "Kz", "Setup cannot create this folder:"},
+        {&empty, 1, "Kz", "Setup cannot create this folder:"},
+        {&noCaption, 0, "Kz", "Setup cannot create this folder:"},
+        {&noText, 0, "Kz", "Setup cannot create this folder:"},
     };
     for (const auto &c : cases) {
         SetupScriptDraft draft = *c.draft;

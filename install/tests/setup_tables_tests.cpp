@@ -137,8 +137,8 @@ TEST(SetupOverwrite, Decisions) {
         {3, 0, false, true, same, kSetupReplace, -1},       // yes to all silences 1 to 3
         {4, 0, false, true, newer, kSetupReplace, -1},
         {3, 1, false, false, same, kSetupReplace, -1},      // per-file override
-        {3, 0, false, false, readOnly, kSetupRefuseReadOnly, -1},  // read-only without permission: not installed
-        {0, 0, false, false, readOnly, kSetupRefuseReadOnly, -1},
+        {3, 0, false, false, readOnly, kSetupKeep, -1},     // read-only without permission: kept, setup goes on
+        {0, 0, false, false, readOnly, kSetupKeep, -1},
         {2, 2, false, false, readOnly, kSetupKeep, -1},     // a file kept on purpose stays kept, read-only or not
         {1, 0, false, false, readOnly, kSetupKeep, -1},
         {3, 1, false, false, readOnly, kSetupReplace, -1},

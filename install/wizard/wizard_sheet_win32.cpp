@@ -283,11 +283,12 @@ void endSheet() {
 
 // The end of a finished wizard: the finish page's launch box decides the
 // launch, and the install counts as done (with files in use, the restart
-// is asked for).
-void finishSetup(HWND page, int index) {
+// is asked for). Leaving the finish page by Escape or its close box starts
+// nothing, whatever the box shows: only Finish does.
+void finishSetup(HWND page, int index, bool byButton) {
     const SetupWizardHost *h = gWizard.host;
-    if (index == (int)kSetupPageFinish) h->setLaunch(IsDlgButtonChecked(page, 1004) == BST_CHECKED);
-    h->finish();
+    if (index == (int)kSetupPageFinish) h->setLaunch(byButton && IsDlgButtonChecked(page, 1004) == BST_CHECKED);
+    h->finish(byButton);
     endSheet();
 }
 
@@ -313,7 +314,7 @@ INT_PTR notify(HWND page, const NMHDR *n) {
     case PSN_WIZFINISH:
         if (moduleFolder()) return answer(page, FALSE);
         if (progressBusy) return answer(page, TRUE);
-        finishSetup(page, index);
+        finishSetup(page, index, true);
         SendMessageA(gWizard.background, WM_COMMAND, 105, 0);
         return answer(page, FALSE);
     case PSN_QUERYCANCEL:
@@ -331,8 +332,9 @@ INT_PTR notify(HWND page, const NMHDR *n) {
         }
         if (index == (int)kSetupPageFinish) {
             // The install is done once the finish page shows: closing it
-            // by Escape or the close box ends setup as its Finish does.
-            finishSetup(page, index);
+            // by Escape or the close box ends setup as its Finish does,
+            // but starts no program.
+            finishSetup(page, index, false);
             return answer(page, FALSE);
         }
         if (h->message(0, nullptr) != IDYES) return answer(page, TRUE);

@@ -128,9 +128,10 @@ int PkgListExtraFiles(const PkgToolContext &ctx);
 std::string PkgExtraListText(const PkgPackage &package);
 
 /* Writes or deletes the extra files of `package` (whose bytes are `data`)
- * in the current folder. A name that cannot be created, or that would lead
- * outside the folder, shows message 0050 and stops the unpacking. */
-void PkgUnpackExtraFiles(const uint8_t *data, const PkgPackage &package);
+ * in the current folder. A name that cannot be created or written whole
+ * (its partly written file is removed), or that would lead outside the
+ * folder, shows message 0050 and stops the unpacking: answers false. */
+bool PkgUnpackExtraFiles(const uint8_t *data, const PkgPackage &package);
 
 /* The editing tools' output: the own path with its last four characters
  * replaced by "_new.exe", in lower case. */
@@ -228,8 +229,10 @@ bool PkgReadUserDat(const char *companion, PkgUserDat *user);
 void PkgSetUnzipDisplay(int (*display)(int, int, int, int, char *, char *, void *), void *data);
 
 /* Unpacks every member of the companion into `folder` (which exists) and
- * deletes the copy of "user.dat" there. */
-void PkgUnpackCompanion(const char *companion, const char *folder);
+ * deletes the copy of "user.dat" there. False when the engine failed to
+ * unpack a member (it has told the user why); members the user chose not
+ * to replace are no failure. */
+bool PkgUnpackCompanion(const char *companion, const char *folder);
 
 /* The companion names to try in order: the own path with its last three
  * characters replaced by "dat", that + ".dat", that + "..dat". */

@@ -247,10 +247,13 @@ int PkgFirstRun(HINSTANCE instance, const std::string &ownPath) {
             installed = PkgRegGetString(gameRoot, "InstallPath", install, 260) != 0;
         }
     }
+    // A step that could not write all it had to has told the user so, and
+    // the run goes on with the next; its end then says it failed.
+    bool stepsWritten = true;
     if (installed) {
         // Extra files go into the install folder or nowhere: never beside
         // the package because the folder is missing.
-        if (SetCurrentDirectoryA(install)) PkgUnpackExtraFiles(bytes.data(), package);
+        if (SetCurrentDirectoryA(install)) stepsWritten = PkgUnpackExtraFiles(bytes.data(), package);
 
         // 14. Audio tool, second program and data.
         const std::string tool = std::string(install) + "\\eco2wav.exe";
@@ -269,7 +272,7 @@ int PkgFirstRun(HINSTANCE instance, const std::string &ownPath) {
         if (body.dataFolder.present && !companion.empty()) {
             const std::string data = std::string(install) + "\\" + body.dataFolder.text;
             CreateDirectoryA(data.c_str(), nullptr);
-            PkgUnpackCompanion(companion.c_str(), data.c_str());
+            if (!PkgUnpackCompanion(companion.c_str(), data.c_str())) stepsWritten = false;
         }
         PkgSplashClose(splash);
         if (bitmap != nullptr) DeleteObject(bitmap);
@@ -278,5 +281,5 @@ int PkgFirstRun(HINSTANCE instance, const std::string &ownPath) {
     // 15. The game key, and the old game's settings section.
     if (gameRoot != nullptr) RegCloseKey(gameRoot);
     if (flags & PKG_FLAG_QOVHACK) writeWinIniSection(lang);
-    return PKG_EXIT_OK;
+    return stepsWritten ? PKG_EXIT_OK : PKG_EXIT_FAILED;
 }

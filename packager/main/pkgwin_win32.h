@@ -25,5 +25,7 @@ DWORD PkgRegGetString(HKEY key, const char *name, char *buffer, DWORD size);
 HWND PkgSplashShow(HINSTANCE instance, HBITMAP bitmap);
 void PkgSplashClose(HWND splash);
 
-/* The first run for the own file; answers the exit code. */
+/* The first run for the own file; answers the exit code: 42 also when
+ * the extra files or the data could not all be written (each has shown
+ * its message, and the run went on). */
 int PkgFirstRun(HINSTANCE instance, const std::string &ownPath);

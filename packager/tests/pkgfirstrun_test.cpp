@@ -100,10 +100,19 @@ TEST_F(PkgCompanionTest, UnpackingTheCompanionLeavesNoUserDat) {
     Write({ZipMember("user.dat", "a=b\n"), ZipMember("one.txt", "1"), ZipMember("sub/two.txt", "2")});
     std::filesystem::create_directory("Data");
     // Into the folder itself: the packager's defaults drop the members' folders.
-    PkgUnpackCompanion("Game.dat", (folder_ + "/Data").c_str());
+    EXPECT_TRUE(PkgUnpackCompanion("Game.dat", (folder_ + "/Data").c_str()));
     EXPECT_EQ(ZipReadFile("Data/one.txt"), "1");
     EXPECT_EQ(ZipReadFile("Data/two.txt"), "2");
     EXPECT_FALSE(PkgFileExists("Data/user.dat"));
+}
+
+// Members that cannot be written (here a file stands where the folder
+// should be) leave the unpacking failed, not done.
+TEST_F(PkgCompanionTest, UnpackingThatWritesNothingFails) {
+    Write({ZipMember("user.dat", "a=b\n"), ZipMember("one.txt", "1")});
+    ASSERT_TRUE(ZipWriteFile("Data", Bytes("a file, not a folder")));
+    EXPECT_FALSE(PkgUnpackCompanion("Game.dat", (folder_ + "/Data").c_str()));
+    EXPECT_EQ(ZipReadFile("Data"), "a file, not a folder");
 }
 
 TEST(PkgMessagesTest, TablesAndLanguages) {

@@ -280,7 +280,7 @@ TEST_F(PkgTest, UnpackingStopsAtADeviceName) {
     const auto bytes = WithArea(base, Area({{"a.txt", "alpha"}, {"COM1", "to the port"}, {"after.txt", "never"}}));
     PkgPackage p;
     ASSERT_TRUE(PkgRead(bytes.data(), bytes.size(), &p));
-    PkgUnpackExtraFiles(bytes.data(), p);
+    EXPECT_FALSE(PkgUnpackExtraFiles(bytes.data(), p));
     EXPECT_EQ(ZipReadFile("a.txt"), "alpha");
 #ifndef _WIN32
     // On Windows the name is the port itself, which always exists.
@@ -302,7 +302,7 @@ TEST_F(PkgTest, UnpackingWritesDeletesAndStopsAtABadName) {
                                             {"after.txt", "never"}}));
     PkgPackage p;
     ASSERT_TRUE(PkgRead(bytes.data(), bytes.size(), &p));
-    PkgUnpackExtraFiles(bytes.data(), p);
+    EXPECT_FALSE(PkgUnpackExtraFiles(bytes.data(), p));
     EXPECT_EQ(ZipReadFile("a.txt"), "alpha");
     EXPECT_FALSE(PkgFileExists("old.txt"));
     EXPECT_EQ(ZipReadFile("sub/b.txt"), "beta");
@@ -315,10 +315,44 @@ TEST_F(PkgTest, UnpackingWritesDeletesAndStopsAtABadName) {
     ShownBoxes().clear();
     const auto missing = WithArea(base, Area({{"none/c.txt", "c"}, {"keep.txt", ""}}));
     ASSERT_TRUE(PkgRead(missing.data(), missing.size(), &p));
-    PkgUnpackExtraFiles(missing.data(), p);
+    EXPECT_FALSE(PkgUnpackExtraFiles(missing.data(), p));
     EXPECT_EQ(LastBox(), "0050: Error extracting file none/c.txt.\r\n");
     EXPECT_TRUE(PkgFileExists("keep.txt"));
+
+    // Every file written and deleted: the unpacking succeeds.
+    ShownBoxes().clear();
+    const auto good = WithArea(base, Area({{"a.txt", "alpha 2"}, {"keep.txt", ""}}));
+    ASSERT_TRUE(PkgRead(good.data(), good.size(), &p));
+    EXPECT_TRUE(PkgUnpackExtraFiles(good.data(), p));
+    EXPECT_EQ(ZipReadFile("a.txt"), "alpha 2");
+    EXPECT_FALSE(PkgFileExists("keep.txt"));
+    EXPECT_TRUE(ShownBoxes().empty());
 }
+
+#ifndef _WIN32
+// A drive that fills: the file opens, but its bytes are refused, at the
+// latest when they are flushed. The partly written file goes, message 0050
+// names it, and the unpacking stops there as failed.
+TEST_F(PkgTest, UnpackingStopsAtAFileTheDriveRefuses) {
+    const auto base = BuildGame();
+    std::filesystem::create_symlink("/dev/full", "full.bin");
+    for (size_t size : {size_t{1}, size_t{300000}}) {
+        SCOPED_TRACE(size);
+        ShownBoxes().clear();
+        if (!std::filesystem::is_symlink("full.bin")) std::filesystem::create_symlink("/dev/full", "full.bin");
+        const auto bytes = WithArea(base, Area({{"a.txt", "alpha"}, {"full.bin", std::string(size, 'f')},
+                                                {"after.txt", "never"}}));
+        PkgPackage p;
+        ASSERT_TRUE(PkgRead(bytes.data(), bytes.size(), &p));
+        EXPECT_FALSE(PkgUnpackExtraFiles(bytes.data(), p));
+        EXPECT_EQ(ZipReadFile("a.txt"), "alpha");
+        EXPECT_FALSE(std::filesystem::is_symlink("full.bin"));
+        EXPECT_FALSE(PkgFileExists("after.txt"));
+        ASSERT_EQ(ShownBoxes().size(), 1u);
+        EXPECT_EQ(ShownBoxes()[0].text, "0050: Error extracting file full.bin.\r\n");
+    }
+}
+#endif
 
 TEST_F(PkgTest, LongListingsStayInTheBuffer) {
     const auto base = BuildGame();

@@ -379,15 +379,14 @@ class Overwrite(SetupCase):
         plain = self.existing("plain.txt", b"old plain")
         def file_list(names):
             return "|".join(f"{n};<InstallFolder>\\{n}" for n in names) + "|"
-        # Mode 4 without read-only permission: the newer one asks message 3
-        # (No keeps it), the plain one is replaced after a backup, and the
-        # read-only target stays unasked: it is not installed, which fails
-        # the run with message 6.
-        lines = base_lines(file_list(["newer.txt", "plain.txt", "ro.txt"])) + [
+        # Mode 4 without read-only permission: the read-only target is kept
+        # unasked and setup goes on, the newer one asks message 3 (No keeps
+        # it), the plain one is replaced after a backup.
+        lines = base_lines(file_list(["ro.txt", "newer.txt", "plain.txt"])) + [
             "u32 1512 4", "u32 1520 1", "text 1524 <ProgramFiles>\\Kelzamar\\Backup"]
         out, messages = self.probe(self.script(lines), answers="3=7")
-        self.assertEqual(out["install"], "0", messages)
-        self.assertEqual([(m[0], m[1]) for m in messages], [(3, INSTALL + "\\newer.txt"), (6, INSTALL + "\\ro.txt")])
+        self.assertEqual(out["install"], "1", messages)
+        self.assertEqual([(m[0], m[1]) for m in messages], [(3, INSTALL + "\\newer.txt")])
         self.assertEqual(ro.read_bytes(), b"old ro")
         self.assertEqual(newer.read_bytes(), b"old newer")
         self.assertEqual(plain.read_bytes(), b"new plain")

@@ -69,8 +69,10 @@ struct SetupWizardHost {
     // The finish page's check box decided the launch flag.
     void (*setLaunch)(bool launch);
     // Finish: the install counts as done; files in use are asked about
-    // (messages 15 and 0) as in the silent run.
-    void (*finish)(void);
+    // (messages 15 and 0) as in the silent run. byButton is false when the
+    // finish page was left by Escape or its close box: setup then starts
+    // no program.
+    void (*finish)(bool byButton);
     // The page picture, a whole BMP file, or NULL: every page but the
     // licence page draws it in its picture control (65535).
     const uint8_t *picture;

@@ -83,7 +83,7 @@ void setLaunch(bool launch) {
     gFake->launch = launch;
     gFake->calls.push_back(launch ? "launch on" : "launch off");
 }
-void finish() { gFake->calls.push_back("finish"); }
+void finish(bool byButton) { gFake->calls.push_back(byButton ? "finish" : "finish starting nothing"); }
 
 LRESULT CALLBACK backgroundProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_COMMAND && LOWORD(wp) == 105) gFake->calls.push_back("command 105");
@@ -403,15 +403,19 @@ TEST(WizardSheet, CancelAsksOnMiddlePagesOnly) {
     }
     {
         // Cancel (Escape, the close box) on the finish page ends setup as
-        // finished, without the question and without undoing anything.
+        // finished, without the question and without undoing anything, but
+        // starts no program, though the launch box is ticked.
         Wizard w("1000001");
+        w.fake.settings.launchFlag = 1;
+        w.fake.settings.pageSetting1148 = 1;
         w.start();
         w.press(PSBTN_NEXT);
         ASSERT_EQ(w.page(), 6);
         EXPECT_EQ(w.buttons(), "F");
+        ASSERT_EQ(IsDlgButtonChecked(w.current(), 1004), BST_CHECKED);
         w.press(PSBTN_CANCEL);
         EXPECT_EQ(w.current(), nullptr);
-        const std::vector<std::string> expected = {"sheet", "launch off", "finish"};
+        const std::vector<std::string> expected = {"sheet", "launch off", "finish starting nothing"};
         EXPECT_EQ(w.fake.calls, expected);
     }
 }

@@ -56,10 +56,13 @@ class PackageCase(kzwine.ScenarioCase):
         self.dl.mkdir()
         self.folder = self.prefix.drive_c(INSTALL)
 
-    def build_package(self, contents=None, setup_lines=()):
+    def build_package(self, contents=None, setup_lines=(), cabinets=None, options=(), companion=None):
         """C:\\Dl\\Kelzamar.exe and Kelzamar.dat as scripts/package makes
         them, around contents (game_files() when None), with setup_lines added
-        to the game's setup description."""
+        to the game's setup description. cabinets ({cabinet: names}, in the
+        order setup extracts them) splits the files over several cabinets
+        (default: all in game.cab); options go to the packager that builds
+        the package; companion ({name: bytes}) adds members to Kelzamar.dat."""
         work = Path(tempfile.mkdtemp(prefix="kz-package-end."))
         self.addCleanup(shutil.rmtree, work, True)
         game = work / "game"
@@ -67,26 +70,30 @@ class PackageCase(kzwine.ScenarioCase):
             (game / name).parent.mkdir(parents=True, exist_ok=True)
             (game / name).write_bytes(data)
         names = sorted(str(p.relative_to(game)) for p in game.rglob("*") if p.is_file())
-        subprocess.run(["gcab", "-c", "-z", str(work / "game.cab")] + names, cwd=game, check=True)
+        cabinets = cabinets or {"game.cab": names}
+        for cabinet, members in cabinets.items():
+            subprocess.run(["gcab", "-c", "-z", str(work / cabinet)] + members, cwd=game, check=True)
         desc = self.prefix.drive_c("kzdesc/desc.txt")
         desc.parent.mkdir()
         own = (ROOT / "install" / "maker" / "kelzamar.setup").read_text()
         files = "".join(f"{n.replace('/', chr(92))};<InstallFolder>\\{n.replace('/', chr(92))}|" for n in names)
-        desc.write_text(own + "\ncabinet game.cab\npool files " + files + "\n"
+        desc.write_text(own + "".join(f"\ncabinet {c}" for c in cabinets) + "\npool files " + files + "\n"
                         + "".join(line + "\n" for line in setup_lines))
         (desc.parent / "pagepicture.bmp").write_bytes(picture())
         self.prefix.run([kzwine.program("make"), r"C:\kzdesc\desc.txt", r"C:\kzdesc\setup.scr"], cwd=desc.parent,
                         check=True)
         payload = [("install.exe", Path(kzwine.program("install")).read_bytes()),
-                   ("setup.scr", (desc.parent / "setup.scr").read_bytes()),
-                   ("game.cab", (work / "game.cab").read_bytes())]
+                   ("setup.scr", (desc.parent / "setup.scr").read_bytes())]
+        payload += [(c, (work / c).read_bytes()) for c in cabinets]
         stub = Path(kzwine.program("setupstub")).read_bytes()
         (self.dl / "setup.exe").write_bytes(stub_installer(stub, payload))
         self.prefix.install(kzwine.program("packager"), "Dl/packager.exe")
         self.prefix.run([self.prefix.c_path("Dl/packager.exe"), "-input", "setup.exe", "-gamename", "Kelzamar",
-                         "-output", "Kelzamar.exe"], cwd=self.dl, check=True)
-        (work / "user.dat").write_bytes(USER_DAT)
-        subprocess.run(["zip", "-q", "-X", str(self.dl / "Kelzamar.dat"), "user.dat"], cwd=work, check=True)
+                         "-output", "Kelzamar.exe"] + list(options), cwd=self.dl, check=True)
+        members = {"user.dat": USER_DAT, **(companion or {})}
+        for name, data in members.items():
+            (work / name).write_bytes(data)
+        subprocess.run(["zip", "-q", "-X", str(self.dl / "Kelzamar.dat")] + list(members), cwd=work, check=True)
 
     def start_package(self, steps):
         """Starts the package with the wizard walked by steps (self.walk)."""

@@ -1,13 +1,13 @@
 """What setup answers at its end, with the package, the stub installer, the
 real install.exe and the game's own setup description under Wine: the
 finish page closed by Escape or its close box is a finished setup (the
-package then records the user and unpacks its extra files); a file that
-cannot be installed (its name taken by a folder, a read-only file that the
-script does not let setup replace) fails the setup with the script's
-message; a read-only damaged file is mended by installing again, while the
-game's own files stay; a full drive says so, and the partly written file
-goes while the files before it stay. The finish page and the full-drive
-message are screenshotted."""
+package then records the user and unpacks its extra files) that starts no
+program; a file that cannot be installed (its name taken by a folder) fails
+the setup with the script's message, while a read-only file that the script
+does not let setup replace is kept and setup goes on; a read-only damaged
+file is mended by installing again, while the game's own files stay; a full
+drive says so, and the partly written file goes while the files before it
+stay. The finish page and the full-drive message are screenshotted."""
 import random
 import shutil
 from pathlib import Path
@@ -33,7 +33,11 @@ class SetupOutcome(PackageCase):
     # ---- the finish page closed without Finish ----------------------------------
 
     def test_escape_or_the_close_box_on_the_finish_page_finishes_setup(self):
-        self.build_package()
+        # The script names a program for the end of setup, waited for, that
+        # leaves a mark: leaving by Escape or the close box starts nothing.
+        self.build_package(setup_lines=[r"text 2624 C:\windows\system32\cmd.exe",
+                                        r"text 2884 /c echo started>C:\kzstarted.txt", "u32 3224 1"])
+        started = self.prefix.drive_c("kzstarted.txt")
         # An extra file, which the package unpacks after a finished setup.
         (self.dl / "notes.txt").write_bytes(b"extra notes")
         r = self.prefix.run([self.prefix.c_path("Dl/Kelzamar.exe"), "-add", "notes.txt"], cwd=self.dl)
@@ -55,6 +59,7 @@ class SetupOutcome(PackageCase):
                 self.assertIsNotNone(self.prefix.reg_query("HKLM\\" + GAME_KEY, "F_L_T"))
                 self.assertEqual((self.folder / "notes.txt").read_bytes(), b"extra notes")
                 self.assertEqual(len(self.shortcut()), 1)
+                self.assertFalse(started.exists())
                 kzwine.wait_for(lambda: self.stub_folders() == [], kzwine.LOADED_WAIT, "the stub's folder to go")
             # The second way starts from a setup that has not run.
             shutil.rmtree(self.folder)
@@ -96,13 +101,20 @@ class SetupOutcome(PackageCase):
         self.assertEqual(damaged["data/P0001.TAD"].read_bytes(), b"damaged")
         self.assertEqual([line for line in self.walk.lines() if line.startswith("box\t")], [])
 
-    def test_a_read_only_file_that_may_not_be_replaced_fails_the_setup(self):
+    def test_a_read_only_file_that_may_not_be_replaced_is_kept_and_setup_goes_on(self):
+        # The script's author chose to keep read-only files: setup keeps
+        # them without a word and installs the rest.
         self.build_package(setup_lines=["u32 1516 0"])
         damaged = self.damage_read_only()
-        self.assertEqual(self.run_package(TO_THE_COPY + [f"answer:{CAPTION}:{SLOT_OK}", "gone"]), 93)
-        box = self.box("This read-only file was not replaced:")
-        self.assertIn("C:\\" + INSTALL.replace("/", "\\") + "\\Launcher.exe", box)
+        (self.folder / "readme.txt").write_bytes(b"old readme")
+        self.assertEqual(self.run_package(INSTALLED), 0)
+        self.assertEqual([line for line in self.walk.lines() if line.startswith("box\t")], [])
         self.assertEqual(damaged["Launcher.exe"].read_bytes(), b"damaged")
+        self.assertEqual(damaged["data/P0001.TAD"].read_bytes(), b"damaged")
+        self.assertEqual((self.folder / "readme.txt").read_bytes(), game_files()["readme.txt"])
+        self.assertEqual(self.prefix.reg_query("HKLM\\" + GAME_KEY, "InstallPath"),
+                         ("REG_SZ", "C:\\" + INSTALL.replace("/", "\\")))
+        self.assertEqual(len(self.shortcut()), 1)
 
     # ---- a full drive ---------------------------------------------------------------
 

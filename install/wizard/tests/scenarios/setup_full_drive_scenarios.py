@@ -1,0 +1,171 @@
+"""Drives that fill while the package installs, under Wine, with the
+package, the stub installer, the real install.exe and the game's own setup
+description. The user's temporary folder on a small drive that fills while
+setup unpacks its cabinets (in one of the middle cabinets, or in the last):
+setup says the drive is full, the package ends with the stub's 93, nothing
+is registered and the temporary files go. The game's folder on a small drive
+that fills while the package unpacks its extra files, or its data, after
+setup: the package says so (message 0050 names the extra file, the unzip
+engine tells of the data) and ends with 42, and the partly written file
+goes. Each time an install afterwards, with room, works. Every
+message is screenshotted."""
+import random
+from pathlib import Path
+
+import kzwine
+import screenshot
+from package_end_scenarios import CAPTION, GAME_KEY, INSTALL, INSTALLED, TO_THE_COPY, PackageCase
+
+IDOK = 1
+FOLDER_EDIT = 1008
+PACKAGER = "Gandrovia"
+UNZIP = "UnZIP"
+ENVIRONMENT = r"HKCU\Environment"
+ROOM = "There is not enough room on the destination drive."
+UNPACKED = "could not be unpacked from"
+KIB = 1024
+PAGE = 4 * KIB
+
+
+def incompressible(seed, size):
+    return random.Random(seed).randbytes(size)
+
+
+def on_drive(size):
+    """Bytes that a file of size takes on a tmpfs: whole pages."""
+    return (size + PAGE - 1) // PAGE * PAGE
+
+
+class FullDrive(PackageCase):
+    def message_shown(self, helper, text, shot):
+        """Waits until a box that shows text is up, screenshots it into
+        shot (beside the case's results) and answers the box's fields."""
+        # The texts as first seen: the helper logs a box again as it
+        # changes, its controls after it.
+        seen = []
+
+        def shown():
+            seen[:] = [d for d in helper.dialogs() if not d.gone and any(text in c[1] for c in d.controls.values())]
+            return seen
+        kzwine.wait_for(shown, kzwine.LOADED_WAIT, f"the message '{text}'")
+        screenshot.capture(str(kzwine.output_dir() / shot))
+        return [c[1] for c in seen[0].controls.values()]
+
+    def shortcut(self):
+        return list(self.prefix.drive_c("users").glob("*/Desktop/Kelzamar.lnk"))
+
+    def installed_files(self):
+        return sorted(str(p.relative_to(self.folder)) for p in self.folder.rglob("*") if p.is_file()) \
+            if self.folder.exists() else []
+
+    # ---- the temporary folder fills while the cabinets unpack -----------------
+
+    def test_a_full_temp_drive_while_the_cabinets_unpack_fails_the_setup(self):
+        # Three cabinets of one incompressible file each, the launcher and
+        # the text in the first.
+        big = {f"data/C0{n}.TAD": incompressible(76 + n, 400 * KIB) for n in (1, 2, 3)}
+        files = {"Launcher.exe": b"MZ launcher 1", "readme.txt": b"new readme", **big}
+        cabinets = {"game1.cab": ["Launcher.exe", "data/C01.TAD", "readme.txt"], "game2.cab": ["data/C02.TAD"],
+                    "game3.cab": ["data/C03.TAD"]}
+        self.build_package(files, cabinets=cabinets)
+        # The stub leaves a copy of itself (with its payload) in the
+        # temporary folder and unpacks its payload (install.exe, the script,
+        # the cabinets) into a folder there before setup extracts the first
+        # byte. What is left then holds the first cabinet's files and half
+        # of one of the next.
+        installer = (self.dl / "setup.exe").stat().st_size
+        payload = installer - Path(kzwine.program("setupstub")).stat().st_size
+        before = on_drive(installer) + on_drive(payload) + 64 * KIB
+        first = sum(on_drive(len(files[n])) for n in cabinets["game1.cab"])
+        environment = self.prefix.reg_query(ENVIRONMENT, "TEMP"), self.prefix.reg_query(ENVIRONMENT, "TMP")
+        helper = kzwine.DialogHelper(self.prefix)
+        self.keep_on_failure(helper.log)
+        for letter, where, cabinet, filled in [("e", "middle", "game2.cab", first + 200 * KIB),
+                                               ("f", "last", "game3.cab", first + on_drive(400 * KIB) + 200 * KIB)]:
+            with self.subTest(cabinet=where):
+                drive = self.small_drive((before + filled) // KIB, letter=letter)
+                self.assertIsNotNone(drive, "a tmpfs cannot be mounted here")
+                (drive / "Temp").mkdir()
+                # Wine's programs take TEMP and TMP from the user's
+                # environment in the registry, not from Wine's own.
+                for name in ("TEMP", "TMP"):
+                    self.prefix.reg_add(ENVIRONMENT, name, "REG_SZ", f"{letter.upper()}:\\Temp")
+                # Each run's pauses have names of their own: a pause goes on
+                # once its file is there.
+                full, unpacked = f"full-{where}", f"unpacked-{where}"
+                process = self.start_package(TO_THE_COPY + [f"pause:{full}", f"answer:{CAPTION}:{IDOK}",
+                                                            f"pause:{unpacked}", f"answer:{CAPTION}:{IDOK}", "gone"])
+                self.walk.pause(full)
+                self.message_shown(helper, ROOM, f"full-temp-{where}.png")
+                self.walk.go(full)
+                # The cabinet that could not be unpacked is named after.
+                self.walk.pause(unpacked)
+                self.message_shown(helper, UNPACKED, f"full-temp-{where}-cabinet.png")
+                self.walk.go(unpacked)
+                self.assertIsNone(self.walk.finished(), self.walk.lines())
+                self.assert_not_finished(process.wait(timeout=180))
+                boxes = [line.split("\t") for line in self.walk.lines() if line.startswith("box\t")]
+                self.assertEqual([b[1] for b in boxes], [CAPTION, CAPTION])
+                self.assertIn(ROOM, boxes[0])
+                self.assertTrue(any(UNPACKED in t and t.rstrip(". ").endswith(cabinet + ". Download the game again")
+                                    for t in boxes[1]), boxes[1])
+                self.assertIsNone(self.prefix.reg_query("HKLM\\" + GAME_KEY, "InstallPath"))
+                self.assertEqual(self.shortcut(), [])
+                self.assertEqual(self.installed_files(), [])
+                # The stub's folder with setup's working folder in it goes.
+                kzwine.wait_for(lambda: [p.name for p in (drive / "Temp").iterdir()
+                                         if p.name.lower().startswith("kzs")] == [], kzwine.LOADED_WAIT, "the stub's folder to go")
+        # With room in the temporary folder the same package installs.
+        for name, value in zip(("TEMP", "TMP"), environment):
+            if value is None:
+                self.prefix.reg_delete(ENVIRONMENT, name)
+            else:
+                self.prefix.reg_add(ENVIRONMENT, name, value[0], value[1])
+        self.assertEqual(self.run_package(INSTALLED), 0)
+        for name, data in files.items():
+            self.assertEqual((self.folder / name).read_bytes(), data, name)
+        self.assertEqual(self.prefix.reg_query("HKLM\\" + GAME_KEY, "InstallPath"),
+                         ("REG_SZ", "C:\\" + INSTALL.replace("/", "\\")))
+
+    # ---- the game's folder fills after setup --------------------------------------
+
+    def test_a_full_target_drive_while_the_package_unpacks_after_setup(self):
+        extra, data = incompressible(761, 600 * KIB), incompressible(762, 600 * KIB)
+        self.build_package(options=["-datfiledir", "Music"], companion={"tracks.bin": data})
+        # An extra file that the package unpacks into the game's folder.
+        (self.dl / "movie.bin").write_bytes(extra)
+        r = self.prefix.run([self.prefix.c_path("Dl/Kelzamar.exe"), "-add", "movie.bin"], cwd=self.dl)
+        self.assertEqual(r.returncode, 0, r.stderr[-2000:])
+        (self.dl / "kelzamar_new.exe").replace(self.dl / "Kelzamar.exe")
+        helper = kzwine.DialogHelper(self.prefix)
+        self.keep_on_failure(helper.log)
+        drive = self.small_drive(256)
+        self.assertIsNotNone(drive, "a tmpfs cannot be mounted here")
+        folder = drive / "Kelzamar"
+        process = self.start_package(["page", "press:next", "page", f"edit:{FOLDER_EDIT}:E:\\Kelzamar",
+                                      "press:next", "page:6", "press:finish", "gone",
+                                      "pause:extra", f"answer:{PACKAGER}:{IDOK}",
+                                      "pause:data", f"answer:{UNZIP}:{IDOK}"])
+        self.walk.pause("extra")
+        texts = self.message_shown(helper, "0050:", "full-target-extra.png")
+        self.assertIn("0050: Error extracting file movie.bin.", [t.strip() for t in texts])
+        self.walk.go("extra")
+        self.walk.pause("data")
+        # The unzip engine tells of its own failures.
+        texts = self.message_shown(helper, "Disk full", "full-target-data.png")
+        self.assertIn("Tarnix UnZIP Error: Disk full (Problem extracting file(s))", [t.strip() for t in texts])
+        self.walk.go("data")
+        self.assertIsNone(self.walk.finished(), self.walk.lines())
+        self.assertEqual(process.wait(timeout=180), 42)
+        # Setup finished: the game is installed and recorded, but the files
+        # that did not fit are not there, not even in part.
+        self.assertEqual(self.prefix.reg_query("HKLM\\" + GAME_KEY, "InstallPath"), ("REG_SZ", "E:\\Kelzamar"))
+        self.assertEqual(self.prefix.reg_dword("HKCU\\" + GAME_KEY, "userid"), 4711)
+        self.assertEqual((folder / "Launcher.exe").read_bytes(), b"MZ launcher 1")
+        self.assertFalse((folder / "movie.bin").exists())
+        self.assertTrue((folder / "Music").is_dir())
+        self.assertEqual(list((folder / "Music").iterdir()), [])
+        # With room the same package installs all of it.
+        self.assertEqual(self.run_package(INSTALLED), 0)
+        self.assertEqual((self.folder / "movie.bin").read_bytes(), extra)
+        self.assertEqual((self.folder / "Music" / "tracks.bin").read_bytes(), data)
