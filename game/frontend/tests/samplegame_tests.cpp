@@ -10,6 +10,7 @@
 
 #include "assets.h"
 #include "gamedata.h"
+#include "gamefiles.h"
 #include "items.h"
 #include "matchtest.h"
 
@@ -47,8 +48,17 @@ protected:
     }
 
     void TearDown() override {
+        GWTimeSetFixedFrameMs(0);
         ItemFreeTextures();
         GameFolderHarness::TearDown();
+    }
+
+    // The fake clock and the generator from `start`.
+    static void StartClock(RwUInt32 start) {
+        GWHeadlessSetClock(start);
+        GWUSRI.currentStamp = start;
+        GWUSRI.frameCounter = 0;
+        UtilSrand(start);
     }
 
     // Loads `court` as the versus screen does and plays one match from
@@ -76,10 +86,7 @@ protected:
             lastTimeToLand = Ball.timeToLand;
             matchtest::LeaveWonMatch();
         };
-        GWHeadlessSetClock(start);
-        GWUSRI.currentStamp = start;
-        GWUSRI.frameCounter = 0;
-        UtilSrand(start);
+        StartClock(start);
         uint8_t result = Run(court, first, second);
         SCOPED_TRACE(testing::Message() << "court " << court << " start " << start);
         ASSERT_FALSE(trace.empty());
@@ -125,6 +132,35 @@ TEST_F(SampleGame, TwentyMatchesOnEachCourtEndAndAverageTwoHitsAGame) {
         // Both players return the ball: neither end takes nearly all hits.
         EXPECT_GE(tally.hitsTowardFarEnd * 4, tally.hits) << "court " << court;
         EXPECT_GE((tally.hits - tally.hitsTowardFarEnd) * 4, tally.hits) << "court " << court;
+    }
+}
+
+// The delivery chain's story match: the story's first opponent on court 1
+// against the selection's first character, both played by the computer, on
+// the scenarios' test clock of 20 ms a pass. The draws of the match follow
+// the real clock's seconds, which no test fixes: player 0 wins from every
+// start and every frame's work of the table, so that the chain can count
+// on the freed character's screen.
+TEST_F(SampleGame, TheStorysFirstMatchIsWonByTheFirstCharacterFromEveryClockOfTheTable) {
+    GWTimeSetFixedFrameMs(20);
+    for (RwUInt32 run = 0; run < 10; run++) {
+        RwUInt32 start = 3000000u + run * 7777013u;
+        RwUInt32 work = 9u + run * 37u % 120u;
+        LoadCourt(1);
+        if (HasFatalFailure()) return;
+        GameMode = 0;
+        StoryStatus[1] = 0;
+        const RwUInt16 opponent = StoryUnlockEntry(0);
+        ASSERT_NE(opponent, 0);
+        script = [](int) { matchtest::LeaveWonMatch(); };
+        // The chain's story match is the program's first.
+        matchtest::ProgramStartState();
+        GWHeadlessSetFrameWork(work);
+        StartClock(start);
+        uint8_t result = Run(1, 1, opponent);
+        EXPECT_EQ(result, 1) << "start " << start << ", " << work << " ms a frame: games " << (int)HudGetWon(0)
+                             << " to " << (int)HudGetWon(1) << " against character " << opponent;
+        AssetFreeCourt();
     }
 }
 

@@ -39,6 +39,8 @@ VERSUS_PASSES = passes(1.75)
 WORD_PASSES = passes(0.85)
 # The credits' last page: shot late in its three seconds.
 LAST_PAGE_PASSES = passes(2.9)
+# The closing splash's own time.
+SPLASH_PASSES = passes(10.0)
 # The menu's items that the tour opens, and their count.
 GALLERY, OPTIONS, CONTROLS, CREDITS, EXIT = 2, 3, 4, 5, 6
 MENU_ITEMS = 7
@@ -115,6 +117,20 @@ class Tour(gamerun.GameCase):
         self.mark = len(self.lines())
         lines = self.lines()
         return next(i for i in range(since, len(lines)) if shown(lines[i]))
+
+    def assert_ended_by_key(self, lines, key, own_passes, what):
+        """`lines` begin with a screen's first, whose sub-state 1 lasts
+        `own_passes` by its own time: the trace shows it left on the pass
+        that read `key`, well before its time was up."""
+        first = keydrive.parse(lines[0])
+        left = next((parsed for parsed in map(keydrive.parse, lines)
+                     if parsed and (parsed.state, parsed.sub) != (first.state, 1)), None)
+        self.assertIsNotNone(left, f"the trace never shows {what} ending")
+        self.assertIn(keydrive.key_code(key), left.keys,
+                      f"{what} ended on pass {left.number} (\"{keydrive.screen_of(left)}\") without reading {key}")
+        self.assertLess(left.number - first.number, own_passes,
+                        f"{what} ended on pass {left.number}, {left.number - first.number} passes after its first: "
+                        f"by its own time")
 
     def keep(self, shot, what):
         """A screenshot cut to the game's client area, kept for the sheet."""
@@ -207,11 +223,22 @@ class Tour(gamerun.GameCase):
             self.wait_held(self.process, court_keys, KEY_PASSES, "the court selection's keys")
             self.press_held(self.process, BACKSPACE, MENU, "the main menu")
             self.mark = len(self.lines())
+<<<<<<< HEAD
         # The splash ends the program after ten seconds.
         self.screen([RETURN], at(23, 1), "splash", "the closing splash", item=EXIT, until=passes(9.0))
         # Return ends the splash early; it ends by itself in any case.
         self.prefix.run([self.sendkey, RETURN, "300"], timeout=60)
         kzwine.wait_for(lambda: self.process.poll() is not None, kzwine.LOADED_WAIT, "the program's end")
+=======
+        # The splash ends the program after ten seconds, or at a Return
+        # pressed after its first second: pressed while the game holds on
+        # it, so that its own time cannot end it first.
+        since = self.screen([RETURN], at(23, 1), "splash", "the closing splash", item=EXIT, until=passes(9.0),
+                            keep=True)
+        self.press_held(self.process, RETURN, at(23, 2), "Return on the closing splash")
+        kzwine.wait_for(lambda: self.process.poll() is not None, 120, "the program's end")
+        self.assert_ended_by_key(self.lines()[since:], RETURN, SPLASH_PASSES, "the closing splash")
+>>>>>>> chain
         self.assertEqual(self.process.returncode, 0)
         for shot, what in self.taken:
             self.keep(shot, what)

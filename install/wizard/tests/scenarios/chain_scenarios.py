@@ -6,13 +6,16 @@ screenshot and read; nothing stays in the temporary folder; the desktop
 shortcut starts the launcher, which starts the game; keys from the trace
 walk the front end into a story match (its own length: the settings'
 shorter match applies only to free matches) that the computer plays for
-player 0 (KZ_TEST_CPU0) against the court's opponent. Which of the two
-computer players wins is not certain at real frame times: after a loss,
-which leads back to the main menu, the story's match is played again, up
-to STORY_MATCHES in all. A won match goes on through the freed character's
-screen to the story's next selection; the menu's exit then ends the game;
-the launcher deletes the game program and its results show what the saved
-progress holds: the win, or no-one beaten when every match was lost."""
+player 0 (KZ_TEST_CPU0) with the selection's first character against the
+court's first opponent: of the four open characters the one that won it
+most often in trials, and from every clock of the native SampleGame
+suite's table. The
+match's draws follow the real clock's seconds, which no test fixes, so
+a loss stays possible: it fails the case. The won match goes on through
+the freed character's screen to the story's next selection; the menu's exit
+then ends the game; the launcher deletes the game program and its
+results show the win the saved progress holds. The main menu, the match
+in play and the freed character are shot while the game holds on them."""
 import subprocess
 import sys
 import time
@@ -26,7 +29,7 @@ import setup_stub_scenarios
 ROOT = Path(__file__).resolve().parents[4]
 sys.path.insert(0, str(ROOT / "game" / "frontend" / "tests" / "scenarios"))
 import gamerun  # noqa: E402
-from gamerun import DOWN, ESCAPE, MENU, RETURN, TITLE, UP, at  # noqa: E402
+from gamerun import DOWN, ESCAPE, KEY_PASSES, MENU, RETURN, TITLE, UP, at, passes  # noqa: E402
 
 NATIVE = ROOT / "build" / "native"
 INSTALLED = "Program Files/Gandrovia/Kelzamar"
@@ -36,10 +39,11 @@ NOBODY_BEATEN = "No-one beaten yet"
 PICTURE = 65535
 LAST_ITEM = 6
 STORY_ITEM = 1
-# Story matches played before the chain goes on from a loss: each lasts up
-# to five games of 90 seconds.
-STORY_MATCHES = 3
 FREED = at(21, 2)
+# Passes into a screen or the match's play after which its wipe is open
+# and its pictures have come to rest (the freed character's lock fades
+# after two seconds): the hold for its shot.
+SETTLED_PASSES = passes(4.0)
 
 
 def build_folder(program):
@@ -161,37 +165,41 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
             self.press(key, at(6, 1, item=then), "the menu's next item", ready=at(6, 1, item=now))
         self.fail(f"the menu never highlighted item {item}: {self.lines()[-1]}")
 
-    def story_match(self, game, number):
+    def story_match(self, game, rect):
         """From the main menu: the story's court, player 0's character (the
-        computer picks player 1's), the presentation and the match, to its
-        end. True when player 0 won: the story then shows the freed
-        character; a loss leads back to the main menu."""
-        kzwine.wait_for(lambda: self.on(MENU), kzwine.LOADED_WAIT, "the main menu")
+        selection's first; the computer picks player 1's), the presentation
+        and the match, shot in play, to its end. Player 0 must win: the
+        story then shows the freed character's screen, shot and left by
+        Return for the story's next selection, which the game holds on for
+        its keys; answers that hold's test. A loss leads back to the main
+        menu and fails the case."""
         self.menu_to(STORY_ITEM)
         since = len(self.lines())
+        in_play = gamerun.phase(1)
+        freed = keydrive.taking_keys(FREED)
+        selection = keydrive.taking_keys(keydrive.either(at(12, 1), at(13, 1)))
         self.court_held(game, "the story's court", at(6, 1, item=STORY_ITEM))
         self.choose_held(game, [(RETURN, at(12, 1), "the story's character", at(12, 1)),
-                                (RETURN, at(22), "the court's presentation")])
-        self.wait_trace(lambda: self.seen(gamerun.phase(1), since), game, "the story match in play")
-        self.assertIsNone(game.poll(), "the game ended before the match")
-        in_play = self.shot_until(f"chain-match-{number}.png", lambda shot: shot.colours() > 16 and
-                                  shot.share(gamerun.court_coloured) > 0.25)
-        self.assertGreater(in_play.share(gamerun.court_coloured), 0.25, "no court in the story match")
+                                (RETURN, at(22), "the court's presentation")],
+                         then=[(in_play, SETTLED_PASSES), (freed, SETTLED_PASSES), (selection, KEY_PASSES)])
+        shot = self.shot_while(game, since, in_play, SETTLED_PASSES, "chain-match.png", rect,
+                               "the story match in play")
+        self.assertGreater(shot.share(gamerun.court_coloured), 0.25, f"no court in the story match ({shot.path})")
         start = next(i for i, line in enumerate(self.lines()) if i >= since and gamerun.MATCH_LINE.match(line))
-
-        def ended():
-            return self.seen(FREED, start) or self.seen(MENU, start)
-        self.wait_trace(ended, game, "the story match's end")
-        self.assertIsNone(game.poll(), "the game ended during the story match")
-        frames = gamerun.match_frames(self.lines()[start:])
-        won = self.seen(FREED, start)
-        print(f"story match {number}: {frames[-1].won[0]} games to {frames[-1].won[1]}, "
-              f"player 0 {'won' if won else 'lost'}", flush=True)
-        if won:
-            self.assertGreater(frames[-1].won[0], frames[-1].won[1], "the story freed a character after a loss")
-        else:
-            self.assertLessEqual(frames[-1].won[0], frames[-1].won[1], "the story went to the menu after a win")
-        return won
+        self.wait_trace(lambda: self.seen(FREED, start) or self.seen(MENU, start), game, "the story match's end")
+        won = gamerun.match_frames(self.lines()[start:])[-1].won
+        print(f"story match: player 0 won {won[0]} games to {won[1]}", flush=True)
+        self.assertTrue(self.seen(FREED, start), f"player 0 lost the story match {won[0]} games to {won[1]}: the "
+                        f"story went back to the main menu, not to the freed character's screen")
+        self.assertGreater(won[0], won[1], "the story freed a character after a loss")
+        # The story's bookkeeping (state 21) frees the beaten character on
+        # a screen that Return leaves; the story then goes on to its next
+        # selection.
+        shot = self.shot_while(game, start, freed, SETTLED_PASSES, "chain-story-freed.png", rect,
+                               "the freed character's screen", keep=True)
+        self.assert_not_blank(shot, "the freed character's screen")
+        self.press_held(game, RETURN, lambda line: not FREED(line), "the freed character's screen")
+        return selection
 
     def back_to_menu(self, game, held):
         """From the story's next selection back to the main menu: Escape on
@@ -241,27 +249,13 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
         game = GameFile(folder / "Kelzamar.exe")
         kzwine.wait_for(lambda: game.poll() is None or self.trace(), 300, "the launcher to write the game program")
         self.wait_title(game)
+        rect = self.client_rect()
+        self.plan_shots((MENU, SETTLED_PASSES))
         self.press(RETURN, MENU, "the main menu", ready=TITLE)
-        self.shot_until("chain-main-menu.png", lambda shot: shot.colours() > 16)
+        shot = self.shot_while(game, None, MENU, SETTLED_PASSES, "chain-main-menu.png", rect, "the main menu")
+        self.assert_not_blank(shot, "the main menu")
 
-        # The story's match, again after a loss, up to STORY_MATCHES.
-        won = False
-        for number in range(1, STORY_MATCHES + 1):
-            won = self.story_match(game, number)
-            if won:
-                break
-        if won:
-            # The story's bookkeeping (state 21) frees the beaten character
-            # on a screen that Return leaves; the story then goes on to its
-            # next selection.
-            self.shot_until("chain-story-freed.png", lambda shot: shot.colours() > 16, 60)
-            selection = keydrive.taking_keys(keydrive.either(at(12, 1), at(13, 1)))
-            self.plan_shots((selection, gamerun.KEY_PASSES))
-            self.press(RETURN, lambda line: not FREED(line), "the freed character's screen", ready=FREED)
-            self.back_to_menu(game, selection)
-        else:
-            print(f"player 0 lost all {STORY_MATCHES} story matches: the results show no-one beaten",
-                  flush=True)
+        self.back_to_menu(game, self.story_match(game, rect))
         # Out through the menu's exit. The menu loads its models before the
         # trace's next line: slow on a loaded machine.
         try:
@@ -287,10 +281,7 @@ class Chain(setup_stub_scenarios.WizardSteps, gamerun.GameCase):
         screenshot.capture(str(kzwine.output_dir() / "chain-results.png"))
         self.assertEqual(results.rows[1003], expected["[1003]"])
         self.assertEqual(results.rows[1005], expected["[1005]"])
-        if won:
-            self.assertNotIn(NOBODY_BEATEN, results.rows[1003])
-        else:
-            self.assertEqual(results.rows[1003], [NOBODY_BEATEN])
+        self.assertNotIn(NOBODY_BEATEN, results.rows[1003])
         closer = kzwine.DialogHelper(self.prefix, ["--press", "id:1003=1001"])
         kzwine.wait_for(lambda: any(d.has(1003) and d.gone for d in closer.dialogs()), kzwine.LOADED_WAIT,
                         "the launcher to end")
