@@ -121,7 +121,11 @@ class StubFailures(PackageCase):
                         if drive is None:
                             self.skipTest("no small drive can be mounted here")
                     self.use_temp(letter.upper() + ":\\")
-                text, got = self.message(f"stub-{n}.png")
+                try:
+                    text, got = self.message(f"stub-{n}.png")
+                finally:
+                    for variable, (kind, data) in own.items():
+                        self.prefix.reg_add(ENVIRONMENT, variable, kind, data)
                 self.assertEqual(got, code)
                 self.assertRegex(text, expected if isinstance(expected, re.Pattern) else "^" + re.escape(expected))
                 self.assertEqual(self.recorded(), {"user": None, "F_G_T": None, "Episode": None, "F_L_T": None})
@@ -131,8 +135,6 @@ class StubFailures(PackageCase):
                 self.assertEqual(self.stub_folders(), [])
                 if drive is not None:
                     self.assertEqual(sorted(p.name for p in drive.iterdir()), [])
-                for variable, (kind, data) in own.items():
-                    self.prefix.reg_add(ENVIRONMENT, variable, kind, data)
 
         # With the user's own temporary folder the same package installs.
         self.pack(installer, FRENCH)
