@@ -129,6 +129,7 @@ class StubFailures(PackageCase):
                 self.assertEqual(got, code)
                 self.assertRegex(text, expected if isinstance(expected, re.Pattern) else "^" + re.escape(expected))
                 self.assertEqual(self.recorded(), {"user": None, "F_G_T": None, "Episode": None, "F_L_T": None})
+                self.assertIsNone(self.prefix.reg_query("HKLM\\" + GAME_KEY, "InstallPath"))
                 self.assertFalse(self.folder.exists())
                 self.assertEqual(list(self.prefix.drive_c("users").glob("*/Desktop/*.lnk")), [])
                 # Nothing of the stub stays in the temporary folder.
