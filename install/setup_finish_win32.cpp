@@ -204,6 +204,11 @@ int SetupFinish() {
     }
     std::string pending;
     if (!SetupWritePending(&pending)) return 1;
+    // The replacements are queued with sources in the working temp folder,
+    // which the program that started this run keeps for the restart only
+    // when its control file says so: the RunOnce value is the machine's,
+    // and another run's would answer for this one.
+    WritePrivateProfileStringA("ZTRTP", "Restart", "1", gSetup.controlFile.c_str());
     // The copy runs from a folder of its own, which its removal takes away.
     char unique[MAX_PATH];
     std::string temp = windowsTemp();

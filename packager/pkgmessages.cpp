@@ -13,6 +13,7 @@ const char *const kPkgBuildCaption = "Missing input file";
 const char *const kPkgInvalidArgument =
     "Invalid: %s. Arguments must be from the following: -input <input file> [-output <output file>] "
     "[-gamename <name> -notpart1] [-nowavchop] [-txhack]";
+const char *const kPkgLanguageVariable = "GANDROVIA_LANG";
 
 namespace {
 

@@ -9,26 +9,40 @@
 // the restart removes it. Like an installer, it leaves a copy of itself in
 // the system temporary folder: "sXYZ.exe" leaves "XYZ.exe".
 //
-// A finished setup writes ExitCode = "1" into the control INI file, or
-// leaves a restart to finish its work; then the stub ends with install's
-// exit code. Otherwise (setup failed, was cancelled or never started its
-// work) the stub ends with 93.
+// A finished setup writes ExitCode = "1" into the control INI file, and a
+// setup that left a restart writes Restart = "1" there; then the stub ends
+// with install's exit code. Otherwise (setup failed, was cancelled or never
+// started its work) the stub ends with 93. Only this run's own control file
+// answers: the restart's RunOnce value is the machine's, and another
+// setup's would answer for a run that was cancelled.
 //
 // Payload, after the program's own bytes: per file a u32 name length, the
 // name (a plain file name), a u32 size and the bytes; then the u32 file
 // count, the u32 offset of the first file and the 8 bytes "KZSETUP1". The
 // files must include "install.exe" and the script "setup.scr".
 // Exit codes of its own: 90 no payload or a bad one, 91 a file cannot be
-// written, 92 install.exe cannot be started, 93 setup did not finish.
+// written, 92 install.exe cannot be started, 93 setup did not finish. The
+// first three are the stub's own failures, which nothing else shows: each
+// is told in a box of the packager's, in the user's language as the
+// packager names it in the environment it hands on (kPkgLanguageVariable;
+// English when the stub runs on its own): 90 as the packager's 0045 (the
+// download is corrupt, with this program's path), 91 as 0046 (the temporary
+// file cannot be made), 92 as 0047 (the installer program cannot be
+// started).
 #include <windows.h>
 
 #include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
 #include <vector>
 
+#include "pkg.h"
+
 namespace {
+
+const int kNoPayload = 90, kCannotWrite = 91, kCannotStart = 92, kNotFinished = 93;
 
 uint32_t le32(const uint8_t *p) {
     return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
@@ -48,13 +62,14 @@ bool readWhole(const char *path, std::vector<uint8_t> *out) {
     return ok;
 }
 
+// A file is written when every byte went out and the handle closed
+// cleanly: a full drive may take part of a write and fail the rest.
 bool writeWhole(const std::string &path, const uint8_t *data, size_t size) {
     HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (f == INVALID_HANDLE_VALUE) return false;
     DWORD put = 0;
-    const bool ok = size == 0 || (WriteFile(f, data, (DWORD)size, &put, nullptr) && put == size);
-    CloseHandle(f);
-    return ok;
+    const bool written = size == 0 || (WriteFile(f, data, (DWORD)size, &put, nullptr) && put == size);
+    return CloseHandle(f) && written;
 }
 
 struct Entry {
@@ -134,18 +149,6 @@ void removeTree(const std::string &folder) {
     });
 }
 
-// Whether install has left its second stage for the restart: its
-// RunOnce value, which it deletes at every start.
-bool restartPending() {
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce", 0,
-                      KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return false;
-    const bool found = RegQueryValueExA(key, "Quilmont", nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-    RegCloseKey(key);
-    return found;
-}
-
 // Queues folder (with its trailing backslash) and everything in it for
 // removal at the restart, each file before its folder; the renames that
 // install queued come first, so the sources they move are gone by then.
@@ -157,48 +160,79 @@ bool removeAtRestart(const std::string &folder) {
     });
 }
 
+// The user's language as the packager that started this program names it.
+uint32_t userLanguage() {
+    char text[16];
+    const DWORD n = GetEnvironmentVariableA(kPkgLanguageVariable, text, sizeof text);
+    return PkgLanguageSlot(n > 0 && n < sizeof text ? (uint32_t)atoi(text) : 0);
+}
+
+// Tells the user of one of the stub's own failures (see the top of the
+// file) and answers its exit code.
+int failed(int code, const char *self) {
+    const uint32_t lang = userLanguage();
+    if (code == kNoPayload) {
+        PkgMessageBox(kPkgCaption, PkgRunMessage(45, lang), self, self, self, self, self, self);
+    } else {
+        PkgMessageBox(kPkgCaption, "%s", PkgRunMessage(code == kCannotWrite ? 46 : 47, lang));
+    }
+    return code;
+}
+
+// A key of the control INI file that install writes "1" into.
+bool saysOne(const std::string &ini, const char *key) {
+    char text[8] = "";
+    GetPrivateProfileStringA("ZTRTP", key, "", text, sizeof text, ini.c_str());
+    return strcmp(text, "1") == 0;
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     char self[MAX_PATH], temp[MAX_PATH];
     const DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
+    if (n == 0 || n >= sizeof self) return failed(kNoPayload, "");
     const DWORD t = GetTempPathA(sizeof temp, temp);
-    if (n == 0 || n >= sizeof self || t == 0 || t >= sizeof temp) return 90;
+    if (t == 0 || t >= sizeof temp) return failed(kCannotWrite, self);
     const char *base = strrchr(self, '\\');
     base = base != nullptr ? base + 1 : self;
-    if (base[0] != '\0' && base[1] != '\0') CopyFileA(self, (std::string(temp) + (base + 1)).c_str(), FALSE);
+    if (base[0] != '\0' && base[1] != '\0') {
+        // Only a whole copy stays: a part of one would hold a drive that
+        // is full already.
+        const std::string copy = std::string(temp) + (base + 1);
+        if (!CopyFileA(self, copy.c_str(), FALSE)) DeleteFileA(copy.c_str());
+    }
 
     std::vector<uint8_t> bytes;
     std::vector<Entry> entries;
-    if (!readWhole(self, &bytes) || !readPayload(bytes, &entries)) return 90;
+    if (!readWhole(self, &bytes) || !readPayload(bytes, &entries)) return failed(kNoPayload, self);
     bool haveInstall = false, haveScript = false;
     for (const Entry &e : entries) {
         haveInstall = haveInstall || lstrcmpiA(e.name.c_str(), "install.exe") == 0;
         haveScript = haveScript || lstrcmpiA(e.name.c_str(), "setup.scr") == 0;
     }
-    if (!haveInstall || !haveScript) return 90;
+    if (!haveInstall || !haveScript) return failed(kNoPayload, self);
 
     // A new folder: a unique name from the system, made a folder.
     char unique[MAX_PATH];
-    if (GetTempFileNameA(temp, "kzs", 0, unique) == 0) return 91;
+    if (GetTempFileNameA(temp, "kzs", 0, unique) == 0) return failed(kCannotWrite, self);
     DeleteFileA(unique);
-    if (!CreateDirectoryA(unique, nullptr)) return 91;
+    if (!CreateDirectoryA(unique, nullptr)) return failed(kCannotWrite, self);
     const std::string folder = shortPath(unique) + "\\";
-    for (const Entry &e : entries) {
-        if (!writeWhole(folder + e.name, e.data, e.size)) {
-            removeTree(folder);
-            return 91;
-        }
-    }
-
     std::string exeFolder(self, (size_t)(base - self));
     exeFolder = shortPath(exeFolder);
     if (exeFolder.empty() || exeFolder.back() != '\\') exeFolder += '\\';
+    // The control file is written as the files are, every byte checked:
+    // the profile functions report success for a file that a full drive
+    // left empty.
     const std::string ini = folder + "ztrtp.ini";
-    if (!WritePrivateProfileStringA("ZTRTP", "ExePath", exeFolder.c_str(), ini.c_str()) ||
-        !WritePrivateProfileStringA("ZTRTP", "TempDir", folder.c_str(), ini.c_str())) {
+    const std::string control = "[ZTRTP]\r\nExePath=" + exeFolder + "\r\nTempDir=" + folder + "\r\n";
+    bool written = writeWhole(ini, (const uint8_t *)control.data(), control.size());
+    for (size_t i = 0; written && i < entries.size(); ++i)
+        written = writeWhole(folder + entries[i].name, entries[i].data, entries[i].size);
+    if (!written) {
         removeTree(folder);
-        return 91;
+        return failed(kCannotWrite, self);
     }
 
     const std::string program = folder + "install.exe";
@@ -208,20 +242,18 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     PROCESS_INFORMATION pi = {};
     if (!CreateProcessA(program.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi)) {
         removeTree(folder);
-        return 92;
+        return failed(kCannotStart, self);
     }
     CloseHandle(pi.hThread);
     WaitForSingleObject(pi.hProcess, INFINITE);
     DWORD code = 0;
     GetExitCodeProcess(pi.hProcess, &code);
     CloseHandle(pi.hProcess);
-    char finished[8] = "";
-    GetPrivateProfileStringA("ZTRTP", "ExitCode", "", finished, sizeof finished, ini.c_str());
     // A restart that install left to replace files in use, now or later,
     // finishes the setup with sources in this folder: the folder stays
     // until then, and the restart removes it.
-    const bool restart = restartPending();
-    const bool done = strcmp(finished, "1") == 0 || restart;
+    const bool restart = saysOne(ini, "Restart");
+    const bool done = saysOne(ini, "ExitCode") || restart;
     if (!restart || !removeAtRestart(folder)) removeTree(folder);
-    return done ? (int)code : 93;
+    return done ? (int)code : kNotFinished;
 }

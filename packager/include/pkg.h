@@ -198,6 +198,10 @@ void PkgMessageBox(const char *caption, const char *format, ...)
 extern const char *const kPkgCaption;         /* "Gandrovia" */
 extern const char *const kPkgBuildCaption;    /* "Missing input file" */
 extern const char *const kPkgInvalidArgument; /* "Invalid: %s. ..." */
+/* "GANDROVIA_LANG": the environment variable in which the first run hands
+ * its language index (decimal) to the installer it starts, whose own
+ * failures are shown with these texts. */
+extern const char *const kPkgLanguageVariable;
 
 /* Run-mode message texts: code 1, 45 to 50; the language index picks
  * (clamped). 0001 and 0045 hold "%s" six times, 0050 once. 0049 is ready

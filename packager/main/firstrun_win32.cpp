@@ -193,7 +193,10 @@ int PkgFirstRun(HINSTANCE instance, const std::string &ownPath) {
         }
     }
 
-    // 8, 9. Open it with the shell.
+    // 8, 9. Open it with the shell. The installer tells its own failures
+    // in the user's language, which it learns from the environment it
+    // inherits.
+    SetEnvironmentVariableA(kPkgLanguageVariable, std::to_string(lang).c_str());
     SHELLEXECUTEINFOA sei;
     memset(&sei, 0, sizeof sei);
     sei.cbSize = sizeof sei;

@@ -63,7 +63,10 @@ class SetupRun(kzwine.ScenarioCase):
         self.assertEqual(self.prefix.reg_dword(KEY, "Done"), 1)
         links = [p.parent.name for p in self.prefix.drive_c("users").rglob("Kz Silent.lnk")]
         self.assertEqual(links, ["Desktop"])
-        self.assertIn("ExitCode=1", (self.work / "ctl.ini").read_text())
+        # Finished, and no restart left: the control file says so alone.
+        control = (self.work / "ctl.ini").read_text()
+        self.assertIn("ExitCode=1", control)
+        self.assertNotIn("Restart", control)
         # The program ran (waited for) with the argument and program texts;
         # the launch command did not, in a silent run.
         log = (target / "prog.exe.log").read_text().splitlines()
@@ -130,7 +133,9 @@ class SetupRun(kzwine.ScenarioCase):
         r = self.run_setup()
         self.assertEqual(r.returncode, 0)
         self.assertEqual((self.work / "reboot.log").read_text().split(), ["reboot"])
-        self.assertNotIn("ExitCode", (self.work / "ctl.ini").read_text())
+        control = (self.work / "ctl.ini").read_text()
+        self.assertNotIn("ExitCode", control)
+        self.assertIn("Restart=1", control)
         self.assertIsNotNone(self.prefix.reg_query(RUNONCE, "Quilmont"))
         holder.kill()
 
@@ -159,7 +164,10 @@ class SetupRun(kzwine.ScenarioCase):
         r = self.run_setup()
         self.assertEqual(r.returncode, 1, r.stderr)
         self.assertEqual([d.caption for d in helper.dialogs()], ["KzRestart"])
-        self.assertIn("ExitCode=1", (self.work / "ctl.ini").read_text())
+        # The restart left is this run's own, in its control file.
+        control = (self.work / "ctl.ini").read_text()
+        self.assertIn("ExitCode=1", control)
+        self.assertIn("Restart=1", control)
         self.assertEqual(held.read_bytes(), b"old")
         self.assertIsNone(self.prefix.reg_query(KEY, "Done"))
         target = self.prefix.drive_c("Program Files/Kelzamar")

@@ -25,13 +25,16 @@
 //                        texts and presses its button ID
 //   pause:NAME           logs the sheet's place and waits until LOG.NAME exists
 //   gone                 waits until the sheet has gone
+//   others               the sheets shown now are another run's: the steps
+//                        after it walk a sheet shown later and leave them be
+//                        (logs how many it set aside)
 //
 // Log lines: "page N INDEX TITLE", "button N ID TEXT OFFERED RECT", "control
 // N ID CLASS TEXT VISIBLE CHECKED RECT", "focus N FOCUS CARET" (the control
 // ids of the sheet thread's focus and caret windows, -1 for none), "scroll N
 // ID FIRST" (the first visible line of each multi-line text), "row N ID
 // TEXT FREE", "drive LETTER TYPE",
-// "box CAPTION TEXTS...", "pause NAME SHEET-LEFT TOP WIDTH HEIGHT CLIENT-LEFT
+// "box CAPTION TEXTS...", "others COUNT", "pause NAME SHEET-LEFT TOP WIDTH HEIGHT CLIENT-LEFT
 // TOP HIGHLIGHT SHADOW FACE", "gone", "failed STEP". Page N counts the reads;
 // RECT is LEFT TOP WIDTH HEIGHT on the screen; colours are COLORREF in hex.
 #include <windows.h>
@@ -41,6 +44,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -56,6 +60,7 @@ std::wstring gLogPath;
 HWND gLastPage;
 int gReads;
 std::map<int, long long> gFirstLine;  // text id -> first visible line at the last read
+std::set<HWND> gOthers;               // sheets of other runs, which no step touches
 
 void logLine(const std::string &line) {
     std::fprintf(gLog, "%s\n", line.c_str());
@@ -72,7 +77,7 @@ BOOL CALLBACK findWindow(HWND hwnd, LPARAM data) {
     Found *f = reinterpret_cast<Found *>(data);
     if (!IsWindowVisible(hwnd) || className(hwnd) != L"#32770") return TRUE;
     if (GetDlgItem(hwnd, kNext) != nullptr) {
-        f->sheet = hwnd;
+        if (gOthers.count(hwnd) == 0) f->sheet = hwnd;
     } else if (f->caption != nullptr && windowText(hwnd).find(f->caption) != std::wstring::npos) {
         f->box = hwnd;
     }
@@ -350,6 +355,11 @@ bool step(const std::wstring &s) {
         logPause(rest);
         std::wstring go = gLogPath + L"." + rest;
         return waitFor(fileThere, &go[0]);
+    }
+    if (verb == L"others") {
+        for (HWND other = sheet(); other != nullptr; other = sheet()) gOthers.insert(other);
+        logLine("others\t" + std::to_string(gOthers.size()));
+        return true;
     }
     if (verb == L"gone") {
         if (!waitFor(sheetGone, nullptr)) return false;

@@ -100,10 +100,17 @@ class StubInstaller(kzwine.ScenarioCase):
             "size beyond the file": bytes(longer),
             "more files than there are": stub_installer(stub, files)[:-16] + struct.pack("<II", 4, len(stub)) + b"KZSETUP1",
         }
-        for name, raw in cases.items():
+        # Each says so in the packager's box (English: no packager started
+        # the stub) before it ends.
+        helper = kzwine.DialogHelper(self.prefix, ["--press", "Gandrovia=1"])
+        for n, (name, raw) in enumerate(cases.items()):
             r = self.run_stub(None, raw)
             self.assertEqual(r.returncode, 90, name)
             self.assertIsNone(self.probe_log(), name)
+            boxes = [d for d in helper.dialogs() if d.caption == "Gandrovia"]
+            self.assertEqual(len(boxes), n + 1, name)
+            self.assertTrue(any(c[1].startswith(r"0045: File C:\Dist\ssetup1.exe is corrupt.")
+                                for c in boxes[-1].controls.values()), (name, boxes[-1].controls))
             self.prefix.drive_c("Dist/ssetup1.exe").unlink()
             self.prefix.drive_c("Dist").rmdir()
 
