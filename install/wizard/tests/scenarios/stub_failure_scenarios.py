@@ -69,7 +69,7 @@ class StubFailures(PackageCase):
         def boxes():
             return [(d, n) for d in helper.dialogs() if d.caption == "Gandrovia" and not d.gone
                     for n, c in d.controls.items() if c[1].startswith("00")]
-        kzwine.wait_for(lambda: boxes() or process.poll() is not None, 300, "the stub's message")
+        kzwine.wait_for(lambda: boxes() or process.poll() is not None, kzwine.LOADED_WAIT, "the stub's message")
         self.assertEqual(len(boxes()), 1, f"the package ended with {process.poll()}: {helper.dialogs()}")
         box, text = boxes()[0]
         left, top, width, height = box.control_rects[text]
@@ -82,7 +82,7 @@ class StubFailures(PackageCase):
                                        lambda s: letters(s) > 100, 300)
         self.assertGreater(letters(shown), 100, shot)
         helper.process.kill()
-        kzwine.wait_for(lambda: helper.process.poll() is not None, 30, "the helper to end")
+        kzwine.wait_for(lambda: helper.process.poll() is not None, kzwine.LOADED_WAIT, "the helper to end")
         log.unlink()
         answer = kzwine.DialogHelper(self.prefix, ["--press", f"Gandrovia={IDOK}"])
         code = process.wait(timeout=180)
@@ -150,7 +150,7 @@ class StubFailures(PackageCase):
         marker = self.prefix.drive_c("kzheld")
         holder = self.prefix.start([kzwine.program("holder"),
                                     "C:\\" + INSTALL.replace("/", "\\") + "\\data\\C01.TAD", r"C:\kzheld"])
-        kzwine.wait_for(marker.exists, 60, "the file holder")
+        kzwine.wait_for(marker.exists, kzwine.LOADED_WAIT, "the file holder")
         # B waits on its welcome page.
         b = self.start_package(["page"])
         self.assertIsNone(self.walk.finished(), self.walk.lines())
@@ -159,7 +159,7 @@ class StubFailures(PackageCase):
                                           "--press", f"Windows must restart={SLOT_OK}"])
         self.prefix.drive_c("kzharness/walk.log").unlink()
         self.walk = Walk(self.prefix, ["others"] + INSTALLED)
-        kzwine.wait_for(lambda: self.walk.fields("others"), 60, "the walker to set B's sheet aside")
+        kzwine.wait_for(lambda: self.walk.fields("others"), kzwine.LOADED_WAIT, "the walker to set B's sheet aside")
         self.assertEqual(self.walk.fields("others"), [["1"]])
         a = self.prefix.start([self.prefix.c_path("Dl/Kelzamar.exe")], cwd=self.dl)
         self.assertIsNone(self.walk.finished(), self.walk.lines())
