@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "feloop.h"
+#include "gw2d.h"
 #include "gwcore.h"
 #include "rwcamera.h"
 #include "rwraster.h"
@@ -208,7 +209,12 @@ void holdDrawPicture(void) {
     RwRaster *raster = RsCurrentCamera != nullptr ? RwCameraGetRaster(RsCurrentCamera) : nullptr;
     RwUInt8 *pixels = nullptr;
     if (raster != nullptr && GWWorld != nullptr) {
+        // This drawing is no frame of the game's: were the fades and moves
+        // to advance in it, each hold would leave them a frame further on
+        // than a player's game has them.
+        GW2DSetStill(TRUE);
         RsEventHandler(rsIDLE, nullptr);
+        GW2DSetStill(FALSE);
         const RwInt32 depth = raster->depth;
         if (depth == 16 || depth == 24 || depth == 32) pixels = RwRasterLock(raster, rwRASTERACCESSREAD);
     }

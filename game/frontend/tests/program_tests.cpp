@@ -438,6 +438,52 @@ TEST_F(Title, TheStoryIsChosenFromTheMenuAgainstTheCourtsOpponent) {
     EXPECT_EQ(CpuControlled[1], 1);
 }
 
+TEST_F(Title, AHeldPassIsDrawnWithEveryAnimationWhereItStands) {
+    // A sprite moving, resizing, turning and fading, as the screens' own
+    // do, advanced by a pass; the held pass's drawing leaves each where it
+    // stands, so that the next pass goes on from there as it would
+    // without the hold.
+    const GWSprId sprite = GWSprCreate(TextFontTexture, 0.2f, 0.2f, 0.1f, 0.1f, 1, 3, 1);
+    ASSERT_GE(sprite, 0);
+    GWSprMoveTo(sprite, 0.2f, 0.2f, 0.8f, 0.6f, 5.0f);
+    GWSprResizeTo(sprite, 0.1f, 0.1f, 0.3f, 0.2f, 5.0f);
+    GWSprRotateTo(sprite, 0.0f, 360.0f, 5.0f);
+    GWSprFade(sprite, 255, 255, 255, 0, 0, 0, 0, 255, 5.0f);
+    FeLoopPass();
+    ASSERT_GT(GWTimeGetFrameMs(), 0u);
+    const GWSprite before = *GWSprGet(sprite);
+    ASSERT_GT(before.moveProgress, 0.0f);
+    const std::string plan = (std::filesystem::current_path() / "plan.txt").string();
+    {
+        std::ofstream file(plan);
+        file << "1 state 5\n";
+    }
+    FeHoldOpen(plan.c_str());
+    std::thread letGo([&] {
+        while (!std::filesystem::exists(plan + ".held")) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::filesystem::remove(plan + ".held");
+    });
+    FeHoldPass("pass 1 state 5 sub 1", 1);
+    letGo.join();
+    FeHoldClose();
+    std::ifstream picture(plan + ".picture");
+    std::string head;
+    std::getline(picture, head);
+    EXPECT_EQ(head, "picture 640 480") << "the held pass was not drawn";
+    const GWSprite &after = *GWSprGet(sprite);
+    EXPECT_EQ(after.moveProgress, before.moveProgress);
+    EXPECT_EQ(after.x, before.x);
+    EXPECT_EQ(after.resizeProgress, before.resizeProgress);
+    EXPECT_EQ(after.width, before.width);
+    EXPECT_EQ(after.rotateProgress, before.rotateProgress);
+    EXPECT_EQ(after.angle, before.angle);
+    for (int corner = 0; corner < 4; corner++) {
+        EXPECT_EQ(after.fade[corner].progress, before.fade[corner].progress) << corner;
+        EXPECT_EQ(after.colour[corner].alpha, before.colour[corner].alpha) << corner;
+    }
+    GWSprFree(sprite);
+}
+
 TEST_F(Title, BackLeadsThroughTheSplashToTheShutdown) {
     struct Case {
         RwUInt8 language;
