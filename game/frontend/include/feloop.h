@@ -75,7 +75,8 @@ extern RwUInt32 FePassCount;
 // whose press the input callback read since the last line (" keys K ...",
 // the input layer's key codes in rising order: Return is 44, Backspace 30,
 // Escape 17, the arrows left 1, right 2, up 3, down 4); last, " quiet"
-// while menu keys are still ignored (FeMenuKeysQuiet). Each call
+// while menu keys are still ignored (FeMenuKeysQuiet: a key pressed then,
+// also one read on the next pass, does not act). Each call
 // counts a pass; the match's own loop calls it for each of its frames
 // (MatchFrameHook). KZ_TRACE is read once at start-up.
 // The test clock KZ_FRAME_MS, read there too: a number of milliseconds

@@ -528,6 +528,41 @@ TEST_F(Title, BackLeadsThroughTheSplashToTheShutdown) {
     for (RwInt32 t : FeTexts) EXPECT_EQ(t, -1);
 }
 
+TEST_F(Program, TheTitleActsOnlyOnABackspacePressedWhileItShows) {
+    // Backspace on the title ends the game. One pressed on the logo before
+    // it, read after the front end's loads, or read on the title's build
+    // pass or on the first pass after it was pressed before the title was
+    // on view: the title stays. One pressed once it was drawn leads to the
+    // closing splash.
+    const struct {
+        const char *when;
+        RwUInt8 state, sub;  // up to the first pass that ends here,
+        int passes;          // then this many more; Backspace is down
+        int turn;            // in this pump turn from there
+        RwUInt8 leadsTo;
+    } cases[] = {
+        {"on the logo", 3, 1, 10, 0, 5},
+        {"read after the front end's loads", 4, 0, 0, 1, 5},
+        {"read on the title's build pass", 5, 0, 0, 0, 5},
+        {"read on the first pass after its build", 5, 0, 0, 1, 5},
+        {"pressed once the title was drawn", 5, 1, 2, 0, 23},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.when);
+        host = HostRecord{};
+        ASSERT_EQ(start(), 0);
+        ASSERT_GT(runUntil(c.state, c.sub), 0);
+        for (int pass = 0; pass < c.passes; pass++) FeLoopPass();
+        std::vector<GWHeadlessFrame> script((size_t)c.turn + 2);
+        script[(size_t)c.turn].keys[0x0E] = 0x80;
+        GWHeadlessSetScript(script.data(), (RwInt32)script.size());
+        ASSERT_GT(runUntil(c.leadsTo, 1), 0);
+        for (int pass = 0; pass < 100; pass++) FeLoopPass();
+        EXPECT_EQ(FeState, c.leadsTo);
+        FeShutDown();
+    }
+}
+
 TEST_F(Program, FrameClockAndTheLoopsEnd) {
     ASSERT_EQ(start(), 0);
     FeLoopPass();
