@@ -96,7 +96,10 @@ extern RwUInt32 FePassCount;
 // plan's name with ".picture" added ("picture W H", then "X Y R G B" a
 // line, or "none"); the game then writes "held R PASS" to the
 // plan's name with ".held" added and waits, with no time passed on the test
-// clock, until that file is gone. Blank lines and those that begin with
+// clock, until that file is gone. While it waits, the plan's name with
+// ".keys" added says which keys are down, by DirectInput code: "polled C
+// ..." as the held pass's poll read them, "now C ..." as the keyboard has
+// them, written again as they change. Blank lines and those that begin with
 // '#' are no requests; a plan with another line that is none holds nothing
 // and is answered "refused LINE" there. Unset, nothing is
 // read: a player's game never holds.

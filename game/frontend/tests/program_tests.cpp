@@ -718,6 +718,7 @@ std::vector<std::string> runWithHold(const std::string &plan, const std::functio
     last.close();
     std::remove(held.c_str());
     std::remove((plan + ".picture").c_str());
+    std::remove((plan + ".keys").c_str());
     unsetenv("KZ_HOLD");
     unsetenv("KZ_FRAME_MS");
     unsetenv("KZ_TRACE");
@@ -770,6 +771,16 @@ TEST_F(Program, TheHoldStopsTheGameOnThePassesItsPlanNamesUntilLetGo) {
         EXPECT_EQ(head, "picture 640 480") << answer;
         EXPECT_EQ(points, 16 * 12) << answer;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // While it stands still, the keys down as the held pass's poll read
+        // them and as the keyboard has them: the same, the script's frame
+        // having stayed.
+        std::ifstream keys(plan + ".keys");
+        std::string polled, now;
+        std::getline(keys, polled);
+        std::getline(keys, now);
+        EXPECT_EQ(polled.rfind("polled", 0), 0u) << polled;
+        EXPECT_EQ(now.rfind("now", 0), 0u) << now;
+        EXPECT_EQ(polled.substr(6), now.substr(3)) << answer;
         holds.push_back({answer, before, traced() == before});
     }, &result);
     EXPECT_EQ(result, 0);
