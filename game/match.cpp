@@ -177,7 +177,8 @@ static void matchSetUp(void)
     Match.now.timer = 0.0f;
     Match.paused = 0;
     // The match starts with no key pending: what the screens before it
-    // left set was pressed for them.
+    // left set was pressed for them, and what its loads' frames read was
+    // pressed before its court was on view.
     MenuInputClear();
 }
 
@@ -609,9 +610,6 @@ uint8_t MatchRun(void)
             MatchFrameHook();
     }
     matchTearDown();
-    // The match sets up, down and confirm too, and acts on none of them
-    // outside its pause menu: the menu that follows must not read them.
-    MenuInputClear();
     SaveRecord.totalPlayTime += ClockGetTotalTime();
     return (matchFinished == 1 && HudGetWon(0) > HudGetWon(1)) ? 1 : 0;
 }

@@ -13,6 +13,7 @@ typedef struct GWOverlayState {
     RwInt32 freeHead, freeTail;
     RwInt32 layerHead[GWSPRLAYERS], layerTail[GWSPRLAYERS];
     RwUInt32 drawnCount;
+    RwUInt32 still;        // GW2DSetStill
     GWSprite sprites[GWSPRMAX];
 } GWOverlayState;
 

@@ -373,7 +373,7 @@ void GW2DRender(RwUInt8 pass) {
 
 void GW2DRenderPass(RwUInt8 pass) {
     if (!gwOverlay.ready) return;
-    RwReal elapsed = (RwReal)GWTimeGetFrameMs() / 1000.0f;
+    RwReal elapsed = gwOverlay.still ? 0.0f : (RwReal)GWTimeGetFrameMs() / 1000.0f;
     // The overlay is laid out for a view window of 1.0; setting it also
     // brings the current camera's latest moves into the view.
     GWCamId camera = GWCamGetCurrent();
@@ -388,6 +388,8 @@ void GW2DRenderPass(RwUInt8 pass) {
     }
     GWCamSetViewWindow(camera, viewWindow);
 }
+
+void GW2DSetStill(RwBool still) { gwOverlay.still = still ? 1 : 0; }
 
 void _gw2DReset(void) {
     if (gwOverlay.ready) GW2DShutdown();

@@ -16,6 +16,7 @@ namespace {
 
 void *sceneWindow = nullptr;
 RwUInt32 lastRenderTime = 0;
+RwUInt32 framesDrawn = 0;
 
 void *stateValue(intptr_t value) { return reinterpret_cast<void *>(value); }
 
@@ -173,7 +174,10 @@ void RsRender(RpWorld *world, RwCamera *camera) {
         RwCameraEndUpdate(camera);
     }
     RsCameraShowRaster(camera);
+    framesDrawn++;
 }
+
+RwUInt32 RsFramesDrawn(void) { return framesDrawn; }
 
 void RsIdle(void) {
     RwUInt32 now = RsTimer();

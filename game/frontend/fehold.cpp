@@ -6,7 +6,9 @@
 #include <thread>
 
 #include "feloop.h"
+#include "gw2d.h"
 #include "gwcore.h"
+#include "gwplatform.h"
 #include "rwcamera.h"
 #include "rwraster.h"
 
@@ -33,6 +35,8 @@ constexpr int pictureRows = 12;
 char planName[1024];
 char heldName[1040];
 char pictureName[1040];
+char keysName[1040];
+char keysText[2 * (8 + 256 * 4) + 1];  // what keysName holds
 char planText[holdMaxText + 3];  // with a closing NUL
 int planLength = -1;  // -1: no plan read yet, or none there
 HoldRequest requests[holdMaxRequests];
@@ -208,7 +212,12 @@ void holdDrawPicture(void) {
     RwRaster *raster = RsCurrentCamera != nullptr ? RwCameraGetRaster(RsCurrentCamera) : nullptr;
     RwUInt8 *pixels = nullptr;
     if (raster != nullptr && GWWorld != nullptr) {
+        // This drawing is no frame of the game's: were the fades and moves
+        // to advance in it, each hold would leave them a frame further on
+        // than a player's game has them.
+        GW2DSetStill(TRUE);
         RsEventHandler(rsIDLE, nullptr);
+        GW2DSetStill(FALSE);
         const RwInt32 depth = raster->depth;
         if (depth == 16 || depth == 24 || depth == 32) pixels = RwRasterLock(raster, rwRASTERACCESSREAD);
     }
@@ -233,6 +242,37 @@ void holdDrawPicture(void) {
     std::fclose(file);
 }
 
+// The DirectInput codes of the keys down in `state`, after `label`.
+int holdKeysLine(char *out, size_t size, const char *label, const RwUInt8 *state) {
+    int length = std::snprintf(out, size, "%s", label);
+    for (int code = 0; code < 256 && length >= 0 && (size_t)length < size; code++) {
+        if (state[code] & 0x80) length += std::snprintf(out + length, size - (size_t)length, " %d", code);
+    }
+    if (length >= 0 && (size_t)length + 1 < size) {
+        out[length++] = '\n';
+        out[length] = '\0';
+    }
+    return length;
+}
+
+// While held, the keyboard as the held pass's poll read it ("polled") and
+// as the device has it now ("now"), in the plan's name with ".keys"
+// added, written again when it changes: whoever presses a key while the
+// game stands still knows from it that the next poll will read the press.
+void holdWriteKeys(void) {
+    RwUInt8 now[256];
+    if (!RsPlatform()->keyboardRead(now)) return;
+    char text[sizeof keysText];
+    const int polled = holdKeysLine(text, sizeof text, "polled", GWUSRI.previousBuffer);
+    holdKeysLine(text + polled, sizeof text - (size_t)polled, "now", now);
+    if (std::strcmp(text, keysText) == 0) return;
+    if (FILE *file = std::fopen(keysName, "wb")) {
+        std::fputs(text, file);
+        std::fclose(file);
+        std::memcpy(keysText, text, sizeof keysText);
+    }
+}
+
 }  // namespace
 
 void FeHoldOpen(const RwChar *name) {
@@ -243,6 +283,7 @@ void FeHoldOpen(const RwChar *name) {
     std::snprintf(planName, sizeof planName, "%s", name);
     std::snprintf(heldName, sizeof heldName, "%s.held", name);
     std::snprintf(pictureName, sizeof pictureName, "%s.picture", name);
+    std::snprintf(keysName, sizeof keysName, "%s.keys", name);
 }
 
 RwBool FeHoldActive(void) {
@@ -268,7 +309,11 @@ void FeHoldPass(const RwChar *line, RwUInt32 pass) {
     std::fprintf(held, "held %d %u\n", current, (unsigned)pass);
     std::fclose(held);
     current++;
-    while (holdFileThere()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    keysText[0] = '\0';
+    while (holdFileThere()) {
+        holdWriteKeys();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 void FeHoldClose(void) {

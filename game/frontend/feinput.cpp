@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "fetables.h"
+#include "gwcore.h"
 #include "match.h"
 
 // ---- Key bindings and the input callback ----------------------------------------
@@ -12,6 +13,7 @@ RwInt32 FeInputFlush = 1;
 RwUInt32 FePollCount = 0;
 RwUInt8 FeLastKey = 0;
 RwUInt8 FeKeyEdgesSeen[256];
+RwUInt8 FeScreenSeen = 1;
 
 namespace {
 
@@ -21,13 +23,22 @@ constexpr RwUInt32 kMenuQuietCalls = 40;
 const RwUInt8 kDefaultPlayerKeys[2][PLAYERINPUTS] = {{3, 4, 1, 2, 98, 99}, {52, 66, 67, 68, 69, 56}};
 const RwUInt8 kDefaultMenuKeys[FEMENUKEYS] = {3, 4, 1, 2, 44, 30, 41, 17};
 
+// Frames drawn when the screen was last built.
+RwUInt32 screenBuiltAt = 0;
+
 // Player input order: up, down, left, right, button 1, button 2; the
 // flags are set in the order left, right, up, down, button 1, button 2.
 const RwUInt8 kFlagOrder[PLAYERINPUTS] = {2, 3, 0, 1, 4, 5};
 
 }  // namespace
 
-RwInt32 FeMenuKeysQuiet(void) { return FePollCount <= kMenuQuietCalls ? 1 : 0; }
+RwInt32 FeMenuKeysQuiet(void) { return FePollCount <= kMenuQuietCalls || FeScreenSeen == 0 ? 1 : 0; }
+
+void FeScreenBuilt(void) {
+    FeLastKey = 0;
+    FeScreenSeen = 0;
+    screenBuiltAt = RsFramesDrawn();
+}
 
 void FeSetDefaultKeys(void) {
     for (int p = 0; p < 2; p++) std::memcpy(PlayerRecord[p].keys.keys, kDefaultPlayerKeys[p], PLAYERINPUTS);
@@ -40,9 +51,14 @@ void GWCDECL FeInputCallback(RwUInt8 *keyState, RwUInt8 *keyEdge) {
         FeInputFlush = 0;
         FePollCount = 0;
     }
+    // This poll's presses were made before the screen was on view when it
+    // has not been drawn yet, and may have been when this is the first
+    // poll after it was.
+    const RwBool seen = FeScreenSeen;
+    if (!seen && RsFramesDrawn() != screenBuiltAt) FeScreenSeen = 1;
     for (RwInt32 k = 255; k >= 1; k--) {
         if (keyEdge[k] == 1) {
-            FeLastKey = (RwUInt8)k;
+            if (seen) FeLastKey = (RwUInt8)k;
             FeKeyEdgesSeen[k] = 1;
         }
     }
@@ -60,7 +76,7 @@ void GWCDECL FeInputCallback(RwUInt8 *keyState, RwUInt8 *keyEdge) {
         }
     }
     FePollCount++;
-    if (FePollCount <= kMenuQuietCalls) return;
+    if (FePollCount <= kMenuQuietCalls || !seen) return;
     if (FeInputMode == 0) {
         const RwUInt8 flags[] = {MENU_UP, MENU_DOWN, MENU_CONFIRM};
         for (RwUInt8 flag : flags) {

@@ -60,6 +60,7 @@ void FeProgramReset(void) {
     FePollCount = 0;
     FeLastKey = 0;
     std::memset(FeKeyEdgesSeen, 0, sizeof FeKeyEdgesSeen);
+    FeScreenSeen = 1;
     FrameTime = 0.0f;
     FrameRate = 100.0f;
     std::memset(FrameTimeSamples, 0, sizeof FrameTimeSamples);
@@ -180,6 +181,7 @@ void FeFrameClock(RwUInt32 frameMs) {
 
 void FeRunState(void) {
     const RwUInt8 was = FeState;
+    const RwUInt8 wasSub = FeSubState;
     switch (FeState) {
     case 0:
         FeState0();
@@ -249,10 +251,10 @@ void FeRunState(void) {
     default:
         break;
     }
-    // A key that reached the game while a screen closed, after it had
-    // chosen (a countdown's time out, a confirm), was meant for the screen
-    // that closed: the next one starts with no key pending.
-    if (FeState != was) MenuInputClear();
+    // A key that reaches the game once a state has handed over, while the
+    // next screen is built (its first step, a match's end with the front
+    // end's loads), was pressed before the player could see that screen.
+    if (FeState != was || wasSub == 0) FeScreenBuilt();
 }
 
 RwInt32 FeShutDown(void) {

@@ -222,8 +222,6 @@ void courtBuild(void) {
     FeTexts[0] = text(langText(GameMode == 0 ? 15 : 14), 0.07f, 0.9f, 0.5f, 0.93f, 0);
     FeTexts[1] = text(langText(28), 0.05f, 0.6f, 0.5f, 0.136f, 1);
     FeCourtIndex = 0;
-    // The first input pass moves left: the last open court shows first.
-    MenuInput[MENU_LEFT] = 1;
     arrows(0.2f, 0.8f, 0.5f);
     for (GWSprId &sprite : FeSelect.courtPictures) {
         sprite = GWSprCreate(-1, 0.5f, 0.5f, 0.5f, 0.5f, kPass, kPictureLayer, 1);
@@ -238,6 +236,9 @@ void courtBuild(void) {
     FeCountdown(FECOUNT_CREATE, 0);
     FeCountdown(FECOUNT_SET, kCountdownSeconds);
     FeWipeOpen();
+    // The first input pass moves left: the last open court shows first.
+    // Set once the screen opens, which starts it with no key pending.
+    MenuInput[MENU_LEFT] = 1;
 }
 
 // Slides the shown court out and the one at FeCourtIndex in.

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "assets.h"
+#include "fetables.h"
 #include "fewidgets.h"
 #include "gamedata.h"
 #include "match.h"
@@ -58,6 +59,12 @@ void FeWipeOpen(void) {
     FeWipe.progress = 0.0f;
     FeWipe.mode = 2;
     FeWipeDone = 0;
+    // Every screen opens when built, also those a state shows one after
+    // the other. A key that reached the game while the last one closed,
+    // after it had chosen (a countdown's time out, a confirm), was meant
+    // for that one: the new screen starts with no key pending.
+    MenuInputClear();
+    FeScreenBuilt();
 }
 
 void FeWipeUpdate(void) {

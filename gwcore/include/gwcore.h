@@ -162,6 +162,9 @@ RwBool RsSelectDevice(void);
 void RsIdle(void);
 // Clears the camera to GWClearColour, renders the world, shows the raster.
 void RsRender(RpWorld *world, RwCamera *camera);
+// Frames RsRender has shown since the program started: whatever was built
+// before a reading of it has been on screen once it has grown.
+RwUInt32 RsFramesDrawn(void);
 
 // A camera with a frame and a width x height frame-buffer sub-raster (and a
 // depth one with `zBuffer`), or null with nothing left behind.

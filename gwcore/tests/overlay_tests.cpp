@@ -203,6 +203,34 @@ TEST_F(OverlayTest, UndrawnLayersNeverFade) {
     EXPECT_TRUE(gwtest::Drawn().empty());
 }
 
+TEST_F(OverlayTest, AStillPassDrawsEveryAnimationWhereItStands) {
+    // Each kind of animation, half way after a frame; a still drawing
+    // draws the sprite and moves none of them, and the next frame goes on
+    // from there.
+    GWSprId h = Marked(1, 1, 3);
+    GWSprMoveTo(h, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f);
+    GWSprResizeTo(h, 0.2f, 0.2f, 0.6f, 0.6f, 1.0f);
+    GWSprRotateTo(h, 0.0f, 90.0f, 1.0f);
+    GWSprFade(h, 0, 0, 0, 0, 200, 200, 200, 200, 1.0f);
+    gwtest::DrawPass(1, 500);
+    const GWSprite before = *GWSprGet(h);
+    ASSERT_EQ(before.moveProgress, 0.5f);
+    GW2DSetStill(TRUE);
+    gwtest::DrawPass(1, 500);
+    GW2DSetStill(FALSE);
+    EXPECT_EQ(GWSprGetDrawnCount(), 1u);
+    const GWSprite &still = *GWSprGet(h);
+    EXPECT_EQ(still.moveProgress, 0.5f);
+    EXPECT_EQ(still.x, before.x);
+    EXPECT_EQ(still.resizeProgress, 0.5f);
+    EXPECT_EQ(still.rotateProgress, 0.5f);
+    EXPECT_EQ(still.fade[0].progress, 0.5f);
+    EXPECT_EQ(still.colour[0].alpha, before.colour[0].alpha);
+    gwtest::DrawPass(1, 250);
+    EXPECT_EQ(GWSprGet(h)->moveProgress, 0.75f);
+    EXPECT_EQ(GWSprGet(h)->fade[0].progress, 0.75f);
+}
+
 }  // namespace
 
 namespace {

@@ -82,9 +82,10 @@ class Play(kzwine.ScenarioCase):
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
         return r
 
-    def start(self, display, demo=False):
+    def start(self, display, demo=False, extra=None):
         """scripts/play in the background, with the template as its prefix
-        (a fresh one would take a wineboot of its own)."""
+        (a fresh one would take a wineboot of its own) and the environment
+        `extra` adds."""
         self.cache.mkdir(parents=True, exist_ok=True)
         subprocess.run(["cp", "-a", "--reflink=auto", str(kzwine.template()), str(self.cache / "prefix")],
                        check=True)
@@ -92,8 +93,8 @@ class Play(kzwine.ScenarioCase):
         self.keep_on_failure(self.game / "game.log")
         out = open(self.log, "w")
         self.addCleanup(out.close)
-        process = subprocess.Popen([str(PLAY)] + (["--demo"] if demo else []), env=self.play(display=display), stdout=out,
-                                   stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+        process = subprocess.Popen([str(PLAY)] + (["--demo"] if demo else []), env=self.play(extra, display),
+                                   stdout=out, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
 
         def stop():
             if process.poll() is None:
@@ -195,7 +196,13 @@ class Play(kzwine.ScenarioCase):
         self.prepare()
         settings = self.game / "data" / "FEDATA.TAD"
         settings.write_bytes(SAVED["FEDATA.TAD"])
-        process = self.start(display=False, demo=True)
+        # The scenarios' settings left exported in the shell: a hold on the
+        # title that nobody lets go and the test clock at a second a pass.
+        # The demo plays as without them.
+        plan = self.work / "plan.txt"
+        plan.write_text("1 state 5\n")
+        left = {"KZ_HOLD": "Z:" + str(plan).replace("/", "\\"), "KZ_FRAME_MS": "1000"}
+        process = self.start(display=False, demo=True, extra=left)
         # A second run with the same cache, while the demo plays, is
         # refused at once and leaves the first one's game alone.
         kzwine.wait_for(lambda: "starting Kelzamar" in self.output() or process.poll() is not None, 300,

@@ -75,7 +75,8 @@ extern RwUInt32 FePassCount;
 // whose press the input callback read since the last line (" keys K ...",
 // the input layer's key codes in rising order: Return is 44, Backspace 30,
 // Escape 17, the arrows left 1, right 2, up 3, down 4); last, " quiet"
-// while menu keys are still ignored (FeMenuKeysQuiet). Each call
+// while menu keys are still ignored (FeMenuKeysQuiet: a key pressed then,
+// also one read on the next pass, does not act). Each call
 // counts a pass; the match's own loop calls it for each of its frames
 // (MatchFrameHook). KZ_TRACE is read once at start-up.
 // The test clock KZ_FRAME_MS, read there too: a number of milliseconds
@@ -95,7 +96,10 @@ extern RwUInt32 FePassCount;
 // plan's name with ".picture" added ("picture W H", then "X Y R G B" a
 // line, or "none"); the game then writes "held R PASS" to the
 // plan's name with ".held" added and waits, with no time passed on the test
-// clock, until that file is gone. Blank lines and those that begin with
+// clock, until that file is gone. While it waits, the plan's name with
+// ".keys" added says which keys are down, by DirectInput code: "polled C
+// ..." as the held pass's poll read them, "now C ..." as the keyboard has
+// them, written again as they change. Blank lines and those that begin with
 // '#' are no requests; a plan with another line that is none holds nothing
 // and is answered "refused LINE" there. Unset, nothing is
 // read: a player's game never holds.

@@ -42,6 +42,7 @@ protected:
         FeInputFlush = 1;
         FePollCount = 0;
         FeLastKey = 0;
+        FeScreenSeen = 1;
     }
     void TearDown() override { FeInputMode = 1; }
     // Calls the callback until the menu keys count (41 calls since a reset).

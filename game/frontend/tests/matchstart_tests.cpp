@@ -503,6 +503,8 @@ void pressKey(RwUInt8 scanCode) {
 }
 
 constexpr RwUInt8 kReturn = 0x1C, kBackspace = 0x0E, kEscape = 0x01;
+// keyInTurns' last turn of a key held on to the script's end.
+constexpr int kHeldOn = 8;
 
 // The match's games end at once; a key is pressed once its play has begun.
 RwUInt8 keyInPlay = 0;
@@ -566,6 +568,90 @@ TEST_F(MatchStart, AKeyPressedAsACountdownChoosesIsNotTheNextScreens) {
     for (int pass = 0; pass < 50; pass++) FeLoopPass();
     EXPECT_EQ(FeState, 12);
     EXPECT_EQ(FeChoosingPlayer, 0);
+}
+
+// One key in the pump turns from the next one on: down in the turns from
+// `first` to `last` (counted from 0), up in the others; held on when
+// `last` is the script's end.
+void keyInTurns(RwUInt8 scanCode, int first, int last) {
+    std::vector<GWHeadlessFrame> frames((size_t)std::max(first, last) + 2);
+    for (int turn = first; turn <= last; turn++) frames[(size_t)turn].keys[scanCode] = 0x80;
+    if (last == kHeldOn) frames.back().keys[scanCode] = 0x80;
+    GWHeadlessSetScript(frames.data(), (RwInt32)frames.size());
+}
+
+TEST_F(MatchStart, TheMenuAfterAMatchTakesOnlyPressesMadeOnceItWasDrawn) {
+    // The pass that ends a match loads the front end's scene and music;
+    // the menu is built on the next pass and drawn first on the one after.
+    // A press read on its build pass or on the first pass after it was made
+    // before the player could see the menu, and a key held since then needs
+    // a new press. A press read on the pass after those is the menu's.
+    const struct {
+        const char *when;
+        RwUInt8 key;
+        int first, last;  // turns from the menu's build pass, keyInTurns'
+        RwUInt8 leadsTo;  // 6: the menu stays
+    } cases[] = {
+        {"Return read on the build pass", kReturn, 0, 0, 6},
+        {"Backspace read on the build pass", kBackspace, 0, 0, 6},
+        {"Return read on the first pass after it", kReturn, 1, 1, 6},
+        {"Backspace read on the first pass after it", kBackspace, 1, 1, 6},
+        {"Return held from the build pass on", kReturn, 0, kHeldOn, 6},
+        {"Backspace held from the first pass after it on", kBackspace, 1, kHeldOn, 6},
+        {"Backspace pressed once the menu was drawn", kBackspace, 2, 2, 5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.when);
+        select(1);
+        storyLoser = 1;
+        ASSERT_GT(runUntil(20, 0, 5000), 0);
+        MatchFrameHook = decideStoryMatch;
+        FeLoopPass();  // the whole match and the front end's loads
+        MatchFrameHook = nullptr;
+        ASSERT_EQ(FeState, 6);
+        ASSERT_EQ(FeSubState, 0);
+        keyInTurns(c.key, c.first, c.last);
+        for (int pass = 0; pass < 100; pass++) FeLoopPass();
+        EXPECT_EQ(FeState, c.leadsTo);
+        EXPECT_EQ(FeSubState, 1);
+        if (c.leadsTo != 6) continue;
+        EXPECT_EQ(FeMenuItem, 0);
+        for (RwUInt8 flag : MenuInput) EXPECT_EQ(flag, 0);
+    }
+}
+
+// Whether the match's pause menu opened (which ends it here: nothing
+// would leave the menu), and whether the game read an Escape while the
+// match ran.
+bool matchPaused = false, escapeRead = false;
+void watchPauseAndDecide(void) {
+    escapeRead = escapeRead || FeKeyEdgesSeen[17] == 1;
+    if (Match.now.phase == 2 || Match.paused != 0) {
+        matchPaused = true;
+        Match.runFlag = 0;
+        return;
+    }
+    decideStoryMatch();
+}
+
+TEST_F(MatchStart, AKeyPressedWhileTheMatchLoadsIsNotTheMatchs) {
+    // Escape read by the frame that settles the match's clock, after its
+    // court, players and music were loaded: the player pressed it before
+    // the court was on view, and the match plays through unpaused.
+    select(1);
+    storyLoser = 1;
+    ASSERT_GT(runUntil(20, 0, 5000), 0);
+    // Turn 0 is the pass's own pump, before the match's loads.
+    keyInTurns(kEscape, 1, 1);
+    std::memset(FeKeyEdgesSeen, 0, sizeof FeKeyEdgesSeen);
+    matchPaused = escapeRead = false;
+    MatchFrameHook = watchPauseAndDecide;
+    FeLoopPass();
+    MatchFrameHook = nullptr;
+    EXPECT_TRUE(escapeRead) << "the game never read the Escape";
+    ASSERT_FALSE(matchPaused);
+    EXPECT_GT(HudGetWon(0), HudGetWon(1));
+    EXPECT_EQ(FeState, 6);
 }
 
 TEST_F(MatchStart, TheComputerSeamPlaysPlayerZeroInAStoryMatch) {

@@ -438,6 +438,52 @@ TEST_F(Title, TheStoryIsChosenFromTheMenuAgainstTheCourtsOpponent) {
     EXPECT_EQ(CpuControlled[1], 1);
 }
 
+TEST_F(Title, AHeldPassIsDrawnWithEveryAnimationWhereItStands) {
+    // A sprite moving, resizing, turning and fading, as the screens' own
+    // do, advanced by a pass; the held pass's drawing leaves each where it
+    // stands, so that the next pass goes on from there as it would
+    // without the hold.
+    const GWSprId sprite = GWSprCreate(TextFontTexture, 0.2f, 0.2f, 0.1f, 0.1f, 1, 3, 1);
+    ASSERT_GE(sprite, 0);
+    GWSprMoveTo(sprite, 0.2f, 0.2f, 0.8f, 0.6f, 5.0f);
+    GWSprResizeTo(sprite, 0.1f, 0.1f, 0.3f, 0.2f, 5.0f);
+    GWSprRotateTo(sprite, 0.0f, 360.0f, 5.0f);
+    GWSprFade(sprite, 255, 255, 255, 0, 0, 0, 0, 255, 5.0f);
+    FeLoopPass();
+    ASSERT_GT(GWTimeGetFrameMs(), 0u);
+    const GWSprite before = *GWSprGet(sprite);
+    ASSERT_GT(before.moveProgress, 0.0f);
+    const std::string plan = (std::filesystem::current_path() / "plan.txt").string();
+    {
+        std::ofstream file(plan);
+        file << "1 state 5\n";
+    }
+    FeHoldOpen(plan.c_str());
+    std::thread letGo([&] {
+        while (!std::filesystem::exists(plan + ".held")) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::filesystem::remove(plan + ".held");
+    });
+    FeHoldPass("pass 1 state 5 sub 1", 1);
+    letGo.join();
+    FeHoldClose();
+    std::ifstream picture(plan + ".picture");
+    std::string head;
+    std::getline(picture, head);
+    EXPECT_EQ(head, "picture 640 480") << "the held pass was not drawn";
+    const GWSprite &after = *GWSprGet(sprite);
+    EXPECT_EQ(after.moveProgress, before.moveProgress);
+    EXPECT_EQ(after.x, before.x);
+    EXPECT_EQ(after.resizeProgress, before.resizeProgress);
+    EXPECT_EQ(after.width, before.width);
+    EXPECT_EQ(after.rotateProgress, before.rotateProgress);
+    EXPECT_EQ(after.angle, before.angle);
+    for (int corner = 0; corner < 4; corner++) {
+        EXPECT_EQ(after.fade[corner].progress, before.fade[corner].progress) << corner;
+        EXPECT_EQ(after.colour[corner].alpha, before.colour[corner].alpha) << corner;
+    }
+    GWSprFree(sprite);
+}
+
 TEST_F(Title, BackLeadsThroughTheSplashToTheShutdown) {
     struct Case {
         RwUInt8 language;
@@ -480,6 +526,41 @@ TEST_F(Title, BackLeadsThroughTheSplashToTheShutdown) {
     EXPECT_EQ(host.cursor, (std::vector<RwBool>{FALSE, TRUE}));
     EXPECT_EQ(FeInputMode, 0);
     for (RwInt32 t : FeTexts) EXPECT_EQ(t, -1);
+}
+
+TEST_F(Program, TheTitleActsOnlyOnABackspacePressedWhileItShows) {
+    // Backspace on the title ends the game. One pressed on the logo before
+    // it, read after the front end's loads, or read on the title's build
+    // pass or on the first pass after it was pressed before the title was
+    // on view: the title stays. One pressed once it was drawn leads to the
+    // closing splash.
+    const struct {
+        const char *when;
+        RwUInt8 state, sub;  // up to the first pass that ends here,
+        int passes;          // then this many more; Backspace is down
+        int turn;            // in this pump turn from there
+        RwUInt8 leadsTo;
+    } cases[] = {
+        {"on the logo", 3, 1, 10, 0, 5},
+        {"read after the front end's loads", 4, 0, 0, 1, 5},
+        {"read on the title's build pass", 5, 0, 0, 0, 5},
+        {"read on the first pass after its build", 5, 0, 0, 1, 5},
+        {"pressed once the title was drawn", 5, 1, 2, 0, 23},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.when);
+        host = HostRecord{};
+        ASSERT_EQ(start(), 0);
+        ASSERT_GT(runUntil(c.state, c.sub), 0);
+        for (int pass = 0; pass < c.passes; pass++) FeLoopPass();
+        std::vector<GWHeadlessFrame> script((size_t)c.turn + 2);
+        script[(size_t)c.turn].keys[0x0E] = 0x80;
+        GWHeadlessSetScript(script.data(), (RwInt32)script.size());
+        ASSERT_GT(runUntil(c.leadsTo, 1), 0);
+        for (int pass = 0; pass < 100; pass++) FeLoopPass();
+        EXPECT_EQ(FeState, c.leadsTo);
+        FeShutDown();
+    }
 }
 
 TEST_F(Program, FrameClockAndTheLoopsEnd) {
@@ -637,6 +718,7 @@ std::vector<std::string> runWithHold(const std::string &plan, const std::functio
     last.close();
     std::remove(held.c_str());
     std::remove((plan + ".picture").c_str());
+    std::remove((plan + ".keys").c_str());
     unsetenv("KZ_HOLD");
     unsetenv("KZ_FRAME_MS");
     unsetenv("KZ_TRACE");
@@ -689,6 +771,16 @@ TEST_F(Program, TheHoldStopsTheGameOnThePassesItsPlanNamesUntilLetGo) {
         EXPECT_EQ(head, "picture 640 480") << answer;
         EXPECT_EQ(points, 16 * 12) << answer;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // While it stands still, the keys down as the held pass's poll read
+        // them and as the keyboard has them: the same, the script's frame
+        // having stayed.
+        std::ifstream keys(plan + ".keys");
+        std::string polled, now;
+        std::getline(keys, polled);
+        std::getline(keys, now);
+        EXPECT_EQ(polled.rfind("polled", 0), 0u) << polled;
+        EXPECT_EQ(now.rfind("now", 0), 0u) << now;
+        EXPECT_EQ(polled.substr(6), now.substr(3)) << answer;
         holds.push_back({answer, before, traced() == before});
     }, &result);
     EXPECT_EQ(result, 0);

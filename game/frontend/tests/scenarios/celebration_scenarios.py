@@ -1,16 +1,18 @@
 """The match's end seen through its camera on every sample court: the real
-game in a fresh prefix, the three courts open and a 30-second clock with
-one game to win written by the game's own settings code, both players
-driven by the computer (KZ_TEST_CPU0). One match a language, each in a
-case (and a game) of its own so that ctest runs them side by side, the
-first three on the three courts and the rest on court 1: the screenshots of
-the game won (the play view with the game's text), the match's last word
-over the loser's close-up, which must name no winner, the loser's close-up
-under the weight and the winner's close-up among the confetti are kept and
-each must show the court."""
+game in a fresh prefix, the three sample courts open as a player's story
+wins open them and a 30-second clock with one game to win, written by the
+game's own settings code, both players driven by the computer
+(KZ_TEST_CPU0). One match a language, each in a case (and a game) of its
+own so that ctest runs them side by side, the first three on the three
+courts and the rest on court 1, each court reached by keys from the one
+the court selection opens on: the screenshots of the game won (the play
+view with the game's text), the match's last word over the loser's
+close-up, which must name no winner, the loser's close-up under the weight
+and the winner's close-up among the confetti are kept; each is taken while
+the game holds on the phase it names and must show the court."""
 import keydrive
 import kzwine
-from gamerun import KEY_PASSES, LEFT, MENU, RETURN, RIGHT, TITLE, UP, at, passes, phase
+from gamerun import KEY_PASSES, LEFT, MENU, RETURN, TITLE, UP, at, passes, phase
 import gamerun
 
 LAST_ITEM = 6
@@ -52,18 +54,21 @@ class Celebration(gamerun.GameCase):
     def play_on(self, process, court, label, language):
         """From the main menu: a free match on `court`, its end on screen,
         back to the menu; the screenshots' names begin with `label`."""
-        # The court selection chooses by itself once its countdown runs
-        # out: the game holds on it for each key, a court at a time.
+        # The court selection opens on the last open court and chooses by
+        # itself once its countdown runs out: the game holds on it for each
+        # key, a court at a time to the left, as far as the one wanted.
         self.court_held(process, "the court selection", ready=at(6, 1, item=0, players=1))
-        for _ in range(len(COURTS) - 1):
+        walked = []
+        while self.court_shown() != court:
             shown = self.court_shown()
-            if shown == court:
-                break
+            self.assertNotIn(shown, walked, f"court {court} is not among those the court selection shows")
+            walked.append(shown)
             held = keydrive.taking_keys(keydrive.unlike(at(13, 1), court=shown))
-            self.press_held(process, RIGHT, lambda line: at(13)(line) and not at(13, court=shown)(line),
-                            "the next court", then=[(held, KEY_PASSES)])
+            self.press_held(process, LEFT, lambda line: at(13)(line) and not at(13, court=shown)(line),
+                            "the court before", then=[(held, KEY_PASSES)])
             self.wait_held(process, held, KEY_PASSES, "the court selection's keys")
-        self.assertEqual(self.court_shown(), court)
+        # From the last open court, the third, to the one wanted.
+        self.assertEqual(len(walked), len(COURTS) - court, f"the courts walked through to court {court}: {walked}")
         # Each view is shot while the game holds on it, and looked at once
         # the last is taken. The game won: the play view while the game's
         # word rests, before the players walk to their places (two
@@ -86,11 +91,11 @@ class Celebration(gamerun.GameCase):
         winner = self.shot_while(process, start, winner_view, passes(WINNER_SECONDS), f"{label}-winner.png", rect,
                                  "the celebration")
         self.assert_court_seen(won, f"the game won on court {court}")
+        self.assert_court_seen(word, f"the match's last word on court {court}")
         self.assert_court_seen(loser, f"the loser's close-up on court {court}")
         self.assert_court_seen(winner, f"the winner's close-up on court {court}")
         # The last word names no winner: every line of the loser's close-up
         # shows the match's end word, never a won word.
-        self.assert_not_blank(word, "the match's last word")
         words = {keydrive.parse(line).fields.get("word") for line in self.lines()[start:] if phase(6, 3)(line)}
         self.assertEqual(words, {(LAST_WORD,)}, "the words over the loser's close-up")
 
@@ -99,19 +104,8 @@ class Celebration(gamerun.GameCase):
         self.assertIsNone(process.poll(), "the game ended after the match")
 
     def play_court(self, court, language):
-        game = self.game_folder()
-        data = game / "data"
-        for name in ("FEDATA.TAD", "STATUS.TAD"):
-            (data / name).unlink(missing_ok=True)
-        self.prefix.install(kzwine.program("game"), "Game/Kelzamar.exe")
-        settings = self.prefix.install(kzwine.program("settings"), "kzharness/kzsettings.exe")
-        chosen = ["--language", str(language)]
-        # Courts 1 to `court` open: the court selection opens on the last
-        # open court, the one wanted, so no key races its countdown (a key
-        # that reached the game after the countdown had chosen court 1 led
-        # into that court's match).
-        made = self.prefix.run([settings, "30", "1", *chosen, str(court)], cwd=game, timeout=120)
-        self.assertEqual(made.returncode, 0, made.stdout + made.stderr)
+        # The three courts open, as a player's story wins open them.
+        game = self.short_match_folder("--language", str(language), str(len(COURTS)))
 
         self.prefix.env["KZ_TEST_CPU0"] = "1"
         process, _ = self.start_game(game)

@@ -235,6 +235,20 @@ class GameCase(kzwine.ScenarioCase):
         self.prefix.run([self.sendkey, "--rect"], timeout=300)
         return game
 
+    def short_match_folder(self, *options):
+        """game_folder() with the game installed as a new player has it (no
+        settings or story status), then a 30-second clock and one game to
+        win written by the game's own settings code (kzsettings, with
+        `options` after those two)."""
+        game = self.game_folder()
+        for name in ("FEDATA.TAD", "STATUS.TAD"):
+            (game / "data" / name).unlink(missing_ok=True)
+        self.prefix.install(kzwine.program("game"), "Game/Kelzamar.exe")
+        settings = self.prefix.install(kzwine.program("settings"), "kzharness/kzsettings.exe")
+        made = self.prefix.run([settings, "30", "1", *options], cwd=game, timeout=120)
+        self.assertEqual(made.returncode, 0, made.stdout + made.stderr)
+        return game
+
     def start_game(self, game, name="Kelzamar.exe", rules=()):
         """The game (or the program that starts it) with the device dialog
         answered: windowed, 640 x 480. Returns the process and the dialog
@@ -483,6 +497,28 @@ class GameCase(kzwine.ScenarioCase):
         self.assertTrue(line is not None and shown(line), f"the game held for {what} on \"{line}\"")
         self.assertIsNotNone(first)
         return line, pass_number(lines[first])
+
+    def wait_press_read(self, process, key, up=(), stall=300):
+        """While the game holds: waits until its keyboard has `key` down
+        where the held pass's poll read it up, and each key of `up` up, as
+        the hold's ".keys" file says: the next poll then reads the press.
+        A key Wine has not handed to the game's input yet would otherwise
+        reach it on a pass of Wine's choosing."""
+        def code(k):
+            value = int(k, 16)
+            return 0x80 | (value & 0xFF) if value >> 8 == 0xE0 else value
+        keys = self.hold_file.with_name(self.hold_file.name + ".keys")
+
+        def ready():
+            try:
+                lines = keys.read_text().split("\n")
+            except FileNotFoundError:
+                return False
+            if len(lines) < 3 or not lines[0].startswith("polled") or not lines[1].startswith("now"):
+                return False
+            polled, now = (set(int(c) for c in line.split()[1:]) for line in lines[:2])
+            return code(key) not in polled and code(key) in now and not now & {code(k) for k in up}
+        self.wait_trace(ready, process, f"the game's keyboard to have {key} down", stall)
 
     def release(self):
         """Lets the game go on from its hold."""
