@@ -140,7 +140,7 @@ class Keys(gamerun.GameCase):
 
         self.press(UP, at(6, 1, item=LAST_ITEM), "the menu's exit", ready=at(6, 1, item=0))
         self.press(RETURN, at(23), "the closing splash", ready=at(6, 1, item=LAST_ITEM))
-        kzwine.wait_for(lambda: process.poll() is not None, 120, "the program's end")
+        kzwine.wait_for(lambda: process.poll() is not None, kzwine.LOADED_WAIT, "the program's end")
         self.assertEqual(process.returncode, 0)
         # The menu after the match came straight from it, and was left
         # only for the court selection.

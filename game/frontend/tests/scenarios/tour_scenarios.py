@@ -223,22 +223,14 @@ class Tour(gamerun.GameCase):
             self.wait_held(self.process, court_keys, KEY_PASSES, "the court selection's keys")
             self.press_held(self.process, BACKSPACE, MENU, "the main menu")
             self.mark = len(self.lines())
-<<<<<<< HEAD
-        # The splash ends the program after ten seconds.
-        self.screen([RETURN], at(23, 1), "splash", "the closing splash", item=EXIT, until=passes(9.0))
-        # Return ends the splash early; it ends by itself in any case.
-        self.prefix.run([self.sendkey, RETURN, "300"], timeout=60)
-        kzwine.wait_for(lambda: self.process.poll() is not None, kzwine.LOADED_WAIT, "the program's end")
-=======
         # The splash ends the program after ten seconds, or at a Return
         # pressed after its first second: pressed while the game holds on
         # it, so that its own time cannot end it first.
         since = self.screen([RETURN], at(23, 1), "splash", "the closing splash", item=EXIT, until=passes(9.0),
                             keep=True)
         self.press_held(self.process, RETURN, at(23, 2), "Return on the closing splash")
-        kzwine.wait_for(lambda: self.process.poll() is not None, 120, "the program's end")
+        kzwine.wait_for(lambda: self.process.poll() is not None, kzwine.LOADED_WAIT, "the program's end")
         self.assert_ended_by_key(self.lines()[since:], RETURN, SPLASH_PASSES, "the closing splash")
->>>>>>> chain
         self.assertEqual(self.process.returncode, 0)
         for shot, what in self.taken:
             self.keep(shot, what)
