@@ -3,12 +3,14 @@ the generated game folder, with a settings file of a 30-second clock and
 one game to win written by the game's own settings code, and both players
 driven by the computer (KZ_TEST_CPU0). Keys walk the front end into a free
 match; the match plays to its end, the menu's exit ends the program; the
-screenshots, the trace and the files left behind are checked."""
+screenshots, the trace and the files left behind are checked. The main
+menu, the match in play and the winner's celebration are shot while the
+game holds on them."""
 import struct
 
 import gamerun
 import kzwine
-from gamerun import LEFT, MENU, RETURN, TITLE, UP, at
+from gamerun import LEFT, MENU, RETURN, TITLE, UP, at, passes, phase
 
 # The opening (0 to 4), title, menu, the free match's mode, court and
 # character selection, presentation, versus screen, match, menu, closing
@@ -18,6 +20,12 @@ LAST_ITEM = 6
 CHECKSUM_KEY = 0xC0C0C0C4
 # Centiseconds of play in the saved progress the scenario starts from.
 EARLIER_PLAY_TIME = 100000.0
+# Passes into a screen or the match's play after which its wipe is open
+# and its pictures have come to rest: the hold for its shot.
+SETTLED_PASSES = passes(4.0)
+# The winner's celebration: the confetti falling and the camera on the
+# winner, two seconds in.
+CELEBRATION_PASSES = passes(2.0)
 
 
 class Match(gamerun.GameCase):
@@ -44,32 +52,30 @@ class Match(gamerun.GameCase):
         self.prefix.env["KZ_TEST_CPU0"] = "1"
         process, _ = self.start_game(game)
         self.wait_title(process)
+        rect = self.client_rect()
+        self.plan_shots((MENU, SETTLED_PASSES))
         self.press(RETURN, MENU, "the main menu", ready=TITLE)
-        self.assert_not_blank(self.shot_until("match-main-menu.png", lambda shot: shot.colours() > 16),
-                              "the main menu")
+        menu = self.shot_while(process, None, MENU, SETTLED_PASSES, "match-main-menu.png", rect, "the main menu")
+        self.assert_not_blank(menu, "the main menu")
 
         # One player against the computer, the free match, the court, then
-        # a character for each player.
+        # a character for each player. The presentation, the versus screen
+        # and the match run by themselves: the game holds on the match in
+        # play and on the winner's celebration for their shots.
+        in_play, celebrating = phase(1), phase(6, 5)
         self.press(LEFT, at(6, 1, players=1), "one player", ready=at(6, 1, item=0))
-        self.to_presentation(process, "the second player's character", ready=at(6, 1, item=0, players=1))
-        # The presentation, the versus screen and the match run by
-        # themselves.
-        self.wait_trace(lambda: any(f.phase == 1 for f in gamerun.match_frames(self.lines())), process,
-                        "the match in play")
-        self.assertIsNone(process.poll(), "the game ended before the match")
-        in_play = self.shot_until("match-in-play.png", lambda shot: shot.colours() > 16 and
-                                  shot.share(gamerun.court_coloured) > 0.25 and shot.count(gamerun.line_white) > 30)
-        self.assert_not_blank(in_play, "the match")
-        self.assertGreater(in_play.share(gamerun.court_coloured), 0.25, "the court's colour covers little of the match")
-        self.assertGreater(in_play.count(gamerun.line_white), 30, "no white line pixels in the match")
+        self.court_held(process, "the court selection", at(6, 1, item=0, players=1))
+        self.characters_held(process, "the second player's character",
+                             then=[(in_play, SETTLED_PASSES), (celebrating, CELEBRATION_PASSES)])
+        shot = self.shot_while(process, None, in_play, SETTLED_PASSES, "match-in-play.png", rect, "the match in play")
+        self.assert_not_blank(shot, "the match")
+        self.assertGreater(shot.share(gamerun.court_coloured), 0.25,
+                           f"the court's colour covers little of the match ({shot.path})")
+        self.assertGreater(shot.count(gamerun.line_white), 30, f"no white line pixels in the match ({shot.path})")
 
-        # The winner's celebration: confetti, the camera on the winner.
-        def celebrating():
-            frames = gamerun.match_frames(self.lines()[-50:])
-            return frames and frames[-1].phase == 6 and frames[-1].sub == 5
-        self.wait_trace(celebrating, process, "the winner's celebration")
-        self.assert_not_blank(self.shot_until("match-result.png", lambda shot: shot.colours() > 16, 30),
-                              "the result")
+        shot = self.shot_while(process, None, celebrating, CELEBRATION_PASSES, "match-result.png", rect,
+                               "the winner's celebration")
+        self.assert_not_blank(shot, "the result")
 
         kzwine.wait_for(lambda: self.on(MENU) or process.poll() is not None, kzwine.LOADED_WAIT,
                         "the main menu after the match")
