@@ -317,7 +317,7 @@ float GridCellX(uint8_t column) { return static_cast<float>(8 * column - 32) + 4
 float GridCellZ(uint8_t row) { return static_cast<float>(7 * (row - 7)) + 3.0f; }
 
 void GridUpdate(void) {
-    UtilSrand(RsPlatform()->timeNow() / 1000);
+    UtilSrand(GWTimeDrawClock() / 1000);
     if (GridResetPending) {
         initialise();
         return;

@@ -180,6 +180,9 @@ static void matchSetUp(void)
     // left set was pressed for them, and what its loads' frames read was
     // pressed before its court was on view.
     MenuInputClear();
+    // On the test clock the match's draws count from its start, so that
+    // the same match plays out the same from any start.
+    GWTimeRestartDrawClock();
 }
 
 static void matchTearDown(void)

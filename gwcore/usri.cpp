@@ -18,12 +18,15 @@ GWJoystickState joystick;
 // Milliseconds each frame counts under the test clock; 0 when frames count
 // the time measured.
 RwUInt32 fixedFrameMs;
+// The fixed times polled since the draws' clock was last started again.
+RwUInt32 drawClock;
 
 void stateAtProgramStart(void) {
     std::memset(&GWUSRI, 0, sizeof GWUSRI);
     GWUSRI.enabled = 1;
     std::memset(&joystick, 0, sizeof joystick);
     fixedFrameMs = 0;
+    drawClock = 0;
 }
 
 struct StartState {
@@ -80,6 +83,8 @@ RwUInt32 GWTimeNow(void) { return RsPlatform()->timeNow(); }
 RwReal GWTimeGetFPS(void) { return GWUSRI.frameRate; }
 RwUInt32 GWTimeGetFrameMs(void) { return GWUSRI.frameMs; }
 void GWTimeSetFixedFrameMs(RwUInt32 ms) { fixedFrameMs = ms; }
+RwUInt32 GWTimeDrawClock(void) { return fixedFrameMs != 0 ? drawClock : GWTimeNow(); }
+void GWTimeRestartDrawClock(void) { drawClock = 0; }
 
 RwBool GWUSRIReadDevices(void) {
     const RsPlatformInterface *platform = RsPlatform();
@@ -118,6 +123,7 @@ void GWUSRIPoll(void) {
         GWUSRI.currentStamp = GWTimeNow();
     } while (GWUSRI.currentStamp - GWUSRI.previousStamp < 9u);
     GWUSRI.frameMs = fixedFrameMs != 0 ? fixedFrameMs : GWUSRI.currentStamp - GWUSRI.previousStamp;
+    drawClock += fixedFrameMs;
 
     if (!GWUSRI.enabled) return;
     if (GWUSRI.focus != GWUSRI.acquired) {

@@ -273,6 +273,14 @@ RwUInt32 GWTimeNow(void);
 // 9 ms). 0 goes back to the measured time. A run that must see each timed
 // screen for the same number of passes on any machine sets it.
 void GWTimeSetFixedFrameMs(RwUInt32 ms);
+// The clock the game's draws are seeded from: the platform's time, or
+// under the test clock the fixed times of the passes polled since the last
+// GWTimeRestartDrawClock, so that a match on the test clock draws the same
+// whatever real time it starts at and however long its frames take.
+RwUInt32 GWTimeDrawClock(void);
+// Starts the test clock's count for the draws again from 0; the platform's
+// time is left as it is.
+void GWTimeRestartDrawClock(void);
 
 // What the input layer holds, for the platform and for tests.
 typedef struct GWUSRIState {

@@ -137,15 +137,21 @@ TEST_F(SampleGame, TwentyMatchesOnEachCourtEndAndAverageTwoHitsAGame) {
 
 // The delivery chain's story match: the story's first opponent on court 1
 // against the selection's first character, both played by the computer, on
-// the scenarios' test clock of 20 ms a pass. The draws of the match follow
-// the real clock's seconds, which no test fixes: player 0 wins from every
-// start and every frame's work of the table, so that the chain can count
-// on the freed character's screen.
-TEST_F(SampleGame, TheStorysFirstMatchIsWonByTheFirstCharacterFromEveryClockOfTheTable) {
+// the scenarios' test clock of 20 ms a pass. On that clock the match's
+// draws count from its own start, so it plays out the same whatever the
+// real time, the frames' work and the draws of the screens before it; the
+// chain counts on the freed character's screen that its win brings.
+TEST_F(SampleGame, TheStorysFirstMatchOnTheTestClockIsTheSameWinFromAnyStart) {
     GWTimeSetFixedFrameMs(20);
-    for (RwUInt32 run = 0; run < 10; run++) {
-        RwUInt32 start = 3000000u + run * 7777013u;
-        RwUInt32 work = 9u + run * 37u % 120u;
+    struct Start {
+        RwUInt32 clock, work, drawn;
+    };
+    const Start starts[] = {{3000000u, 9u, 1u}, {10777013u, 46u, 77u}, {4294000000u, 120u, 123456u}};
+    size_t firstFrames = 0;
+    uint8_t firstWon[2] = {0, 0};
+    for (const Start &start : starts) {
+        SCOPED_TRACE(testing::Message() << "start " << start.clock << ", " << start.work << " ms a frame, "
+                                        << start.drawn << " drawn before");
         LoadCourt(1);
         if (HasFatalFailure()) return;
         GameMode = 0;
@@ -155,11 +161,22 @@ TEST_F(SampleGame, TheStorysFirstMatchIsWonByTheFirstCharacterFromEveryClockOfTh
         script = [](int) { matchtest::LeaveWonMatch(); };
         // The chain's story match is the program's first.
         matchtest::ProgramStartState();
-        GWHeadlessSetFrameWork(work);
-        StartClock(start);
-        uint8_t result = Run(1, 1, opponent);
-        EXPECT_EQ(result, 1) << "start " << start << ", " << work << " ms a frame: games " << (int)HudGetWon(0)
-                             << " to " << (int)HudGetWon(1) << " against character " << opponent;
+        GWHeadlessSetFrameWork(start.work);
+        StartClock(start.clock);
+        UtilSrand(start.drawn);
+        const uint8_t result = Run(1, 1, opponent);
+        const uint8_t won[2] = {HudGetWon(0), HudGetWon(1)};
+        EXPECT_EQ(result, 1) << "games " << (int)won[0] << " to " << (int)won[1] << " against character "
+                             << opponent;
+        if (firstFrames == 0) {
+            firstFrames = trace.size();
+            firstWon[0] = won[0];
+            firstWon[1] = won[1];
+        } else {
+            EXPECT_EQ(trace.size(), firstFrames);
+            EXPECT_EQ(won[0], firstWon[0]);
+            EXPECT_EQ(won[1], firstWon[1]);
+        }
         AssetFreeCourt();
     }
 }

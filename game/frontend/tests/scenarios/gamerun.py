@@ -41,9 +41,11 @@ MENU = at(6, 1)
 FRAME_MS = 20
 
 
-# A hold for a key falls on a screen's second pass: the pass that shows a
-# screen first is the one that builds it, and its input runs from the next
-# (the court selection's first moves to the last open court).
+# A hold for a key falls on the second pass in a row that reads keys (its
+# line without " quiet"): a screen takes keys only once it has been drawn,
+# and its first such pass may still act on its own (the court selection's
+# first moves to the last open court), so the key pressed on the second is
+# read by a screen that stands as the player sees it.
 KEY_PASSES = 2
 
 

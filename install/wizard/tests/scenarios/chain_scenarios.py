@@ -7,11 +7,9 @@ shortcut starts the launcher, which starts the game; keys from the trace
 walk the front end into a story match (its own length: the settings'
 shorter match applies only to free matches) that the computer plays for
 player 0 (KZ_TEST_CPU0) with the selection's first character against the
-court's first opponent: of the four open characters the one that won it
-most often in trials, and from every clock of the native SampleGame
-suite's table. The
-match's draws follow the real clock's seconds, which no test fixes, so
-a loss stays possible: it fails the case. The won match goes on through
+court's first opponent. On the test clock the match's draws count from
+its own start, so it plays out the same from any start, a win for player 0,
+as the native SampleGame suite shows; a loss still fails the case. The won match goes on through
 the freed character's screen to the story's next selection; the menu's exit
 then ends the game; the launcher deletes the game program and its
 results show the win the saved progress holds. The main menu, the match
