@@ -62,6 +62,10 @@ class StubFailures(PackageCase):
         """Runs the package to the box it shows, screenshots it once its
         text is painted, answers OK; the box and the package's exit code."""
         log = self.prefix.drive_c("kzharness/dialogs.log")
+        # Each run's box is read from a log of its own: the last run's
+        # answering helper, ended as its package ended, may not have logged
+        # that box gone, and it would pass for this run's.
+        log.unlink(missing_ok=True)
         helper = kzwine.DialogHelper(self.prefix)
         process = self.prefix.start([self.prefix.c_path("Dl/Kelzamar.exe")], cwd=self.dl)
 
@@ -74,19 +78,22 @@ class StubFailures(PackageCase):
         box, text = boxes()[0]
         left, top, width, height = box.control_rects[text]
 
-        # Dark letters on the box's face; a loaded machine paints late.
-        def letters(shot):
-            return sum(1 for y in range(top, top + height) for x in range(left, left + width)
-                       if sum(shot.pixel(x, y) or (255, 255, 255)) < 200)
-        shown = screenshot.shoot_until(lambda: screenshot.capture(str(kzwine.output_dir() / shot)),
-                                       lambda s: letters(s) > 100, 300)
-        self.assertGreater(letters(shown), 100, shot)
+        # Dark letters on the box's light face, which covers most of the
+        # text's place (the desktop behind it is black); a loaded machine
+        # paints late.
+        def painted(shot):
+            sums = [sum(shot.pixel(x, y) or (0, 0, 0)) for y in range(top, top + height)
+                    for x in range(left, left + width)]
+            return sum(1 for v in sums if v < 200) > 100 and sum(1 for v in sums if v > 600) * 2 > len(sums)
+        shown = screenshot.shoot_until(lambda: screenshot.capture(str(kzwine.output_dir() / shot)), painted, 300)
+        self.assertTrue(painted(shown), f"no letters on the box's face in {shot}")
         helper.process.kill()
         kzwine.wait_for(lambda: helper.process.poll() is not None, kzwine.LOADED_WAIT, "the helper to end")
         log.unlink()
         answer = kzwine.DialogHelper(self.prefix, ["--press", f"Gandrovia={IDOK}"])
         code = process.wait(timeout=180)
         answer.process.kill()
+        kzwine.wait_for(lambda: answer.process.poll() is not None, kzwine.LOADED_WAIT, "the answering helper to end")
         return box.controls[text][1], code
 
     def test_the_stubs_own_failures_reach_the_user(self):
