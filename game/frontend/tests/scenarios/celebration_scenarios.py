@@ -67,8 +67,10 @@ class Celebration(gamerun.GameCase):
             self.press_held(process, LEFT, lambda line: at(13)(line) and not at(13, court=shown)(line),
                             "the court before", then=[(held, KEY_PASSES)])
             self.wait_held(process, held, KEY_PASSES, "the court selection's keys")
-        # From the last open court, the third, to the one wanted.
-        self.assertEqual(len(walked), len(COURTS) - court, f"the courts walked through to court {court}: {walked}")
+        # From the last open court, the third, a court at a time to the
+        # one wanted: a selection that opened on another court, or whose
+        # Left went the other way, walks through other courts.
+        self.assertEqual(walked, list(range(len(COURTS), court, -1)), f"the courts walked through to court {court}")
         # Each view is shot while the game holds on it, and looked at once
         # the last is taken. The game won: the play view while the game's
         # word rests, before the players walk to their places (two
