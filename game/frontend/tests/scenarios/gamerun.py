@@ -58,12 +58,16 @@ def passes(seconds):
 # screen other than the one waited for keeps its trace growing, and fails
 # its wait once they are up. A key's next screen comes within a wipe of a
 # second or two; a whole match, from the court's presentation to the
-# winner's celebration, within half an hour of the game's time (the
-# scenarios' longest, the story's five games at most on a 90-second clock,
-# with their extra time, the pauses between them and the celebration, in
-# well under that).
+# winner's celebration, within ten minutes of the game's time. The
+# scenarios' longest are the tour's three games to win on a 30-second
+# clock (five games at most, with their extra time and the pauses between
+# them) and the delivery chain's story match, which the test clock plays
+# out the same every time, 3-0 in under six minutes. Half an hour of
+# passes took the game 22 minutes on two quiet cores: on a loaded machine
+# a case would reach ctest's time first, with no word on where the game
+# was.
 KEY_LIMIT = passes(30)
-MATCH_LIMIT = passes(1800)
+MATCH_LIMIT = passes(600)
 
 MATCH_LINE = re.compile(r"^pass (\d+) state 20 sub \d+ phase (\d+) (\d+) (?:word \d+ )?"
                         r"p0 (-?[\d.]+) (-?[\d.]+) (-?[\d.]+) energy (-?\d+) won (\d+) "
