@@ -331,8 +331,8 @@ class Prefix:
     A test seam of the harness's own tests: the first `hung_starts` first
     starts leave a program running that never answers, started by Wine's
     own `start`, and count as hung, as Wine's own start with its services
-    hangs on a loaded machine. Another: each start of run() while
-    `broken_starts` holds lines is not made; it ends at once with exit 1
+    hangs on a loaded machine. Another: each start of run() or start()
+    while `broken_starts` holds lines is not made; it ends at once with exit 1
     and the first of them as Wine's error output, as a start Wine broke."""
 
     def __init__(self, name="prefix", hung_starts=0):
@@ -360,6 +360,8 @@ class Prefix:
         self._reg_seen = None   # (moment, {key: None or {name: (type, bytes)}})
         self.repeats = []       # (program, reason) for each start repeated
         self.broken_starts = []
+        self._own_errors = []   # [file, bytes copied, program] of each start with a mark of its own
+        self._own_starts = 0
         try:
             self._boot(hung_starts)
         except BaseException:
@@ -471,6 +473,8 @@ class Prefix:
             with contextlib.suppress(subprocess.TimeoutExpired):
                 p.wait(30)
         self._started = []
+        self._copy_own_errors()
+        self._own_errors = []
 
     def wine_failures(self, since=0):
         """Wine's own words of a failed start in the case's log, from byte
@@ -625,17 +629,76 @@ class Prefix:
             return args
         return [str(self.kzrun()), self.windows_path(args[0])] + args[1:]
 
-    def start(self, args, cwd=None, env=None, stderr=None):
+    def start(self, args, cwd=None, env=None, stderr=None, ran=None, what=None, attempts=3):
         """Starts a Windows program without waiting; returns the Popen. Its
         error output goes to `stderr` (a file), or to the case's Wine log;
-        `env` replaces the prefix's environment."""
+        `env` replaces the prefix's environment.
+
+        `ran`: a callable that tells whether the program has made its own
+        mark (a file it writes once it holds what the case needs). The
+        start then waits for that mark or the program's end (LOADED_WAIT at
+        most; `what` names the program in a failure). A program that ended
+        before its mark is started again when Wine's loader failed it
+        before it ran (LOADER_FAILURE), `attempts` starts in all; any other
+        end fails the case at once, with Wine's words."""
         self.flush_registry()
         self._reg_seen = None
-        self._log(f"== {time.strftime('%H:%M:%S')} started: {' '.join(str(a) for a in args)}\n")
+        if ran is None:
+            return self._start_once(args, cwd, env, stderr, 1)
+        name = program_name(args[0])
+        what = what or name
+        for attempt in range(1, attempts + 1):
+            # The program's own error output, so that Wine's words of its
+            # start are its own and no other program's of the prefix.
+            self._own_starts += 1
+            errors = self.root / "starts" / f"{self._own_starts}.txt"
+            errors.parent.mkdir(exist_ok=True)
+            with open(errors, "wb") as sink:
+                process = self._start_once(args, cwd, env, sink, attempt)
+            self._own_errors.append([errors, 0, name])
+            wait_for(lambda: ran() or process.poll() is not None, LOADED_WAIT, what)
+            self._copy_own_errors()
+            if ran():
+                return process
+            said = errors.read_text(encoding="utf-8", errors="replace")
+            reason = loader_failure(said)
+            if reason is None:
+                words = "; ".join(wine_lines(said)) or "nothing"
+                raise AssertionError(f"{what} ended (exit {process.returncode}) before its own mark; Wine said: "
+                                     f"{words}")
+            if attempt == attempts:
+                raise AssertionError(f"Wine's loader failed each of {attempts} starts of {what}: {reason}")
+            self.repeats.append((name, reason))
+            self._log(f"   repeated: {name}: {reason}\n")
+            time.sleep(2)
+
+    def _start_once(self, args, cwd, env, stderr, attempt):
+        self._log(f"== {time.strftime('%H:%M:%S')} started: {' '.join(str(a) for a in args)}"
+                  + (f" (start {attempt})" if attempt > 1 else "") + "\n")
         with open(self.wine_log, "ab") if stderr is None else contextlib.nullcontext(stderr) as sink:
-            p = self._popen(args, cwd=cwd, env=env, stdout=subprocess.DEVNULL, stderr=sink)
+            if self.broken_starts:
+                # A start Wine broke: at once exit 1, its words as the
+                # program's error output.
+                said = self.broken_starts.pop(0)
+                p = subprocess.Popen(["sh", "-c", 'echo "$0" >&2; exit 1', said], stdout=subprocess.DEVNULL,
+                                     stderr=sink)
+            else:
+                p = self._popen(args, cwd=cwd, env=env, stdout=subprocess.DEVNULL, stderr=sink)
         self._started.append(p)
         return p
+
+    def _copy_own_errors(self):
+        """Copies into the case's Wine log what Wine wrote so far to the
+        error output of each program started with a mark of its own."""
+        for entry in self._own_errors:
+            path, copied, name = entry
+            with open(path, "rb") as own:
+                own.seek(copied)
+                text = own.read()
+            entry[1] = copied + len(text)
+            lines = wine_lines(text.decode("utf-8", "replace"))
+            if lines:
+                self._log(f"   {name} ({path.name}) said:\n" + "".join(line + "\n" for line in lines))
 
     def _popen(self, args, env=None, **options):
         """wine64 with `args`; a start of kzrun is told where to keep the
@@ -820,11 +883,15 @@ class DialogHelper:
         self.log = prefix.drive_c("kzharness/dialogs.log")
         self.log.parent.mkdir(parents=True, exist_ok=True)
         exe = prefix.install(program("kzdialog"), "kzharness/kzdialog.exe")
+        before = self._readies()
         self.process = prefix.start([exe, prefix.c_path("kzharness/dialogs.log"), "--timeout", timeout,
                                      "--settle", settle_ms] + [a for c in classes for a in ("--class", c)]
-                                    + list(rules))
-        wait_for(lambda: self.log.exists() and "ready" in self.log.read_text(), LOADED_WAIT,
-                 "the dialog helper to start")
+                                    + list(rules),
+                                    ran=lambda: self._readies() > before, what="the dialog helper to start")
+
+    def _readies(self):
+        # Helpers of one case log to one file, each its "ready" as it starts.
+        return self.log.read_text().splitlines().count("ready") if self.log.exists() else 0
 
     def dialogs(self):
         """Every dialog logged so far, in the order they appeared."""

@@ -357,8 +357,8 @@ class Overwrite(SetupCase):
         self.source("a.txt", b"new")
         self.cabinet(["a.txt", "regstub.dll"])
         held = self.existing("a.txt", b"old")
-        self.prefix.start([kzwine.program("holder"), INSTALL + "\\a.txt", r"C:\kzsetup\held"])
-        kzwine.wait_for(lambda: (self.work / "held").exists(), kzwine.LOADED_WAIT, "the file holder")
+        self.prefix.start([kzwine.program("holder"), INSTALL + "\\a.txt", r"C:\kzsetup\held"],
+                          ran=lambda: (self.work / "held").exists(), what="the file holder")
         lines = base_lines("a.txt;<InstallFolder>\\a.txt|regstub.dll;<InstallFolder>\\regstub.dll|") + [
             "pool selfregister regstub.dll|", "block 6 " + KEY + ";V;1;DWORD|"]
         out, messages = self.probe(self.script(lines), post=True)
@@ -532,8 +532,8 @@ class SilentRun(SetupCase):
         target = self.c(INSTALL) / "a.txt"
         target.parent.mkdir(parents=True)
         target.write_bytes(b"old")
-        self.prefix.start([kzwine.program("holder"), INSTALL + "\\a.txt", r"C:\kzsetup\held"])
-        kzwine.wait_for(lambda: (self.work / "held").exists(), kzwine.LOADED_WAIT, "the file holder")
+        self.prefix.start([kzwine.program("holder"), INSTALL + "\\a.txt", r"C:\kzsetup\held"],
+                          ran=lambda: (self.work / "held").exists(), what="the file holder")
         script = self.script(base_lines("a.txt;<InstallFolder>\\a.txt|"))
         # Cancel to the restart, No to leaving, then the restart later.
         out, messages = self.probe(script, answers="15=2,0=7,15=1:later", extra=["--silent"])

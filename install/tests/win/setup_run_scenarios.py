@@ -126,8 +126,8 @@ class SetupRun(kzwine.ScenarioCase):
         held.parent.mkdir(parents=True)
         held.write_bytes(b"old")
         self.script(self.common_lines("a.txt;<InstallFolder>\\a.txt;0;0;1|") + ["pool caption15 KzRestart"])
-        holder = self.prefix.start([kzwine.program("holder"), INSTALL + "\\a.txt", r"C:\kzsetup\held"])
-        kzwine.wait_for(lambda: (self.work / "held").exists(), kzwine.LOADED_WAIT, "the file holder")
+        holder = self.prefix.start([kzwine.program("holder"), INSTALL + "\\a.txt", r"C:\kzsetup\held"],
+                                   ran=lambda: (self.work / "held").exists(), what="the file holder")
         kzwine.DialogHelper(self.prefix, ["--press", "KzRestart=1010"])
         self.prefix.env["KZSETUP_REBOOT_LOG"] = r"C:\kzsetup\reboot.log"
         r = self.run_setup()
@@ -158,8 +158,8 @@ class SetupRun(kzwine.ScenarioCase):
             "prog.exe;<InstallFolder>\\prog.exe|") + [
             "pool selfregister regstub.dll|", "pool program <InstallFolder>\\prog.exe",
             "pool caption15 KzRestart"])
-        holder = self.prefix.start([kzwine.program("holder"), INSTALL + "\\a.txt", r"C:\kzsetup\held"])
-        kzwine.wait_for(lambda: (self.work / "held").exists(), kzwine.LOADED_WAIT, "the file holder")
+        holder = self.prefix.start([kzwine.program("holder"), INSTALL + "\\a.txt", r"C:\kzsetup\held"],
+                                   ran=lambda: (self.work / "held").exists(), what="the file holder")
         helper = kzwine.DialogHelper(self.prefix, ["--check", "KzRestart=1004", "--press", "KzRestart=1010"])
         r = self.run_setup()
         self.assertEqual(r.returncode, 1, r.stderr)
@@ -354,8 +354,8 @@ class SetupRun(kzwine.ScenarioCase):
         self.wizard_script([PROGRESS], ["pool caption15 KzRestart"])
         self.script((self.work / "desc.txt").read_text().splitlines()
                     + ["pool files a.txt;<InstallFolder>\\a.txt;0;0;1|prog.exe;<InstallFolder>\\prog.exe|"])
-        holder = self.prefix.start([kzwine.program("holder"), INSTALL + "\\a.txt", r"C:\kzsetup\held"])
-        kzwine.wait_for(lambda: (self.work / "held").exists(), kzwine.LOADED_WAIT, "the file holder")
+        holder = self.prefix.start([kzwine.program("holder"), INSTALL + "\\a.txt", r"C:\kzsetup\held"],
+                                   ran=lambda: (self.work / "held").exists(), what="the file holder")
         helper = kzwine.DialogHelper(self.prefix, ["--check", "KzRestart=1004", "--press", "KzRestart=1010"])
         r = self.run_setup()
         self.assertEqual(r.returncode, 1, r.stderr)

@@ -53,9 +53,11 @@ class Walk:
         self.log = prefix.drive_c("kzharness/walk.log")
         self.log.parent.mkdir(parents=True, exist_ok=True)
         exe = prefix.install(kzwine.program("walk"), "kzharness/walk.exe")
-        self.process = prefix.start([exe, prefix.c_path("kzharness/walk.log")] + list(steps))
-        kzwine.wait_for(lambda: self.log.exists() and "ready" in self.lines(), kzwine.LOADED_WAIT,
-                        "the wizard walker to start")
+        # A walker of the case before this one may have left its lines.
+        before = self.lines().count("ready")
+        self.process = prefix.start([exe, prefix.c_path("kzharness/walk.log")] + list(steps),
+                                    ran=lambda: self.lines().count("ready") > before,
+                                    what="the wizard walker to start")
 
     def lines(self):
         return self.log.read_text(encoding="utf-8", errors="replace").splitlines() if self.log.exists() else []

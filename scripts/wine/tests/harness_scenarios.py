@@ -144,6 +144,42 @@ class Harness(kzwine.ScenarioCase):
                 # The program itself ran once its start was made.
                 self.assertEqual(bool(kzwine.stub_log(game)), not failed)
 
+    def test_a_background_start_waits_for_its_mark_and_is_repeated_only_for_the_loaders_failure(self):
+        game = self.prefix.drive_c("Game")
+        kzwine.stub_game(game, sleep_ms=3600 * 1000, name="Kelzamar.exe")
+        began = (game / "kzstub.log").exists
+        loader = "0024:err:virtual:virtual_alloc_first_teb wine: failed to map the shared user data: c0000018"
+        crashed = "wine: Unhandled page fault on read access to 00000000 at address 0040100A (thread 0024)"
+        cases = (  # (Wine's words of the broken starts, starts made, repeats, what the case is told or None)
+            ([loader], 2, 1, None),
+            ([loader, loader], 3, 2, None),
+            ([loader] * 3, 3, 2, f"Wine's loader failed each of 3 starts of the stand-in: {loader}"),
+            ([crashed], 1, 0, f"the stand-in ended (exit 1) before its own mark; Wine said: {crashed}"),
+            ([crashed, loader], 1, 0, f"the stand-in ended (exit 1) before its own mark; Wine said: {crashed}"),
+        )
+        for broken, starts, repeats, failure in cases:
+            with self.subTest(broken=broken):
+                (game / "kzstub.log").unlink(missing_ok=True)
+                mark = len(self.prefix.wine_log.read_text())
+                self.prefix.broken_starts = list(broken)
+                told, stand_in = None, None
+                try:
+                    stand_in = self.prefix.start([self.prefix.c_path("Game/Kelzamar.exe")], cwd=game, ran=began,
+                                                 what="the stand-in")
+                except AssertionError as e:
+                    told = str(e)
+                self.prefix.broken_starts = []
+                log = self.prefix.wine_log.read_text()[mark:]
+                self.assertEqual(len(re.findall(r"(?m)^== .* started: .*Kelzamar\.exe", log)), starts, log)
+                self.assertEqual(re.findall(r"(?m)^   repeated: (.*)$", log), [f"kelzamar: {loader}"] * repeats)
+                self.assertEqual(told, failure)
+                # The program runs on from its mark; a failed start left none.
+                self.assertEqual(began(), failure is None)
+                if stand_in is not None:
+                    self.assertIsNone(stand_in.poll())
+                    stand_in.kill()
+                    stand_in.wait()
+
     def test_a_program_that_answers_for_itself_is_not_started_again(self):
         log = self.prefix.wine_log
         before = len(log.read_text()) if log.exists() else 0

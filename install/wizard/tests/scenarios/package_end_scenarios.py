@@ -196,8 +196,7 @@ class PackageEnd(PackageCase):
         held.write_bytes(b"old readme")
         marker = self.prefix.drive_c("kzheld")
         holder = self.prefix.start([kzwine.program("holder"), "C:\\" + INSTALL.replace("/", "\\") + "\\readme.txt",
-                                    r"C:\kzheld"])
-        kzwine.wait_for(marker.exists, kzwine.LOADED_WAIT, "the file holder")
+                                    r"C:\kzheld"], ran=marker.exists, what="the file holder")
         # Message 15: restart later.
         kzwine.DialogHelper(self.prefix, ["--check", "Windows must restart=1004",
                                           "--press", f"Windows must restart={SLOT_OK}"])

@@ -156,8 +156,8 @@ class StubFailures(PackageCase):
         self.assertEqual(self.run_package(INSTALLED), 0)
         marker = self.prefix.drive_c("kzheld")
         holder = self.prefix.start([kzwine.program("holder"),
-                                    "C:\\" + INSTALL.replace("/", "\\") + "\\data\\C01.TAD", r"C:\kzheld"])
-        kzwine.wait_for(marker.exists, kzwine.LOADED_WAIT, "the file holder")
+                                    "C:\\" + INSTALL.replace("/", "\\") + "\\data\\C01.TAD", r"C:\kzheld"],
+                                   ran=marker.exists, what="the file holder")
         # B waits on its welcome page.
         b = self.start_package(["page"])
         self.assertIsNone(self.walk.finished(), self.walk.lines())
