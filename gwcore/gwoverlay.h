@@ -13,7 +13,12 @@ typedef struct GWOverlayState {
     RwInt32 freeHead, freeTail;
     RwInt32 layerHead[GWSPRLAYERS], layerTail[GWSPRLAYERS];
     RwUInt32 drawnCount;
-    RwUInt32 still;        // GW2DSetStill
+    RwUInt32 ahead;        // GW2DSetAhead
+    // Of each pass, the milliseconds its next drawing moves the animations
+    // beyond the last poll's frame time: the frame times of the turns that
+    // drew nothing since it last drew, less the frame time a drawing ahead
+    // already moved them.
+    RwInt32 pendingMs[2];
     GWSprite sprites[GWSPRMAX];
 } GWOverlayState;
 
@@ -21,6 +26,11 @@ extern GWOverlayState gwOverlay;
 
 // The record of a sprite in use while the overlay is ready, else null.
 GWSprite *_gwSprLive(GWSprId sprite);
+
+// A turn of the frame pump that drew nothing (it found window messages):
+// its frame time moves the animations at the overlay's next drawing, so
+// that they keep to the game's time however few turns draw.
+void GW2DFrameUndrawn(void);
 
 // Forgets the cursor's raster and position (program start).
 void _gwCursorReset(void);

@@ -74,7 +74,7 @@ RwBool headlessPumpMessages(void) {
         GWUSRISetFocus(TRUE);
     }
     headless.clock += headless.config.frameWorkMs;
-    return FALSE;
+    return (flags & GWHEADLESS_MESSAGES) != 0;
 }
 
 RwBool headlessSelectVideoMode(void *, RwInt32 *mode) {

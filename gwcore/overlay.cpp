@@ -1,6 +1,7 @@
 // The 2D overlay: the texture table, the sprite pool with its layer lists
 // and free list, the fonts, and the two render passes that draw the layers
 // and carry the sprites' animations forward.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -339,6 +340,7 @@ void GW2DInit(void) {
     Rt2dDeviceSetFlat(0.4f);
     gwOverlay.brush = Rt2dBrushCreate();
     GWSprPoolReset();
+    gwOverlay.pendingMs[0] = gwOverlay.pendingMs[1] = 0;
     RwChar separator = RsPathGetSeparator();
     RwChar path[32];
     std::snprintf(path, sizeof path, ".%ctextures%c", separator, separator);
@@ -373,7 +375,14 @@ void GW2DRender(RwUInt8 pass) {
 
 void GW2DRenderPass(RwUInt8 pass) {
     if (!gwOverlay.ready) return;
-    RwReal elapsed = gwOverlay.still ? 0.0f : (RwReal)GWTimeGetFrameMs() / 1000.0f;
+    // The animations move by the last frame's time and by that of the
+    // turns since this pass last drew, so that they keep to the game's
+    // time on a display that leaves many turns undrawn.
+    const int p = pass == 1 ? 1 : 0;
+    const RwInt32 frameMs = (RwInt32)GWTimeGetFrameMs();
+    const RwInt32 ms = std::max(0, frameMs + gwOverlay.pendingMs[p]);
+    gwOverlay.pendingMs[p] = gwOverlay.ahead ? -frameMs : 0;
+    const RwReal elapsed = (RwReal)ms / 1000.0f;
     // The overlay is laid out for a view window of 1.0; setting it also
     // brings the current camera's latest moves into the view.
     GWCamId camera = GWCamGetCurrent();
@@ -389,7 +398,11 @@ void GW2DRenderPass(RwUInt8 pass) {
     GWCamSetViewWindow(camera, viewWindow);
 }
 
-void GW2DSetStill(RwBool still) { gwOverlay.still = still ? 1 : 0; }
+void GW2DSetAhead(RwBool ahead) { gwOverlay.ahead = ahead ? 1 : 0; }
+
+void GW2DFrameUndrawn(void) {
+    for (RwInt32 &pending : gwOverlay.pendingMs) pending += (RwInt32)GWTimeGetFrameMs();
+}
 
 void _gw2DReset(void) {
     if (gwOverlay.ready) GW2DShutdown();

@@ -212,12 +212,12 @@ void holdDrawPicture(void) {
     RwRaster *raster = RsCurrentCamera != nullptr ? RwCameraGetRaster(RsCurrentCamera) : nullptr;
     RwUInt8 *pixels = nullptr;
     if (raster != nullptr && GWWorld != nullptr) {
-        // This drawing is no frame of the game's: were the fades and moves
-        // to advance in it, each hold would leave them a frame further on
-        // than a player's game has them.
-        GW2DSetStill(TRUE);
+        // The next frame's drawing, made now: the fades and moves go where
+        // that frame shows them, and it does not move them again, so a
+        // hold leaves them where a player's game has them.
+        GW2DSetAhead(TRUE);
         RsEventHandler(rsIDLE, nullptr);
-        GW2DSetStill(FALSE);
+        GW2DSetAhead(FALSE);
         const RwInt32 depth = raster->depth;
         if (depth == 16 || depth == 24 || depth == 32) pixels = RwRasterLock(raster, rwRASTERACCESSREAD);
     }

@@ -96,10 +96,11 @@ void GW2DSetCamera(void);
 void GW2DRender(RwUInt8 pass);
 // Draws the layers of one pass, advancing the drawn sprites' animations.
 void GW2DRenderPass(RwUInt8 pass);
-// While set, the passes draw every sprite where it stands and advance no
-// animation: a picture drawn again that is no frame of its own (a held
-// pass shown for a screenshot) must not move what the next frame shows.
-void GW2DSetStill(RwBool still);
+// While set, the passes draw ahead of the next frame (a held pass's
+// picture, drawn for a screenshot as the next frame would draw it): the
+// animations move to where that frame shows them, and it does not move
+// them again.
+void GW2DSetAhead(RwBool ahead);
 
 // Loads a texture through the image path into the first free slot: its
 // handle, -1 when the table is full, -2 when the texture cannot be read.

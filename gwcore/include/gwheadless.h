@@ -14,7 +14,8 @@ enum GWHeadlessFrameFlags : RwUInt8 {
     GWHEADLESS_READFAILS = 1,     // the keyboard read fails this frame
     GWHEADLESS_ACQUIREFAILS = 2,  // so does every keyboard acquire
     GWHEADLESS_FOCUSLOST = 4,     // the window loses the focus at this turn
-    GWHEADLESS_FOCUSGAINED = 8    // the window gains it
+    GWHEADLESS_FOCUSGAINED = 8,   // the window gains it
+    GWHEADLESS_MESSAGES = 16      // the turn finds window messages, so it draws nothing
 };
 
 // What the devices hold during one pump turn.

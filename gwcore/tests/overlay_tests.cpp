@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gw2d.h"
+#include "gwoverlay.h"
 #include "gwtest.h"
 #include "overlaytest.h"
 #include "rt2dtest.h"
@@ -203,32 +204,42 @@ TEST_F(OverlayTest, UndrawnLayersNeverFade) {
     EXPECT_TRUE(gwtest::Drawn().empty());
 }
 
-TEST_F(OverlayTest, AStillPassDrawsEveryAnimationWhereItStands) {
-    // Each kind of animation, half way after a frame; a still drawing
-    // draws the sprite and moves none of them, and the next frame goes on
-    // from there.
+TEST_F(OverlayTest, AnimationsKeepToTheGamesTimeHoweverFewTurnsDraw) {
+    // Each kind of animation over a second. The turns that drew nothing
+    // (they found window messages) count at the next drawing; a drawing
+    // ahead (a held pass's picture) moves them as the next frame would,
+    // and that frame moves them no further.
     GWSprId h = Marked(1, 1, 3);
     GWSprMoveTo(h, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f);
     GWSprResizeTo(h, 0.2f, 0.2f, 0.6f, 0.6f, 1.0f);
     GWSprRotateTo(h, 0.0f, 90.0f, 1.0f);
     GWSprFade(h, 0, 0, 0, 0, 200, 200, 200, 200, 1.0f);
-    gwtest::DrawPass(1, 500);
-    const GWSprite before = *GWSprGet(h);
-    ASSERT_EQ(before.moveProgress, 0.5f);
-    GW2DSetStill(TRUE);
-    gwtest::DrawPass(1, 500);
-    GW2DSetStill(FALSE);
-    EXPECT_EQ(GWSprGetDrawnCount(), 1u);
-    const GWSprite &still = *GWSprGet(h);
-    EXPECT_EQ(still.moveProgress, 0.5f);
-    EXPECT_EQ(still.x, before.x);
-    EXPECT_EQ(still.resizeProgress, 0.5f);
-    EXPECT_EQ(still.rotateProgress, 0.5f);
-    EXPECT_EQ(still.fade[0].progress, 0.5f);
-    EXPECT_EQ(still.colour[0].alpha, before.colour[0].alpha);
+    const auto expectAt = [h](RwReal progress) {
+        const GWSprite &s = *GWSprGet(h);
+        EXPECT_EQ(s.moveProgress, progress);
+        EXPECT_EQ(s.resizeProgress, progress);
+        EXPECT_EQ(s.rotateProgress, progress);
+        EXPECT_EQ(s.fade[0].progress, progress);
+    };
     gwtest::DrawPass(1, 250);
-    EXPECT_EQ(GWSprGet(h)->moveProgress, 0.75f);
-    EXPECT_EQ(GWSprGet(h)->fade[0].progress, 0.75f);
+    expectAt(0.25f);
+    GW2DFrameUndrawn();
+    GWUSRI.frameMs = 100;
+    GW2DFrameUndrawn();
+    gwtest::DrawPass(1, 150);
+    expectAt(0.75f);
+    GW2DSetAhead(TRUE);
+    gwtest::DrawPass(1, 125);
+    GW2DSetAhead(FALSE);
+    EXPECT_EQ(GWSprGetDrawnCount(), 1u);
+    expectAt(0.875f);
+    const GWSprite ahead = *GWSprGet(h);
+    gwtest::DrawPass(1, 125);
+    expectAt(0.875f);
+    EXPECT_EQ(GWSprGet(h)->x, ahead.x);
+    EXPECT_EQ(GWSprGet(h)->colour[0].alpha, ahead.colour[0].alpha);
+    gwtest::DrawPass(1, 125);
+    expectAt(1.0f);
 }
 
 }  // namespace
@@ -307,6 +318,23 @@ TEST_F(OverlayTest, IdleRenderDrawsBothPassesWithoutDepth) {
     EXPECT_EQ(state, Word(TRUE));
     ASSERT_TRUE(RwRenderStateGet(rwRENDERSTATEZWRITEENABLE, &state));
     EXPECT_EQ(state, Word(TRUE));
+}
+
+TEST_F(OverlayTest, TurnsThatFindMessagesDrawNothingAndTheirTimeCountsAtTheNextDrawing) {
+    // On the test clock of 100 ms a turn: a drawn turn, two that found
+    // window messages, a drawn one.
+    GWTimeSetFixedFrameMs(100);
+    GWHeadlessFrame frames[4] = {};
+    frames[1].flags = frames[2].flags = GWHEADLESS_MESSAGES;
+    ASSERT_TRUE(GWHeadlessSetScript(frames, 4));
+    RsFramePump();
+    GWSprId h = Marked(1, 1, 2);
+    GWSprFade(h, 0, 0, 0, 0, 200, 200, 200, 200, 1.0f);
+    const RwUInt32 drawn = RsFramesDrawn();
+    for (int turn = 0; turn < 3; turn++) RsFramePump();
+    GWTimeSetFixedFrameMs(0);
+    EXPECT_EQ(RsFramesDrawn(), drawn + 1);
+    EXPECT_FLOAT_EQ(GWSprGet(h)->fade[0].progress, 0.3f);
 }
 
 TEST_F(OverlayTest, SceneTeardownTakesTheConsoleAndSpritesWithIt) {

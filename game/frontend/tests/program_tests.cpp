@@ -438,11 +438,11 @@ TEST_F(Title, TheStoryIsChosenFromTheMenuAgainstTheCourtsOpponent) {
     EXPECT_EQ(CpuControlled[1], 1);
 }
 
-TEST_F(Title, AHeldPassIsDrawnWithEveryAnimationWhereItStands) {
+TEST_F(Title, AHeldPassIsDrawnAsTheNextPassDrawsIt) {
     // A sprite moving, resizing, turning and fading, as the screens' own
-    // do, advanced by a pass; the held pass's drawing leaves each where it
-    // stands, so that the next pass goes on from there as it would
-    // without the hold.
+    // do, advanced by a pass; the held pass's drawing moves each as the
+    // next pass's drawing would, and that pass moves none of them again,
+    // so that the game goes on as it would without the hold.
     const GWSprId sprite = GWSprCreate(TextFontTexture, 0.2f, 0.2f, 0.1f, 0.1f, 1, 3, 1);
     ASSERT_GE(sprite, 0);
     GWSprMoveTo(sprite, 0.2f, 0.2f, 0.8f, 0.6f, 5.0f);
@@ -470,16 +470,19 @@ TEST_F(Title, AHeldPassIsDrawnWithEveryAnimationWhereItStands) {
     std::string head;
     std::getline(picture, head);
     EXPECT_EQ(head, "picture 640 480") << "the held pass was not drawn";
+    const GWSprite held = *GWSprGet(sprite);
+    EXPECT_GT(held.moveProgress, before.moveProgress);
+    FeLoopPass();
     const GWSprite &after = *GWSprGet(sprite);
-    EXPECT_EQ(after.moveProgress, before.moveProgress);
-    EXPECT_EQ(after.x, before.x);
-    EXPECT_EQ(after.resizeProgress, before.resizeProgress);
-    EXPECT_EQ(after.width, before.width);
-    EXPECT_EQ(after.rotateProgress, before.rotateProgress);
-    EXPECT_EQ(after.angle, before.angle);
+    EXPECT_EQ(after.moveProgress, held.moveProgress);
+    EXPECT_EQ(after.x, held.x);
+    EXPECT_EQ(after.resizeProgress, held.resizeProgress);
+    EXPECT_EQ(after.width, held.width);
+    EXPECT_EQ(after.rotateProgress, held.rotateProgress);
+    EXPECT_EQ(after.angle, held.angle);
     for (int corner = 0; corner < 4; corner++) {
-        EXPECT_EQ(after.fade[corner].progress, before.fade[corner].progress) << corner;
-        EXPECT_EQ(after.colour[corner].alpha, before.colour[corner].alpha) << corner;
+        EXPECT_EQ(after.fade[corner].progress, held.fade[corner].progress) << corner;
+        EXPECT_EQ(after.colour[corner].alpha, held.colour[corner].alpha) << corner;
     }
     GWSprFree(sprite);
 }

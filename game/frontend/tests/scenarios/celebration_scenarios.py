@@ -9,7 +9,8 @@ the court selection opens on: the screenshots of the game won (the play
 view with the game's text), the match's last word over the loser's
 close-up, which must name no winner, the loser's close-up under the weight
 and the winner's close-up among the confetti are kept; each is taken while
-the game holds on the phase it names and must show the court."""
+the game holds on the phase it names and must show the court, and the
+first two their word at rest."""
 import keydrive
 import kzwine
 from gamerun import KEY_PASSES, LEFT, MENU, RETURN, TITLE, UP, at, passes, phase
@@ -24,19 +25,36 @@ LANGUAGES = ["english", "french", "german", "italian", "spanish", "dutch"]
 WINNER_SECONDS = 2.0
 # The loser's close-up: the weight on its way down or landed.
 LOSER_SECONDS = 1.2
-# A word floats over the view from the pass that shows it first: it grows
-# and fades in for half a second, rests until its first second is up, and
-# grows and fades out for half a second more. Its growth and fade move on
-# only in the passes that draw it, and a pass with a window message to
-# handle draws nothing, so on a busy display the word is at rest only
-# late in its second: it is shot from then on, passes the test clock
-# counts alike on any machine, while its phase lasts (a narrower window
-# would leave the verdict to the machine's load).
-WORD_SECONDS = 0.85
+# A word floats over the view from the pass that spawns it: it grows and
+# fades in for half a second, rests until its first second is up, and
+# grows and fades out for half a second more, on the game's time whether
+# or not the passes between drew. It is shot in the middle of its rest.
+WORD_SECONDS = 0.75
 # The language entry of the match's last word ("MATCH!" and its like in
 # every language), which names no winner; the words of a game won (100,
 # 101) belong to a winner's close-ups.
 LAST_WORD = 102
+
+
+def won_word_coloured(pixel):
+    """A letter of a game won's word: (70, 255, 255) at its top to
+    (0, 150, 150) at its bottom."""
+    red, green, blue = pixel
+    return abs(green - blue) <= 12 and green >= 140 and red <= 80 and abs(red - (green - 150) * 2 / 3) <= 20
+
+
+def last_word_coloured(pixel):
+    """A letter of the match's last word: red (255, 0, 0) at its top to
+    orange (255, 100, 0) at its bottom."""
+    red, green, blue = pixel
+    return red >= 235 and green <= 115 and blue <= 25
+
+
+# A word at rest covers some 2,100 pixels of its colours in the band
+# across the view's middle, in every language; one still growing in or
+# fading out far fewer, and the courts, players and crowds none.
+WORD_PIXELS = 1000
+WORD_BAND = 40
 
 
 class Celebration(gamerun.GameCase):
@@ -46,6 +64,15 @@ class Celebration(gamerun.GameCase):
         of it."""
         line = next(line for line in reversed(self.lines()) if at(13)(line))
         return keydrive.parse(line).fields["court"][0]
+
+    def assert_word_seen(self, shot, coloured, what):
+        """The word at rest in its place: its letters' colours fill the band
+        across the middle of the view."""
+        left, top, width, height = shot.rect
+        middle = top + height // 2
+        found = sum(1 for y in range(middle - WORD_BAND, middle + WORD_BAND) for x in range(left, left + width)
+                    if (pixel := shot.picture.pixel(x, y)) is not None and coloured(pixel[:3]))
+        self.assertGreaterEqual(found, WORD_PIXELS, f"{what}: the word's letters cover {found} pixels ({shot.path})")
 
     def assert_court_seen(self, shot, what):
         self.assert_not_blank(shot, what)
@@ -93,7 +120,9 @@ class Celebration(gamerun.GameCase):
         winner = self.shot_while(process, start, winner_view, passes(WINNER_SECONDS), f"{label}-winner.png", rect,
                                  "the celebration")
         self.assert_court_seen(won, f"the game won on court {court}")
+        self.assert_word_seen(won, won_word_coloured, f"the game won on court {court}")
         self.assert_court_seen(word, f"the match's last word on court {court}")
+        self.assert_word_seen(word, last_word_coloured, f"the match's last word on court {court}")
         self.assert_court_seen(loser, f"the loser's close-up on court {court}")
         self.assert_court_seen(winner, f"the winner's close-up on court {court}")
         # The last word names no winner: every line of the loser's close-up

@@ -120,13 +120,13 @@ def phase(number, sub=None):
 # The court's surfaces as the match lights them: grass with its mown
 # stripes, clay, ice.
 COURT_LOOKS = ((70, 160, 60), (85, 180, 72), (200, 100, 55), (192, 95, 52), (175, 215, 245), (165, 205, 240))
-# The darkest shade of them a shot may show. The match's black fade over
-# the whole screen (its start's fade from black, the pause menu's) moves
-# on only in the passes that draw it, and a pass that found a window
-# message draws nothing: on a loaded display the start's fade has stood
-# at two thirds black through a whole game. The fade darkens every colour
-# alike, so the court keeps its hue.
-COURT_SHADE = 0.15
+# The darkest shade of them a shot may show: the match lights the court's
+# far end and the players' shadows darker. The match's black fade over the
+# whole screen (its start's fade from black, the pause menu's) darkens
+# every colour alike, so the court keeps its hue; a fade left standing
+# part way (a start's fade that had stood at two thirds black through a
+# whole game) shows no court.
+COURT_SHADE = 0.5
 
 
 def court_coloured(pixel):
