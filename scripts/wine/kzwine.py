@@ -283,18 +283,20 @@ def _reg_text(number, raw):
 
 class KzrunProcess(subprocess.Popen):
     """A start of kzrun, whose exit code is the program's own. kzrun writes
-    that code to `code_file` before it ends; when Wine has killed kzrun's
+    that code to `code_file` before it ends. When Wine has killed kzrun's
     own Unix process on its way out (half a second after its end, which a
-    loaded machine can take), the process reads -9 and the code comes from
-    the file instead. A kzrun killed before its program ended wrote no
-    file, and -9 stands."""
+    loaded machine can take), the process reads -9; when the Unix process
+    failed in the C library's clean-up after the program's end ("Inconsistency
+    detected by ld.so: dl-fini.c"), it reads 127. Either way the code comes
+    from the file instead. A kzrun killed before its program ended wrote
+    no file, and its status stands."""
 
     def __init__(self, args, code_file, **options):
         self.code_file = Path(code_file)
         super().__init__(args, **options)
 
     def _own_code(self):
-        if self.returncode == -9:
+        if self.returncode in (-9, 127):
             try:
                 # As a Unix exit status keeps it: the low eight bits.
                 self.returncode = int(self.code_file.read_text().strip()) & 0xFF
@@ -617,15 +619,22 @@ class Prefix:
         return kzrun
 
     def _through_kzrun(self, args):
-        """The command line for wine64: a harness helper (kz..., a file of
-        the host) runs through kzrun, which ends with the helper's own exit
-        code. Wine ends a program's Unix process with SIGKILL when it is
-        still there half a second after the program has ended, which its
-        libraries' clean-up can take on a loaded machine: the code would
-        read -9 although the helper had answered."""
+        """The command line for wine64: a harness helper (kz...) and any
+        program run straight from the build (a file of the host outside the
+        prefix: the fixture makers, the probes) run through kzrun, which
+        ends with the program's own exit code. Wine ends a program's Unix
+        process with SIGKILL when it is still there half a second after the
+        program has ended, which its libraries' clean-up can take on a
+        loaded machine, and that clean-up has failed in the C library's
+        own: the code would read -9 or 127 although the program had
+        answered. The programs a case installs into the prefix (the game,
+        the setup programs under test) run as a player's would."""
         args = [str(a) for a in args]
         name = program_name(args[0])
-        if not name.startswith("kz") or name == "kzrun" or not Path(args[0]).is_file():
+        first = Path(args[0])
+        if name == "kzrun" or not first.is_file():
+            return args
+        if not name.startswith("kz") and first.resolve().is_relative_to(self.path.resolve()):
             return args
         return [str(self.kzrun()), self.windows_path(args[0])] + args[1:]
 

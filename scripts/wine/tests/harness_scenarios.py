@@ -51,6 +51,19 @@ class Harness(kzwine.ScenarioCase):
         self.assertEqual(process.wait(120), 259 & 0xFF)
         self.assertEqual(process.code_file.read_text().strip(), "259")
 
+    def test_a_program_run_from_the_build_goes_through_kzrun_and_one_in_the_prefix_does_not(self):
+        outside = Path(tempfile.mkdtemp(prefix="kz-maker."))
+        self.addCleanup(shutil.rmtree, outside, True)
+        for folder, through in ((outside, True), (self.prefix.drive_c("Game"), False)):
+            with self.subTest(through_kzrun=through):
+                kzwine.stub_game(folder, exit_code=5, name="maker.exe")
+                # Each start of kzrun is given a code file of its own.
+                before = self.prefix._codes
+                r = self.prefix.run([folder / "maker.exe"], cwd=folder)
+                self.assertEqual(r.returncode, 5)
+                self.assertEqual(self.prefix._codes - before, 1 if through else 0)
+                self.assertTrue(kzwine.stub_log(folder))
+
     def test_dialog_helper_reads_and_answers_a_message_box(self):
         game = self.prefix.drive_c("Game")
         kzwine.stub_game(game, box="Keep the change?", name="Kelzamar.exe")
@@ -401,13 +414,16 @@ class WithWine(unittest.TestCase):
 
 class KzrunCode(unittest.TestCase):
 
-    def test_the_code_file_stands_in_only_for_a_kill(self):
+    def test_the_code_file_stands_in_only_for_wines_own_end(self):
         cases = (  # (the process's end, the code file, the code read)
             ("exit 3", None, 3),
             ("exit 3", "5", 3),
             ("kill -9 $$", "259", 259 & 0xFF),
             ("kill -9 $$", None, -9),   # killed before its program ended
             ("kill -9 $$", "", -9),
+            # The C library's clean-up failed after the program's end.
+            ("exit 127", "0", 0),
+            ("exit 127", None, 127),
         )
         folder = Path(tempfile.mkdtemp(prefix="kzrun-code-test."))
         self.addCleanup(shutil.rmtree, folder, True)
