@@ -7,9 +7,12 @@ Scenario scripts import this module; scripts/wine/run-scenario runs them
 import contextlib
 import os
 import re
+import select
 import shutil
 import signal
+import socket
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -288,20 +291,41 @@ class KzrunProcess(subprocess.Popen):
     loaded machine can take), the process reads -9; when the Unix process
     failed in the C library's clean-up after the program's end ("Inconsistency
     detected by ld.so: dl-fini.c"), it reads 127. Either way the code comes
-    from the file instead. A kzrun killed before its program ended wrote
-    no file, and its status stands."""
+    from the file instead, and `said` (a callable taking a line) is told so
+    once, as "   stood in: PROGRAM: ..." for scripts/test to count. A kzrun
+    killed before its program ended wrote no file, and its status stands.
 
-    def __init__(self, args, code_file, **options):
+    kzrun writes `mark_file` once Windows has made the program's process:
+    began() tells a program that ran from one whose start Wine failed."""
+
+    # Why the Unix process's status is not the program's.
+    STOOD_IN = {-9: "Wine killed the Unix process lingering after the program's end",
+                127: "the C library's clean-up failed after the program's end"}
+
+    def __init__(self, args, code_file, mark_file=None, said=None, name="kzrun", **options):
         self.code_file = Path(code_file)
+        self.mark_file = None if mark_file is None else Path(mark_file)
+        self.name = name
+        self._said = said
+        self.stood_in = None    # the Unix process's status, once the file stood in for it
         super().__init__(args, **options)
 
+    def began(self):
+        """Whether kzrun made the program's process."""
+        return self.mark_file is not None and self.mark_file.exists()
+
     def _own_code(self):
-        if self.returncode in (-9, 127):
+        if self.returncode in self.STOOD_IN and self.stood_in is None:
             try:
                 # As a Unix exit status keeps it: the low eight bits.
-                self.returncode = int(self.code_file.read_text().strip()) & 0xFF
+                code = int(self.code_file.read_text().strip()) & 0xFF
             except (OSError, ValueError):
-                pass
+                return self.returncode
+            if code != self.returncode:
+                self.stood_in, self.returncode = self.returncode, code
+                if self._said is not None:
+                    self._said(f"   stood in: {self.name}: status {self.stood_in} "
+                               f"({self.STOOD_IN[self.stood_in]}); the program's own code {code}\n")
         return self.returncode
 
     def poll(self):
@@ -543,9 +567,11 @@ class Prefix:
         wineboot, cmd) or of a kz helper that Wine failed, or that never
         answered within `timeout`, is repeated; so is a start of any
         program that Wine's loader failed before the program ran
-        (LOADER_FAILURE), and no other: `attempts` starts in all (three by
-        default). `ran`: a callable that tells whether the program began
-        (its own mark)."""
+        (LOADER_FAILURE, and no process made by kzrun), and no other:
+        `attempts` starts in all (three by default). A program that began
+        answers for itself, whatever Wine said of the programs it started.
+        `ran`: a callable that tells whether the program began (its own
+        mark)."""
         self.flush_registry()
         self._reg_seen = None
         name = program_name(args[0])
@@ -557,10 +583,13 @@ class Prefix:
                 reason = start_failure(name, r.returncode, r.stdout, r.stderr, ran)
                 if reason is not None and not helper:
                     # A program that began may have done what a second
-                    # start would do again: only the loader's proof that
-                    # it never ran lets it start again.
-                    never_ran = loader_failure(r.stderr)
+                    # start would do again, and its error output also
+                    # holds Wine's words of every program it started: only
+                    # kzrun's missing mark with the loader's words proves
+                    # that this program never ran.
+                    never_ran = None if r.began else loader_failure(r.stderr)
                     if never_ran is None:
+                        reason = None if r.began else reason
                         break
                     reason = never_ran
             except subprocess.TimeoutExpired:
@@ -590,7 +619,9 @@ class Prefix:
         if self.broken_starts:
             said = self.broken_starts.pop(0)
             self._log(f"{said}\n   exit 1\n")
-            return subprocess.CompletedProcess(args, 1, "", said + "\n")
+            r = subprocess.CompletedProcess(args, 1, "", said + "\n")
+            r.began = False
+            return r
         with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
             try:
                 with self._popen(self._through_kzrun(args), cwd=cwd, stdout=out, stderr=err) as process:
@@ -601,6 +632,8 @@ class Prefix:
                         process.wait()
                         raise
                 r = subprocess.CompletedProcess(args, process.returncode)
+                # None for Wine's own programs, which start without kzrun.
+                r.began = process.began() if isinstance(process, KzrunProcess) else None
             finally:
                 err.seek(0)
                 errors = err.read().decode("utf-8", "replace")
@@ -619,24 +652,27 @@ class Prefix:
         return kzrun
 
     def _through_kzrun(self, args):
-        """The command line for wine64: a harness helper (kz...) and any
-        program run straight from the build (a file of the host outside the
-        prefix: the fixture makers, the probes) run through kzrun, which
-        ends with the program's own exit code. Wine ends a program's Unix
-        process with SIGKILL when it is still there half a second after the
-        program has ended, which its libraries' clean-up can take on a
-        loaded machine, and that clean-up has failed in the C library's
-        own: the code would read -9 or 127 although the program had
-        answered. The programs a case installs into the prefix (the game,
-        the setup programs under test) run as a player's would."""
+        """The command line for wine64: every program but Wine's own runs
+        through kzrun, which starts it with CreateProcess in the same folder
+        and with the same command line as a user's shell would, and ends
+        with the program's own exit code. Wine ends a program's Unix process
+        with SIGKILL when it is still there half a second after the program
+        has ended, which its libraries' clean-up can take on a loaded
+        machine, and that clean-up has failed in the C library's own: the
+        code would read -9 or 127 although the program had answered. A
+        program named by its Unix path is named by its Windows one: on C:
+        inside the prefix, else on Z:."""
         args = [str(a) for a in args]
         name = program_name(args[0])
+        if name == "kzrun" or name in WINE_PROGRAMS:
+            return args
         first = Path(args[0])
-        if name == "kzrun" or not first.is_file():
-            return args
-        if not name.startswith("kz") and first.resolve().is_relative_to(self.path.resolve()):
-            return args
-        return [str(self.kzrun()), self.windows_path(args[0])] + args[1:]
+        if first.is_file():
+            try:
+                args[0] = self.c_path(str(first.resolve().relative_to(self.drive_c().resolve())))
+            except ValueError:
+                args[0] = self.windows_path(first)
+        return [str(self.kzrun())] + args
 
     def start(self, args, cwd=None, env=None, stderr=None, ran=None, what=None, attempts=3):
         """Starts a Windows program without waiting; returns the Popen. Its
@@ -648,8 +684,9 @@ class Prefix:
         start then waits for that mark or the program's end (LOADED_WAIT at
         most; `what` names the program in a failure). A program that ended
         before its mark is started again when Wine's loader failed it
-        before it ran (LOADER_FAILURE), `attempts` starts in all; any other
-        end fails the case at once, with Wine's words."""
+        before it ran (LOADER_FAILURE, and no process made by kzrun),
+        `attempts` starts in all; any other end fails the case at once,
+        with Wine's words."""
         self.flush_registry()
         self._reg_seen = None
         if ran is None:
@@ -670,7 +707,9 @@ class Prefix:
             if ran():
                 return process
             said = errors.read_text(encoding="utf-8", errors="replace")
-            reason = loader_failure(said)
+            # Once kzrun made its process the program ran: the loader's
+            # words are then of a program it started.
+            reason = None if getattr(process, "began", lambda: False)() else loader_failure(said)
             if reason is None:
                 words = "; ".join(wine_lines(said)) or "nothing"
                 raise AssertionError(f"{what} ended (exit {process.returncode}) before its own mark; Wine said: "
@@ -692,7 +731,8 @@ class Prefix:
                 p = subprocess.Popen(["sh", "-c", 'echo "$0" >&2; exit 1', said], stdout=subprocess.DEVNULL,
                                      stderr=sink)
             else:
-                p = self._popen(args, cwd=cwd, env=env, stdout=subprocess.DEVNULL, stderr=sink)
+                p = self._popen(self._through_kzrun(args), cwd=cwd, env=env, stdout=subprocess.DEVNULL,
+                                stderr=sink)
         self._started.append(p)
         return p
 
@@ -711,16 +751,21 @@ class Prefix:
 
     def _popen(self, args, env=None, **options):
         """wine64 with `args`; a start of kzrun is told where to keep the
-        program's exit code (see KzrunProcess)."""
+        program's exit code and its mark of the program's start (see
+        KzrunProcess)."""
         args = [str(a) for a in args]
         env = dict(env or self.env)
         if program_name(args[0]) != "kzrun":
             return subprocess.Popen([WINE] + args, env=env, stdin=subprocess.DEVNULL, **options)
         self._codes += 1
         code_file = self.root / "codes" / f"{self._codes}.txt"
+        mark_file = code_file.with_suffix(".started")
         code_file.parent.mkdir(exist_ok=True)
         env["KZRUN_CODE"] = self.windows_path(code_file)
-        return KzrunProcess([WINE] + args, code_file, env=env, stdin=subprocess.DEVNULL, **options)
+        env["KZRUN_MARK"] = self.windows_path(mark_file)
+        return KzrunProcess([WINE] + args, code_file, mark_file, said=self._log,
+                            name=program_name(args[1]) if len(args) > 1 else "kzrun", env=env,
+                            stdin=subprocess.DEVNULL, **options)
 
     # ---- registry ----------------------------------------------------------
 
@@ -948,11 +993,13 @@ class UrlRecorder:
 # ---- Stub game -------------------------------------------------------------------
 
 def stub_game(folder, progress=None, sleep_ms=0, exit_code=0, readonly=False, hold_ms=0, box=None,
-              name="Gandrovia.dat"):
+              name="Gandrovia.dat", child=None):
     """Puts the stub game into a game folder (a Unix path inside the
     prefix) as `name`, with its orders in kzstub.ini. `progress` is a
     Windows path of a file it copies to data\\VXLData.tad; `box` a text
-    it asks Yes/No/Cancel about first (the answer is logged)."""
+    it asks Yes/No/Cancel about first (the answer is logged); `child` a
+    command line it starts and waits for before it ends (how it ended is
+    logged as "child")."""
     folder = Path(folder)
     folder.mkdir(parents=True, exist_ok=True)
     shutil.copyfile(program("kzstubgame"), folder / name)
@@ -961,6 +1008,8 @@ def stub_game(folder, progress=None, sleep_ms=0, exit_code=0, readonly=False, ho
         lines.append(f"progress={progress}")
     if box:
         lines.append(f"box={box}")
+    if child:
+        lines.append(f"child={child}")
     (folder / "kzstub.ini").write_text("\n".join(lines) + "\n")
 
 
@@ -993,6 +1042,134 @@ def wait_for(condition, seconds, what):
             return
         time.sleep(0.1)
     raise AssertionError(f"timed out after {seconds} s waiting for {what}")
+
+
+# ---- Display and sound -----------------------------------------------------------
+
+# How many starts a virtual display or sound server gets. A server that
+# ended before it was up failed its start, its own end the proof (beside
+# others starting at once it may lose a display number or a socket), and is
+# started again; one still running is slow, and is waited for up to
+# LOADED_WAIT (a loaded machine holds up its start as any program's), then
+# fails.
+SERVER_STARTS = 3
+
+
+class ServerError(RuntimeError):
+    """A display or sound server that did not come up; its words say why."""
+
+
+def _server_env(extra=()):
+    # Without a Wine prefix in their environment: a failed start of a
+    # prefix ends every process that names it, and must not end the display
+    # and sound its programs need.
+    env = {k: v for k, v in os.environ.items() if k != "WINEPREFIX"}
+    env.update(extra)
+    return env
+
+
+def _start_server(what, start, is_up, log, seconds, say):
+    """Starts a server with `start(out)` (a Popen whose output goes to the
+    open file `out`, appended to the file `log`) until `is_up(process)`
+    answers: SERVER_STARTS starts in all for a server that ended first,
+    each repeat told to `say` with the server's words; `seconds`
+    (LOADED_WAIT) for one that runs on. Returns the process; raises
+    ServerError with the server's own words."""
+    seconds = LOADED_WAIT if seconds is None else seconds
+    for attempt in range(1, SERVER_STARTS + 1):
+        since = Path(log).stat().st_size if Path(log).exists() else 0
+        with open(log, "ab") as out:
+            process = start(out)
+        deadline = time.monotonic() + seconds
+        while not is_up(process) and process.poll() is None and time.monotonic() < deadline:
+            time.sleep(0.1)
+        # It may have come up as it ended: its end is looked at after.
+        up = is_up(process)
+        with open(log, "rb") as kept:
+            kept.seek(since)
+            words = " ".join(kept.read().decode("utf-8", "replace").split()) or "nothing"
+        if up:
+            return process
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+            raise ServerError(f"{what} was not up within {seconds} s (start {attempt} of {SERVER_STARTS}), "
+                              f"though running; it said: {words}")
+        if attempt == SERVER_STARTS:
+            raise ServerError(f"{what} ended (exit {process.returncode}) before it was up, in each of "
+                              f"{SERVER_STARTS} starts; at the last it said: {words}")
+        say(f"   repeated: {what}: ended (exit {process.returncode}) before it was up; it said: {words}")
+
+
+def _say(text):
+    print(text, file=sys.stderr, flush=True)
+
+
+def start_display(log, args=(), seconds=None, command="Xvfb", say=_say):
+    """Starts a virtual X display (Xvfb with `args`); returns (its Popen,
+    the display number) once it takes connections. Xvfb picks a number
+    nobody uses and names it once it takes connections, so displays
+    started side by side never share one. Its output goes to the file
+    `log`. An Xvfb that ends before naming its display is started again;
+    one that runs on without naming it fails after `seconds` (see
+    _start_server)."""
+    pipe = {}
+
+    def start(out):
+        if pipe:
+            os.close(pipe["read"])
+        read, write = os.pipe()
+        pipe.update(read=read, text=b"")
+        try:
+            return subprocess.Popen([command, "-displayfd", str(write), *args], pass_fds=(write,),
+                                    stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
+                                    env=_server_env())
+        finally:
+            os.close(write)
+
+    def named(process):
+        # The number is whole once its line has ended.
+        while b"\n" not in pipe["text"] and select.select([pipe["read"]], [], [], 0)[0]:
+            chunk = os.read(pipe["read"], 64)
+            if not chunk:
+                break
+            pipe["text"] += chunk
+        return b"\n" in pipe["text"] and pipe["text"].strip().isdigit()
+
+    try:
+        process = _start_server("Xvfb", start, named, log, seconds, say)
+    finally:
+        if pipe:
+            os.close(pipe["read"])
+    return process, int(pipe["text"])
+
+
+def start_sound(runtime, log, seconds=None, command="pulseaudio", say=_say):
+    """Starts a PulseAudio server with only a null sink "kz" (DirectSound
+    and DirectMusic play into it), its socket `runtime`/native; returns its
+    Popen once the socket takes connections. Its output goes to the file
+    `log`. A server that ends before that is started again; one that runs
+    on without its socket fails after `seconds` (see _start_server)."""
+    runtime = Path(runtime)
+    runtime.mkdir(parents=True, exist_ok=True)
+    socket_path = runtime / "native"
+
+    def start(out):
+        return subprocess.Popen([command, "--daemonize=no", "--exit-idle-time=-1", "--system=false",
+                                 "--disallow-exit", "-n", "--load=module-null-sink sink_name=kz",
+                                 f"--load=module-native-protocol-unix socket={socket_path} auth-anonymous=1"],
+                                stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
+                                env=_server_env({"PULSE_RUNTIME_PATH": str(runtime)}))
+
+    def answers(process):
+        with socket.socket(socket.AF_UNIX) as client:
+            try:
+                client.connect(str(socket_path))
+            except OSError:
+                return False
+            return True
+
+    return _start_server("pulseaudio", start, answers, log, seconds, say)
 
 
 class ScenarioCase(unittest.TestCase):
@@ -1041,11 +1218,33 @@ class ScenarioCase(unittest.TestCase):
                 shutil.copyfile(path, output_dir() / f"{case}.{Path(path).name}")
 
 
+def _main(argv):
+    """scripts/with-wine and scripts/play start their display and sound
+    here, and end their prefixes here as the harness ends its own:
+      kzwine.py display LOG [XVFB ARGS...]   prints "PID NUMBER"
+      kzwine.py sound RUNTIME LOG            prints "PID"
+      kzwine.py end-prefix PREFIX
+    A display or sound server that did not come up exits 1 with its
+    words."""
+    what = argv[1] if len(argv) > 1 else ""
+    try:
+        if what == "display" and len(argv) >= 3:
+            process, number = start_display(argv[2], argv[3:])
+            print(process.pid, number)
+            return 0
+        if what == "sound" and len(argv) == 4:
+            print(start_sound(argv[2], argv[3]).pid)
+            return 0
+    except ServerError as e:
+        _say(str(e))
+        return 1
+    if what == "end-prefix" and len(argv) == 3:
+        # Its caller, the shell of with-wine, may hold the prefix's name too.
+        end_processes(argv[2], spare=[os.getppid()])
+        return 0
+    _say(_main.__doc__)
+    return 2
+
+
 if __name__ == "__main__":
-    # scripts/with-wine ends its prefixes here, as the harness ends its own:
-    #   kzwine.py end-prefix PREFIX
-    import sys
-    if len(sys.argv) != 3 or sys.argv[1] != "end-prefix":
-        sys.exit("usage: kzwine.py end-prefix PREFIX")
-    # Its caller, the shell of with-wine, may hold the prefix's name too.
-    end_processes(sys.argv[2], spare=[os.getppid()])
+    sys.exit(_main(sys.argv))

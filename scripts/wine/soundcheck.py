@@ -29,6 +29,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import kzwine  # noqa: E402
 from screenshot import write_xml  # noqa: E402
 
 RATE = 22050
@@ -56,26 +57,22 @@ def loudest_window(path):
 
 
 def start_server(folder):
-    """Starts a private PulseAudio server with only the null sink "kz";
-    answers the environment that reaches it."""
+    """Starts a private PulseAudio server with only the null sink "kz", as
+    scripts/with-wine starts its own (kzwine.start_sound: one that fails
+    says why); answers (the server's Popen, the environment that reaches
+    it)."""
     runtime = os.path.join(folder, "pulse")
-    os.makedirs(runtime)
-    socket = os.path.join(runtime, "native")
-    env = dict(os.environ, PULSE_RUNTIME_PATH=runtime, PULSE_SERVER="unix:" + socket)
-    subprocess.run(["pulseaudio", "--daemonize=yes", "--exit-idle-time=-1", "--system=false",
-                    "--disallow-exit", "-n", "--load=module-null-sink sink_name=kz",
-                    "--load=module-native-protocol-unix socket=%s auth-anonymous=1" % socket],
-                   env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-    for _ in range(50):
-        if os.path.exists(socket):
-            break
-        time.sleep(0.1)
-    return env
+    server = kzwine.start_sound(runtime, os.path.join(folder, "pulse.log"))
+    return server, dict(os.environ, PULSE_RUNTIME_PATH=runtime, PULSE_SERVER="unix:" + os.path.join(runtime, "native"))
 
 
-def stop_server(env):
-    subprocess.run(["pulseaudio", "--kill"], env=env,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+def stop_server(server):
+    server.terminate()
+    try:
+        server.wait(10)
+    except subprocess.TimeoutExpired:
+        server.kill()
+        server.wait()
 
 
 def record_while(command, folder, name, env):
@@ -104,11 +101,17 @@ def main():
 
     cases = []
     with tempfile.TemporaryDirectory() as folder:
-        env = start_server(folder)
         try:
-            cases = check_cases(args, folder, env)
-        finally:
-            stop_server(env)
+            server, env = start_server(folder)
+        except kzwine.ServerError as e:
+            # No server is one failed case with its words, not a crash.
+            print(e)
+            cases = [("server", str(e))]
+        else:
+            try:
+                cases = check_cases(args, folder, env)
+            finally:
+                stop_server(server)
     if args.xml:
         write_xml(args.xml, args.name, cases)
     failed = [case for case, failure in cases if failure]

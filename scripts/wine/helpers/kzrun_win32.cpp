@@ -10,16 +10,25 @@
 // for the program and ends with the exit code Wine kept for it.
 //
 // The program inherits the standard handles, so its output and input are
-// the caller's, and runs in a job that ends it when this helper is ended
-// (killed by a caller's timeout, say). Exit code 127 with a line on the
-// error output when the program could not be started.
+// the caller's, and runs in a job that ends it, with every program it
+// started, when this helper is ended before it (killed by a caller's
+// timeout, say). Once the program has ended, what it left running runs on,
+// as after a start by a user's shell: a setup's clean-up started as it ends,
+// a holder of a file. Exit code 127 with a line on the error output when the
+// program could not be started.
 //
 // Wine may end this helper's own Unix process the same way, though rarely:
 // when KZRUN_CODE names a file, the exit code is written there (decimal)
 // before the helper ends, for the caller to read when it sees -9.
+//
+// When KZRUN_MARK names a file, "started" is written there once Windows has
+// made the program's process, which it does only after Wine's loader has set
+// the process up: a caller that finds no mark knows that the program never
+// ran, whatever the programs it starts later say on the same error output.
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -57,28 +66,32 @@ HANDLE inherited(DWORD which) {
     return handle;
 }
 
+// Writes `text` as the whole of the file `path`, when a path is given.
+void writeNote(const std::wstring &path, const char *text) {
+    if (path.empty()) return;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(file, text, static_cast<DWORD>(std::strlen(text)), &written, nullptr);
+    CloseHandle(file);
+}
+
 // Writes `code` to the file named by KZRUN_CODE, when it names one, and
 // returns it.
 int kept(const std::wstring &codeFile, DWORD code) {
-    if (codeFile.empty()) return static_cast<int>(code);
-    HANDLE file = CreateFileW(codeFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-        char text[16];
-        const int length = std::snprintf(text, sizeof text, "%lu\n", static_cast<unsigned long>(code));
-        DWORD written = 0;
-        WriteFile(file, text, static_cast<DWORD>(length), &written, nullptr);
-        CloseHandle(file);
-    }
+    char text[16];
+    std::snprintf(text, sizeof text, "%lu\n", static_cast<unsigned long>(code));
+    writeNote(codeFile, text);
     return static_cast<int>(code);
 }
 
-// The value of KZRUN_CODE, removed from the environment the program gets.
-std::wstring codeFileName() {
-    wchar_t name[MAX_PATH];
-    const DWORD length = GetEnvironmentVariableW(L"KZRUN_CODE", name, MAX_PATH);
-    SetEnvironmentVariableW(L"KZRUN_CODE", nullptr);
-    return length > 0 && length < MAX_PATH ? std::wstring(name, length) : std::wstring();
+// The value of the variable `name`, removed from the environment the
+// program gets.
+std::wstring takenVariable(const wchar_t *name) {
+    wchar_t value[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableW(name, value, MAX_PATH);
+    SetEnvironmentVariableW(name, nullptr);
+    return length > 0 && length < MAX_PATH ? std::wstring(value, length) : std::wstring();
 }
 
 }  // namespace
@@ -88,7 +101,8 @@ int wmain(int argc, wchar_t **argv) {
         std::fprintf(stderr, "usage: kzrun PROGRAM [ARGS...]\n");
         return 127;
     }
-    const std::wstring codeFile = codeFileName();
+    const std::wstring codeFile = takenVariable(L"KZRUN_CODE");
+    const std::wstring markFile = takenVariable(L"KZRUN_MARK");
     std::wstring line;
     for (int i = 1; i < argc; i++) appendArgument(line, argv[i]);
     HANDLE job = CreateJobObjectW(nullptr, nullptr);
@@ -111,6 +125,7 @@ int wmain(int argc, wchar_t **argv) {
                      static_cast<unsigned long>(GetLastError()));
         return kept(codeFile, 127);
     }
+    writeNote(markFile, "started\n");
     if (job != nullptr) AssignProcessToJobObject(job, process.hProcess);
     ResumeThread(process.hThread);
     CloseHandle(process.hThread);
@@ -118,5 +133,12 @@ int wmain(int argc, wchar_t **argv) {
     DWORD code = 1;
     GetExitCodeProcess(process.hProcess, &code);
     CloseHandle(process.hProcess);
+    if (job != nullptr) {
+        // The program has ended: the job no longer ends what it left running.
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+        if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits))
+            std::fprintf(stderr, "kzrun: the programs %ls left running end with it (error %lu)\n", argv[1],
+                         static_cast<unsigned long>(GetLastError()));
+    }
     return kept(codeFile, code);
 }

@@ -11,6 +11,10 @@
 //                   second copy of itself for this long after it exits
 //   box=TEXT        show a Yes/No/Cancel message box (caption "kzstub")
 //                   first, and log the answer as answer=ID
+//   child=COMMAND   start COMMAND and wait for it before exiting, as a
+//                   package starts its setup; logs child=EXIT, child=unix
+//                   for a Unix program Wine ran (no process to wait on),
+//                   or child=failed ERROR when it could not be started
 // It writes "kzstub.log" there: cmdline=, cwd= and exe= lines.
 // Started as "kzstub-holder PATH MS" it only holds PATH open.
 #include <windows.h>
@@ -29,6 +33,7 @@ struct Orders {
     bool readOnly = false;
     DWORD holdMs = 0;
     std::string box;
+    std::string child;
 };
 
 Orders readOrders() {
@@ -48,6 +53,7 @@ Orders readOrders() {
         else if (std::strcmp(line, "readonly") == 0) o.readOnly = std::atoi(value) != 0;
         else if (std::strcmp(line, "hold") == 0) o.holdMs = (DWORD)std::strtoul(value, nullptr, 10);
         else if (std::strcmp(line, "box") == 0) o.box = value;
+        else if (std::strcmp(line, "child") == 0) o.child = value;
     }
     std::fclose(f);
     return o;
@@ -77,6 +83,40 @@ void startHolder(const char *exe, DWORD ms) {
     Sleep(500);  // let it open the file before this one ends
 }
 
+// Appends "key=value" to kzstub.log; a number's value is given as `number`
+// when `value` is null.
+void logLine(const char *key, const char *value, unsigned long number = 0) {
+    FILE *log = std::fopen("kzstub.log", "a");
+    if (log == nullptr) return;
+    if (value != nullptr) std::fprintf(log, "%s=%s\n", key, value);
+    else std::fprintf(log, "%s=%lu\n", key, number);
+    std::fclose(log);
+}
+
+// Starts `command`, waits for it and logs how it ended.
+void runChild(std::string command) {
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi;
+    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        char failed[32];
+        std::snprintf(failed, sizeof failed, "failed %lu", GetLastError());
+        logLine("child", failed);
+        return;
+    }
+    // A command Wine ran as a Unix program gives no process to wait on.
+    if (pi.hProcess == nullptr) {
+        logLine("child", "unix");
+        return;
+    }
+    CloseHandle(pi.hThread);
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hProcess);
+    logLine("child", nullptr, code);
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -96,12 +136,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     }
     if (!orders.box.empty()) {
         const int answer = MessageBoxA(nullptr, orders.box.c_str(), "kzstub", MB_YESNOCANCEL);
-        log = std::fopen("kzstub.log", "a");
-        if (log != nullptr) {
-            std::fprintf(log, "answer=%d\n", answer);
-            std::fclose(log);
-        }
+        logLine("answer", nullptr, static_cast<unsigned long>(answer));
     }
+    if (!orders.child.empty()) runChild(orders.child);
     if (!orders.progress.empty()) {
         CreateDirectoryA("data", nullptr);
         CopyFileA(orders.progress.c_str(), "data\\VXLData.tad", FALSE);

@@ -51,18 +51,68 @@ class Harness(kzwine.ScenarioCase):
         self.assertEqual(process.wait(120), 259 & 0xFF)
         self.assertEqual(process.code_file.read_text().strip(), "259")
 
-    def test_a_program_run_from_the_build_goes_through_kzrun_and_one_in_the_prefix_does_not(self):
+    def test_every_program_but_wines_own_runs_through_kzrun_as_a_users_shell_would_start_it(self):
         outside = Path(tempfile.mkdtemp(prefix="kz-maker."))
         self.addCleanup(shutil.rmtree, outside, True)
-        for folder, through in ((outside, True), (self.prefix.drive_c("Game"), False)):
-            with self.subTest(through_kzrun=through):
-                kzwine.stub_game(folder, exit_code=5, name="maker.exe")
+        game = self.prefix.drive_c("Game")
+        in_game = r"C:\Game\Setup.exe"
+        cases = (  # (its folder, how the case names it, the name it runs as, a program it leaves running)
+            (outside, outside / "Setup.exe", self.prefix.windows_path(outside / "Setup.exe"), False),
+            (game, game / "Setup.exe", in_game, False),
+            (game, in_game, in_game, True),  # the last: what it leaves runs on to the case's end
+        )
+        for folder, named, exe, leaves in cases:
+            with self.subTest(named=named):
+                kzwine.stub_game(folder, exit_code=5, name="Setup.exe", hold_ms=600 * 1000 if leaves else 0)
+                (folder / "kzstub.log").unlink(missing_ok=True)
                 # Each start of kzrun is given a code file of its own.
                 before = self.prefix._codes
-                r = self.prefix.run([folder / "maker.exe"], cwd=folder)
-                self.assertEqual(r.returncode, 5)
-                self.assertEqual(self.prefix._codes - before, 1 if through else 0)
-                self.assertTrue(kzwine.stub_log(folder))
+                r = self.prefix.run([named, "one", "two three"], cwd=folder)
+                self.assertEqual((r.returncode, self.prefix._codes - before), (5, 1))
+                log = kzwine.stub_log(folder)
+                self.assertEqual(log["cmdline"], f'{exe} one "two three"')
+                self.assertEqual((log["exe"].lower(), log["cwd"].lower()),
+                                 (exe.lower(), exe.rsplit("\\", 1)[0].lower()))
+                # What the program left running runs on after its end.
+                left = [pid for pid in kzwine.wine_processes(self.prefix.path)
+                        if b"kzstub-holder" in kzwine._command_line(pid)]
+                self.assertEqual(bool(left), leaves)
+        # Wine's own programs start as they are.
+        before = self.prefix._codes
+        r = self.prefix.run(["cmd", "/c", "exit", "3"])
+        self.assertEqual((r.returncode, self.prefix._codes - before), (3, 0))
+
+    def test_a_program_that_began_is_not_started_again_for_a_childs_failed_start(self):
+        # Every program a program starts writes Wine's words to the error
+        # output they share: here the words of Wine's loader failing a
+        # child's start, which the program (it began, and ended with 3)
+        # outlives.
+        game = self.prefix.drive_c("Game")
+        loader = "0024:err:virtual:virtual_alloc_first_teb wine: failed to map the shared user data: c0000018"
+        game.mkdir(parents=True)
+        child = game / "child.sh"
+        child.write_text(f"#!/bin/sh\necho '{loader}' >&2\nexit 1\n")
+        child.chmod(0o755)
+        kzwine.stub_game(game, exit_code=3, child=self.prefix.windows_path(child), name="Setup.exe")
+        setup = self.prefix.c_path("Game/Setup.exe")
+        for background in (False, True):
+            with self.subTest(background=background):
+                (game / "kzstub.log").unlink(missing_ok=True)
+                mark = len(self.prefix.wine_log.read_text())
+                if background:
+                    # Its own mark never comes: it ends first.
+                    with self.assertRaises(AssertionError) as told:
+                        self.prefix.start([setup], cwd=game, ran=(game / "no mark").exists, what="the stand-in")
+                    self.assertEqual(str(told.exception),
+                                     f"the stand-in ended (exit 3) before its own mark; Wine said: {loader}")
+                else:
+                    r = self.prefix.run([setup], cwd=game)
+                    self.assertIn(loader, r.stderr)
+                    self.assertEqual((r.returncode, r.wine_failure), (3, None))
+                log = self.prefix.wine_log.read_text()[mark:]
+                self.assertEqual(len(re.findall(r"(?m)^== .*Setup\.exe", log)), 1, log)
+                self.assertNotIn("repeated:", log)
+                self.assertEqual(kzwine.stub_log(game).get("child"), "unix")
 
     def test_dialog_helper_reads_and_answers_a_message_box(self):
         game = self.prefix.drive_c("Game")
@@ -398,44 +448,138 @@ class Sweep(unittest.TestCase):
         self.assertEqual([point in mounted for point in points], [True, False, False, True])
 
 
+def server_stand_in(folder, name, plan):
+    """A stand-in for the server `name` (Xvfb, pulseaudio) in `folder`: its
+    start N follows line N of `plan`, "end" (it says why and exits 1, as a
+    server that lost its display number or socket does) or "slow" (it says
+    so and never comes up); a start past the plan is the real server's.
+    Returns a callable that tells the starts made so far."""
+    real = shutil.which(name)
+    stand_in = Path(folder) / name
+    Path(f"{stand_in}.plan").write_text("".join(line + "\n" for line in plan))
+    stand_in.write_text(f"""#!/bin/sh
+n=$(( $(cat "$0.starts" 2>/dev/null || echo 0) + 1 ))
+echo "$n" >"$0.starts"
+case $(sed -n "${{n}}p" "$0.plan") in
+  end) echo "stand-in of {name}, start $n: cannot establish any listening sockets" >&2; exit 1 ;;
+  slow) echo "stand-in of {name}, start $n: still setting up" >&2; exec sleep 3600 ;;
+esac
+exec {real} "$@"
+""")
+    stand_in.chmod(0o755)
+    return lambda: int(Path(f"{stand_in}.starts").read_text()) if Path(f"{stand_in}.starts").exists() else 0
+
+
+class ServerStarts(unittest.TestCase):
+    """A display or sound server that ended before it was up is started
+    again, its words said; one that is slow is waited for up to its limit;
+    one that never comes up fails with its own words."""
+
+    def test_a_server_is_started_again_only_when_it_ended_and_fails_with_its_words(self):
+        ended = "ended \\(exit 1\\) before it was up"
+        cases = (  # (the stand-in's plan, the limit, starts made, repeats said, the error or None)
+            ([], None, 1, 0, None),
+            (["end"], None, 2, 1, None),
+            (["end", "end"], None, 3, 2, None),
+            (["end"] * kzwine.SERVER_STARTS, None, kzwine.SERVER_STARTS, kzwine.SERVER_STARTS - 1,
+             f"{ended}, in each of {kzwine.SERVER_STARTS} starts; at the last it said: stand-in of \\S+, start "
+             f"{kzwine.SERVER_STARTS}: cannot establish"),
+            (["slow"], 2, 1, 0, "was not up within 2 s \\(start 1 of 3\\), though running; it said: stand-in of "
+                                "\\S+, start 1: still setting up"),
+            (["end", "slow"], 2, 2, 1, "was not up within 2 s \\(start 2 of 3\\)"),
+        )
+        for server in ("Xvfb", "pulseaudio"):
+            for plan, seconds, starts, repeats, error in cases:
+                with self.subTest(server=server, plan=plan), tempfile.TemporaryDirectory() as folder:
+                    starts_made = server_stand_in(folder, server, plan)
+                    said, log = [], Path(folder) / "server.log"
+                    try:
+                        if server == "Xvfb":
+                            process, number = kzwine.start_display(log, ["-nolisten", "tcp"], seconds,
+                                                                   command=f"{folder}/Xvfb", say=said.append)
+                            up = subprocess.run(["xdotool", "getdisplaygeometry"], capture_output=True,
+                                                env=dict(os.environ, DISPLAY=f":{number}")).returncode == 0
+                        else:
+                            process = kzwine.start_sound(Path(folder) / "pulse", log, seconds,
+                                                         command=f"{folder}/pulseaudio", say=said.append)
+                            up = subprocess.run(["pactl", "info"], capture_output=True, env=dict(
+                                os.environ, PULSE_SERVER=f"unix:{folder}/pulse/native")).returncode == 0
+                        process.kill()
+                        process.wait()
+                        told = None
+                    except kzwine.ServerError as e:
+                        told, up = str(e), False
+                    self.assertEqual((starts_made(), up), (starts, error is None), told)
+                    if error is None:
+                        self.assertIsNone(told)
+                    else:
+                        self.assertRegex(told, f"^{server} {error}")
+                    # Each start that ended is said, with its own words.
+                    self.assertEqual(said, [f"   repeated: {server}: ended (exit 1) before it was up; it said: "
+                                            f"stand-in of {server}, start {n}: cannot establish any "
+                                            "listening sockets" for n in range(1, repeats + 1)])
+
+
 class WithWine(unittest.TestCase):
 
-    def test_a_broken_start_of_the_shared_prefix_keeps_the_display_and_sound(self):
+    def test_a_broken_start_of_the_shared_prefix_or_its_servers_keeps_the_display_and_sound(self):
         # A failed start ends every process of the shared prefix before the
         # next: the display and sound server the command needs are not its.
+        # A display or sound server that ended before it was up is started
+        # again; one that never comes up fails the command with its words.
         with_wine = Path(__file__).resolve().parents[2] / "with-wine"
-        env = dict(os.environ, KZ_WINE_BROKEN_STARTS="1")
-        env.pop("KZ_WINE_DESKTOP", None)
-        r = subprocess.run([str(with_wine), "sh", "-c", "xdotool getdisplaygeometry && pactl info >/dev/null && echo up"],
-                           env=env, capture_output=True, text=True, timeout=1200)
-        self.assertIn("a broken start (test seam)", r.stderr)
-        self.assertEqual((r.returncode, r.stdout.split()[-1:]), (0, ["up"]), r.stderr)
+        cases = (  # (broken prefix starts, Xvfb's plan, pulseaudio's plan, exit code, what with-wine says)
+            (1, ["end"], ["end"], 0, ["a broken start (test seam)",
+                                      "   repeated: Xvfb: ended (exit 1) before it was up; it said: stand-in of",
+                                      "   repeated: pulseaudio: ended (exit 1) before it was up; it said: stand-in"]),
+            (0, ["end"] * kzwine.SERVER_STARTS, [], 1,
+             [f"Xvfb ended (exit 1) before it was up, in each of {kzwine.SERVER_STARTS} starts; at the last it said: "
+              f"stand-in of", "with-wine: the virtual display (Xvfb) did not start"]),
+        )
+        for broken, xvfb, pulse, code, says in cases:
+            with self.subTest(broken=broken, xvfb=xvfb), tempfile.TemporaryDirectory() as folder:
+                server_stand_in(folder, "Xvfb", xvfb)
+                server_stand_in(folder, "pulseaudio", pulse)
+                env = dict(os.environ, KZ_WINE_BROKEN_STARTS=str(broken), PATH=f"{folder}:{os.environ['PATH']}")
+                env.pop("KZ_WINE_DESKTOP", None)
+                r = subprocess.run([str(with_wine), "sh", "-c",
+                                    "xdotool getdisplaygeometry && pactl info >/dev/null && echo up"],
+                                   env=env, capture_output=True, text=True, timeout=1200)
+                for words in says:
+                    self.assertIn(words, r.stderr)
+                self.assertEqual((r.returncode, r.stdout.split()[-1:]), (code, ["up"] if code == 0 else []), r.stderr)
 
 
 class KzrunCode(unittest.TestCase):
 
-    def test_the_code_file_stands_in_only_for_wines_own_end(self):
-        cases = (  # (the process's end, the code file, the code read)
-            ("exit 3", None, 3),
-            ("exit 3", "5", 3),
-            ("kill -9 $$", "259", 259 & 0xFF),
-            ("kill -9 $$", None, -9),   # killed before its program ended
-            ("kill -9 $$", "", -9),
-            # The C library's clean-up failed after the program's end.
-            ("exit 127", "0", 0),
-            ("exit 127", None, 127),
+    def test_the_code_file_stands_in_only_for_wines_own_end_and_says_so_once(self):
+        kill = "Wine killed the Unix process lingering after the program's end"
+        clean_up = "the C library's clean-up failed after the program's end"
+        cases = (  # (the process's end, the code file, the code read, the line said)
+            ("exit 3", None, 3, None),
+            ("exit 3", "5", 3, None),
+            ("kill -9 $$", "259", 259 & 0xFF, f"status -9 ({kill}); the program's own code 3"),
+            ("kill -9 $$", None, -9, None),   # killed before its program ended
+            ("kill -9 $$", "", -9, None),
+            ("exit 127", "0", 0, f"status 127 ({clean_up}); the program's own code 0"),
+            ("exit 127", None, 127, None),
+            # kzrun could not start its program, and said so itself.
+            ("exit 127", "127", 127, None),
         )
         folder = Path(tempfile.mkdtemp(prefix="kzrun-code-test."))
         self.addCleanup(shutil.rmtree, folder, True)
-        for end, kept, code in cases:
+        for end, kept, code, line in cases:
             with self.subTest(end=end, kept=kept):
                 code_file = folder / "code.txt"
                 code_file.unlink(missing_ok=True)
                 if kept is not None:
                     code_file.write_text(kept)
-                process = kzwine.KzrunProcess(["sh", "-c", end], code_file)
+                said = []
+                process = kzwine.KzrunProcess(["sh", "-c", end], code_file, said=said.append, name="setup")
                 self.assertEqual(process.wait(30), code)
                 self.assertEqual(process.poll(), code)
+                # Once, in the form scripts/test counts.
+                self.assertEqual(said, [] if line is None else [f"   stood in: setup: {line}\n"])
 
 
 class FakeFrontEnd:
