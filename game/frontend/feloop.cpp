@@ -180,8 +180,6 @@ void FeFrameClock(RwUInt32 frameMs) {
 }
 
 void FeRunState(void) {
-    const RwUInt8 was = FeState;
-    const RwUInt8 wasSub = FeSubState;
     switch (FeState) {
     case 0:
         FeState0();
@@ -251,10 +249,6 @@ void FeRunState(void) {
     default:
         break;
     }
-    // A key that reaches the game once a state has handed over, while the
-    // next screen is built (its first step, a match's end with the front
-    // end's loads), was pressed before the player could see that screen.
-    if (FeState != was || wasSub == 0) FeScreenBuilt();
 }
 
 RwInt32 FeShutDown(void) {

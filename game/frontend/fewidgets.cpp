@@ -60,9 +60,12 @@ void FeWipeOpen(void) {
     FeWipe.mode = 2;
     FeWipeDone = 0;
     // Every screen opens when built, also those a state shows one after
-    // the other. A key that reached the game while the last one closed,
-    // after it had chosen (a countdown's time out, a confirm), was meant
-    // for that one: the new screen starts with no key pending.
+    // the other, and this is where a screen is known to be new. A key that
+    // reached the game while the last one closed, after it had chosen (a
+    // countdown's time out, a confirm), was meant for that one, and one
+    // read while this one was loaded and built was pressed before the
+    // player could see it: the new screen starts with no key pending and
+    // takes none until it has been drawn.
     MenuInputClear();
     FeScreenBuilt();
 }

@@ -60,12 +60,13 @@ extern RwUInt32 FePollCount;
 // 1 while the callback still ignores menu keys: the first 40 calls, and
 // until the screen last built has been seen (FeScreenBuilt).
 RwInt32 FeMenuKeysQuiet(void);
-// A screen has been built (a new state, a state's first step, a wipe that
-// opens): it starts with no last key and takes the presses read from the
-// poll after the one that follows its first drawn frame. A press read
-// before was made while the player could not see it yet (a load, the
-// build itself), and one read by the first poll after the frame may be as
-// old. A key held since then needs a new press.
+// A screen has been built: every screen that takes keys opens with a wipe
+// (FeWipeOpen), which calls this, and the match clears its own keys once
+// its court is loaded. The screen starts with no last key and takes the
+// presses read from the poll after the one that follows its first drawn
+// frame. A press read before was made while the player could not see it
+// yet (a load, the build itself), and one read by the first poll after
+// the frame may be as old. A key held since then needs a new press.
 void FeScreenBuilt(void);
 // 1 once the screen last built takes presses.
 extern RwUInt8 FeScreenSeen;

@@ -24,6 +24,9 @@ extern RwUInt32 FeWipeDone;
 void FeWipeInit(void);
 // Starts closing from fully open and clears menu flags 0 to 5.
 void FeWipeClose(void);
+// Starts opening from fully closed: the screen it opens is new, with no
+// menu flag pending and no key taken until it has been drawn
+// (FeScreenBuilt).
 void FeWipeOpen(void);
 void FeWipeUpdate(void);
 void FeWipeFree(void);

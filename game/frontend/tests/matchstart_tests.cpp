@@ -728,20 +728,64 @@ TEST_F(MatchStart, AnUnwritableCharacterFileShowsNoPictureAndStillRecords) {
     EXPECT_EQ(SaveRecord.entries[0].characterId, beaten);
 }
 
-TEST_F(MatchStart, TheLastCourtOfTheStoryWaitsOnItsPictureBeforeTheCourts) {
-    select(0);
-    RwUInt8 court = (RwUInt8)CourtParams.courtNumber;
+// A story match on the story's last court (select(0)) won against its
+// last opponent, already free: the bookkeeping shows no freed character
+// and then the picture that leads to the courts.
+void lastCourtOfTheStory(void) {
     // The last opponent of a court whose next court does not exist.
     for (RwUInt16 &entry : CourtParams.unlockTable) entry = 0;
     CourtParams.unlockTable[0] = 1;
     CourtParams.nextCourt = 98;
-    StoryStatus[court] = 0;
+    StoryStatus[(RwUInt8)CourtParams.courtNumber] = 0;
     CharacterCatalogue[1].locked = 0;
+}
+
+TEST_F(MatchStart, TheLastCourtOfTheStoryWaitsOnItsPictureBeforeTheCourts) {
+    select(0);
+    lastCourtOfTheStory();
     Bookkeeping seen = runBookkeeping();
     EXPECT_EQ(seen.freedPictures, 0);
     EXPECT_EQ(seen.gotoPictures, 1);
     EXPECT_EQ(FeState, 13);
     EXPECT_EQ(FeMatchStart.gotoPicture, -1);
+}
+
+TEST_F(MatchStart, TheLastCourtsPictureTakesOnlyPressesMadeOnceItWasDrawn) {
+    // The picture is a screen the bookkeeping's state shows in a later
+    // step, not as it starts. A Return read on its build pass or on the
+    // first pass after it was pressed before the player could see it: the
+    // picture waits. One read on the pass after those is its own.
+    const struct {
+        const char *when;
+        int turn;  // from the picture's build pass
+        bool waits;
+    } cases[] = {
+        {"Return read on the build pass", 0, true},
+        {"Return read on the first pass after it", 1, true},
+        {"Return pressed once the picture was drawn", 2, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.when);
+        select(0);
+        lastCourtOfTheStory();
+        FeState = 21;
+        FeSubState = 0;
+        FeLoopPass();  // the bookkeeping, with nobody freed
+        ASSERT_EQ(FeState, 21);
+        ASSERT_EQ(FeSubState, 3);
+        ASSERT_EQ(FeStep, 0);
+        keyInTurns(kReturn, c.turn, c.turn);
+        if (c.waits) {
+            for (int pass = 0; pass < 50; pass++) FeLoopPass();
+            EXPECT_EQ(FeState, 21);
+            EXPECT_EQ(FeStep, 1);
+            EXPECT_GE(FeMatchStart.gotoPicture, 0);
+            // A confirm now leads on, and frees the picture.
+            MenuInput[MENU_CONFIRM] = 1;
+        }
+        EXPECT_GT(runUntil(13, 1, 100), 0);
+        EXPECT_EQ(FeMatchStart.gotoPicture, -1);
+    }
 }
 
 }  // namespace

@@ -459,13 +459,26 @@ TEST_F(Title, AHeldPassIsDrawnAsTheNextPassDrawsIt) {
         file << "1 state 5\n";
     }
     FeHoldOpen(plan.c_str());
+    // The hold waits for its answer's removal; a pass that does not hold
+    // has returned, and the thread stops looking.
+    std::atomic<bool> passed{false};
+    std::string answer;
     std::thread letGo([&] {
-        while (!std::filesystem::exists(plan + ".held")) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        std::filesystem::remove(plan + ".held");
+        while (!passed) {
+            std::ifstream held(plan + ".held");
+            if (held && std::getline(held, answer) && !held.eof()) {
+                held.close();
+                std::filesystem::remove(plan + ".held");
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
     });
     FeHoldPass("pass 1 state 5 sub 1", 1);
+    passed = true;
     letGo.join();
     FeHoldClose();
+    ASSERT_EQ(answer, "held 0 1") << "the game did not hold on its plan's pass";
     std::ifstream picture(plan + ".picture");
     std::string head;
     std::getline(picture, head);
@@ -732,6 +745,31 @@ std::vector<std::string> runWithHold(const std::string &plan, const std::functio
     return lines;
 }
 
+// The game writes a hold's keys file in its first turn of waiting, a few
+// milliseconds; the limit only tells a game that never writes it from a
+// slow one.
+constexpr auto kKeysWritten = std::chrono::seconds(30);
+
+// The two lines of a held game's keys file `name` once it holds both
+// whole, then removed, so that the next hold's are its own; none when
+// they have not come within kKeysWritten.
+std::vector<std::string> heldKeys(const std::string &name) {
+    const auto end = std::chrono::steady_clock::now() + kKeysWritten;
+    std::vector<std::string> lines;
+    while (std::chrono::steady_clock::now() < end) {
+        lines.clear();
+        std::ifstream file(name);
+        for (std::string line; file && std::getline(file, line) && !file.eof();) lines.push_back(line);
+        if (lines.size() == 2) {
+            file.close();
+            std::remove(name.c_str());
+            return lines;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return {};
+}
+
 TEST_F(Program, TheHoldStopsTheGameOnThePassesItsPlanNamesUntilLetGo) {
     // Two holds in the splash's one run, the second by an alternative whose
     // first never shows; a third request whose lines never come holds
@@ -773,14 +811,13 @@ TEST_F(Program, TheHoldStopsTheGameOnThePassesItsPlanNamesUntilLetGo) {
         // grid of the camera raster's pixels.
         EXPECT_EQ(head, "picture 640 480") << answer;
         EXPECT_EQ(points, 16 * 12) << answer;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         // While it stands still, the keys down as the held pass's poll read
         // them and as the keyboard has them: the same, the script's frame
-        // having stayed.
-        std::ifstream keys(plan + ".keys");
-        std::string polled, now;
-        std::getline(keys, polled);
-        std::getline(keys, now);
+        // having stayed. The game writes them as it waits, so by then its
+        // trace must have stood.
+        const std::vector<std::string> keys = heldKeys(plan + ".keys");
+        ASSERT_EQ(keys.size(), 2u) << "no keys written while held on " << answer;
+        const std::string &polled = keys[0], &now = keys[1];
         EXPECT_EQ(polled.rfind("polled", 0), 0u) << polled;
         EXPECT_EQ(now.rfind("now", 0), 0u) << now;
         EXPECT_EQ(polled.substr(6), now.substr(3)) << answer;

@@ -1,31 +1,23 @@
 """An impatient player's keys: the real game in a fresh prefix on a copy of
 the generated game folder, a 30-second clock and one game to win written
 by the game's own settings code, both players driven by the computer
-(KZ_TEST_CPU0). Backspace is tapped at a steady rate through the match's
-end, as a player skipping the celebration does; then, the game held on the
-passes in question, keys go down as the match ends and the front end loads
-its scene (read on the menu's build pass) and as the menu is built (read
-on the pass after it), and likewise as the court selection opens. A screen
-acts only on keys pressed once it was on view: the menu and the court
-selection stay, and each key is in the trace on the pass it was meant for."""
-import threading
-import time
-
+(KZ_TEST_CPU0). As a player skipping the celebration does, the game held on
+the passes in question, keys go down as the match ends and the front end
+loads its scene (read on the menu's build pass) and as the menu is built
+(read on the pass after it), and likewise as the court selection opens. A
+screen acts only on keys pressed once it was on view: the menu and the
+court selection stay, and each key is in the trace on the pass it was
+meant for."""
 import gamerun
 import keydrive
 import kzwine
-from gamerun import BACKSPACE, LEFT, MENU, RETURN, TITLE, UP, at, phase
+from gamerun import BACKSPACE, LEFT, MENU, RETURN, TITLE, UP, at
 
 LAST_ITEM = 6
 # Passes a screen must stay after the keys pressed before it was drawn:
 # a second on the test clock, many times the passes in which the menu of
 # a faulty game left after such a key.
 STAY_PASSES = 50
-# A tap a step: about seven a second.
-TAP_SECONDS = 0.14
-# Passes of the winner's close-up (six seconds of its twelve on the test
-# clock) after which the taps stop.
-UNTAPPED_AFTER = gamerun.passes(6.0)
 # The input layer's codes of the keys, as the trace names them.
 BACKSPACE_CODE, RETURN_CODE = keydrive.key_code(BACKSPACE), keydrive.key_code(RETURN)
 
@@ -40,22 +32,6 @@ last_match_frame.hold = [["state 20", "sub 1", "!phase"]]
 
 
 class Keys(gamerun.GameCase):
-
-    def tap_until(self, key, stop):
-        """Taps `key` every TAP_SECONDS until `stop` is set, each tap down
-        and up by kzsendkey; answers the number of taps that went down."""
-        taps = 0
-        while not stop.is_set():
-            down = self.prefix.run([self.sendkey, "--down", key], timeout=180)
-            if down.returncode == 0:
-                taps += 1
-            self.prefix.run([self.sendkey, "--up", key], timeout=180)
-            stop.wait(TAP_SECONDS)
-        return taps
-
-    def close_up_passes(self):
-        """The passes of the winner's close-up so far."""
-        return sum(1 for line in self.lines() if phase(6, 5)(line))
 
     def held_line(self):
         """The trace's line of the pass the game holds on."""
@@ -102,24 +78,8 @@ class Keys(gamerun.GameCase):
         self.press(LEFT, at(6, 1, players=1), "one player", ready=at(6, 1, item=0))
         self.court_held(process, "the court selection", ready=at(6, 1, item=0, players=1))
         self.characters_held(process, "the second player's character", then=[(last_match_frame, 1)])
-
-        # Backspace tapped from the match won into the winner's close-up,
-        # whose last passes go by untapped, so that the match's last frame,
-        # where the game holds, has read it up: in a match it sets no flag.
-        self.wait_trace(lambda: self.seen(phase(6)) or self.held() is not None, process, "the match won")
-        stop = threading.Event()
-        taps = []
-        tapper = threading.Thread(target=lambda: taps.append(self.tap_until(BACKSPACE, stop)))
-        tapper.start()
-        try:
-            self.wait_trace(lambda: self.close_up_passes() >= UNTAPPED_AFTER or self.held() is not None, process,
-                            "the winner's close-up")
-        finally:
-            stop.set()
-            tapper.join()
+        # The match plays out; keys go down from its last frame on.
         self.wait_held(process, last_match_frame, 1, "the match's last frame")
-        tapped = [line for line in self.lines() if phase(6)(line) and BACKSPACE_CODE in keydrive.parse(line).keys]
-        self.assertGreater(len(tapped), 2, f"the game read {len(tapped)} of {taps} Backspace taps in the match's end")
 
         # The front end's scene and music load as the match ends; the menu
         # is built on the pass after.

@@ -8,12 +8,12 @@ that fills while the package unpacks its extra files, or its data, after
 setup: the package says so (message 0050 names the extra file, the unzip
 engine tells of the data) and ends with 42, and the partly written file
 goes. Each time an install afterwards, with room, works. Every
-message is screenshotted."""
+message is screenshotted once its text is painted on the box's face."""
 import random
 from pathlib import Path
 
 import kzwine
-import screenshot
+from boxshot import shoot_box
 from package_end_scenarios import CAPTION, GAME_KEY, INSTALL, INSTALLED, TO_THE_COPY, PackageCase
 
 IDOK = 1
@@ -39,7 +39,8 @@ def on_drive(size):
 class FullDrive(PackageCase):
     def message_shown(self, helper, text, shot):
         """Waits until a box that shows text is up, screenshots it into
-        shot (beside the case's results) and answers the box's fields."""
+        shot (beside the case's results) once the text is painted on the
+        box's face (shoot_box) and answers the box's fields."""
         # The texts as first seen: the helper logs a box again as it
         # changes, its controls after it.
         seen = []
@@ -48,8 +49,9 @@ class FullDrive(PackageCase):
             seen[:] = [d for d in helper.dialogs() if not d.gone and any(text in c[1] for c in d.controls.values())]
             return seen
         kzwine.wait_for(shown, kzwine.LOADED_WAIT, f"the message '{text}'")
-        screenshot.capture(str(kzwine.output_dir() / shot))
-        return [c[1] for c in seen[0].controls.values()]
+        box = seen[0]
+        shoot_box(self, box, next(n for n, c in box.controls.items() if text in c[1]), shot)
+        return [c[1] for c in box.controls.values()]
 
     def shortcut(self):
         return list(self.prefix.drive_c("users").glob("*/Desktop/Kelzamar.lnk"))
@@ -84,7 +86,7 @@ class FullDrive(PackageCase):
                                                ("f", "last", "game3.cab", first + on_drive(400 * KIB) + 200 * KIB)]:
             with self.subTest(cabinet=where):
                 drive = self.small_drive((before + filled) // KIB, letter=letter)
-                self.assertIsNotNone(drive, "a tmpfs cannot be mounted here")
+                self.assertIsNotNone(drive, "a tmpfs cannot be mounted here (mount needs root)")
                 (drive / "Temp").mkdir()
                 # Wine's programs take TEMP and TMP from the user's
                 # environment in the registry, not from Wine's own.
@@ -140,7 +142,7 @@ class FullDrive(PackageCase):
         helper = kzwine.DialogHelper(self.prefix)
         self.keep_on_failure(helper.log)
         drive = self.small_drive(256)
-        self.assertIsNotNone(drive, "a tmpfs cannot be mounted here")
+        self.assertIsNotNone(drive, "a tmpfs cannot be mounted here (mount needs root)")
         folder = drive / "Kelzamar"
         process = self.start_package(["page", "press:next", "page", f"edit:{FOLDER_EDIT}:E:\\Kelzamar",
                                       "press:next", "page:6", "press:finish", "gone",

@@ -18,7 +18,7 @@ import tempfile
 from pathlib import Path
 
 import kzwine
-import screenshot
+from boxshot import shoot_box
 from package_end_scenarios import CAPTION, GAME_KEY, INSTALL, INSTALLED, SLOT_OK, USER_DAT, PackageCase, game_files
 from setup_stub_scenarios import stub_installer
 
@@ -76,17 +76,7 @@ class StubFailures(PackageCase):
         kzwine.wait_for(lambda: boxes() or process.poll() is not None, kzwine.LOADED_WAIT, "the stub's message")
         self.assertEqual(len(boxes()), 1, f"the package ended with {process.poll()}: {helper.dialogs()}")
         box, text = boxes()[0]
-        left, top, width, height = box.control_rects[text]
-
-        # Dark letters on the box's light face, which covers most of the
-        # text's place (the desktop behind it is black); a loaded machine
-        # paints late.
-        def painted(shot):
-            sums = [sum(shot.pixel(x, y) or (0, 0, 0)) for y in range(top, top + height)
-                    for x in range(left, left + width)]
-            return sum(1 for v in sums if v < 200) > 100 and sum(1 for v in sums if v > 600) * 2 > len(sums)
-        shown = screenshot.shoot_until(lambda: screenshot.capture(str(kzwine.output_dir() / shot)), painted, 300)
-        self.assertTrue(painted(shown), f"no letters on the box's face in {shot}")
+        shoot_box(self, box, text, shot)
         helper.process.kill()
         kzwine.wait_for(lambda: helper.process.poll() is not None, kzwine.LOADED_WAIT, "the helper to end")
         log.unlink()
@@ -125,8 +115,8 @@ class StubFailures(PackageCase):
                     letter, size = temp
                     if size is not None:
                         drive = self.small_drive(size, letter)
-                        if drive is None:
-                            self.skipTest("no small drive can be mounted here")
+                        self.assertIsNotNone(drive, "a tmpfs cannot be mounted here (mount needs root): "
+                                             "the cases of a small drive cannot run")
                     self.use_temp(letter.upper() + ":\\")
                 try:
                     text, got = self.message(f"stub-{n}.png")
