@@ -39,8 +39,15 @@ class SetupAsAUserMeetsIt(PackageCase):
             "page", "key:return", "page:3", "key:return", "key:return", "page:4", "pause:copying",
             "key:return", "key:space", "key:tab", f"focus:{CANCEL}", "key:escape", f"answer:{CAPTION}:{IDNO}",
             "pause:asked", "page:6", "press:finish", "gone"])
+        boxes = kzwine.DialogHelper(self.prefix)
+        self.keep_on_failure(boxes.log)
+
+        def asked():
+            return [d for d in boxes.dialogs() if any(LEAVE in c[1] for c in d.controls.values())]
         self.walk.pause("copying")
-        kzwine.wait_for(first.exists, kzwine.LOADED_WAIT, "the copy's first file")
+        # A question would hold the copy before its first file.
+        kzwine.wait_for(lambda: first.exists() or asked(), kzwine.LOADED_WAIT, "the copy's first file")
+        self.assertEqual(asked(), [], "a Return typed ahead on the folder page asked to leave Setup")
         self.walk.go("copying")
         self.walk.pause("asked")
         # Still held after the first entry: the keys came during the copy.
@@ -50,6 +57,7 @@ class SetupAsAUserMeetsIt(PackageCase):
         self.assertIsNone(self.walk.finished(), self.walk.lines())
         self.assertEqual(process.wait(timeout=180), 0)
         self.assertEqual([p.index for p in self.walk.pages()], [0, 3, 4, 4, 6])
+        self.assertEqual(len(asked()), 1)
         boxes = self.walk.fields("box")
         self.assertEqual(len(boxes), 1, boxes)
         self.assertEqual(boxes[0][0], CAPTION)
