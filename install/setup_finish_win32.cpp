@@ -66,16 +66,20 @@ std::string launchCommand() {
     return SetupExpandMacros(s.strings.launchCommand, gSetup.folders);
 }
 
-// The folder of a command's program (the text up to its first blank).
+// Whether path names a program file, tried as the system tries a command's
+// prefixes: a name without an extension is tried with ".exe".
+bool isProgramFile(const std::string &path) {
+    std::string file = path;
+    if (strchr(SetupFileName(file.c_str()), '.') == nullptr) file += ".exe";
+    const DWORD attributes = GetFileAttributesA(file.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// The folder of the program that a command runs, found as the system finds
+// it: an unquoted command whose program lies in a folder with blanks runs
+// that program, and from its folder.
 std::string commandFolder(const std::string &command) {
-    std::string program = command;
-    if (!program.empty() && program[0] == '"') {
-        size_t close = program.find('"', 1);
-        program = program.substr(1, close == std::string::npos ? std::string::npos : close - 1);
-    } else {
-        program = program.substr(0, program.find(' '));
-    }
-    return SetupFolderOf(program);
+    return SetupFolderOf(SetupCommandProgram(command, isProgramFile));
 }
 
 // Files in use are replaced by the system at the restart.
@@ -163,7 +167,7 @@ bool SetupBuildProgram(std::string *command, std::string *folder) {
         *command = strchr(found, ' ') != nullptr ? std::string("\"") + found + "\"" : std::string(found);
     } else {
         *command = shortPath(SetupExpandLeading(r.launcherText, kSetupColumnCommand, f));
-        *folder = SetupFolderOf(*command);
+        *folder = commandFolder(*command);
     }
     if (r.argumentText[0] != '\0') *command += " " + SetupExpandMacros(r.argumentText, f);
     if (program[0] != '\0') {
@@ -204,22 +208,37 @@ int SetupFinish() {
     }
     std::string pending;
     if (!SetupWritePending(&pending)) return 1;
+    // The copy runs from a folder of its own, which its removal takes away.
+    // Without the copy or its RunOnce value no restart comes: the pending
+    // work, a part of a copy and its folder would only hold the drive.
+    char unique[MAX_PATH] = "";
+    std::string temp = windowsTemp();
+    std::string self = modulePath();
+    std::string copy;
+    bool queued = GetTempFileNameA(temp.c_str(), kSetupCopyPrefix, 0, unique) != 0;
+    if (queued) {
+        DeleteFileA(unique);
+        queued = CreateDirectoryA(unique, nullptr) != 0;
+    }
+    if (queued) {
+        copy = SetupJoin(unique, SetupFileName(self.c_str()));
+        queued = SetupCopyOnce(self.c_str(), copy.c_str(), false);
+    }
+    if (queued) {
+        std::string value = shortPath(copy) + " -s " + shortPath(pending);
+        queued = SetupRegSetString(HKEY_LOCAL_MACHINE, kRunOnce, kRunOnceValue, value.c_str());
+    }
+    if (!queued) {
+        if (!copy.empty()) DeleteFileA(copy.c_str());
+        if (unique[0] != '\0') RemoveDirectoryA(unique);
+        DeleteFileA(pending.c_str());
+        return 1;
+    }
     // The replacements are queued with sources in the working temp folder,
     // which the program that started this run keeps for the restart only
     // when its control file says so: the RunOnce value is the machine's,
     // and another run's would answer for this one.
     WritePrivateProfileStringA("ZTRTP", "Restart", "1", gSetup.controlFile.c_str());
-    // The copy runs from a folder of its own, which its removal takes away.
-    char unique[MAX_PATH];
-    std::string temp = windowsTemp();
-    if (GetTempFileNameA(temp.c_str(), kSetupCopyPrefix, 0, unique) == 0) return 1;
-    DeleteFileA(unique);
-    if (!CreateDirectoryA(unique, nullptr)) return 1;
-    std::string self = modulePath();
-    std::string copy = SetupJoin(unique, SetupFileName(self.c_str()));
-    if (!CopyFileA(self.c_str(), copy.c_str(), FALSE)) return 1;
-    std::string value = shortPath(copy) + " -s " + shortPath(pending);
-    SetupRegSetString(HKEY_LOCAL_MACHINE, kRunOnce, kRunOnceValue, value.c_str());
     if (gSetup.restartNow) {
         rebootNow();
         return 0;

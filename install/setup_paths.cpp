@@ -181,3 +181,18 @@ bool SetupFolderHoldsFiles(const std::string &folder, const char *fileList, int3
     }
     return true;
 }
+
+std::string SetupCommandProgram(const std::string &command, bool (*isProgram)(const std::string &path)) {
+    if (!command.empty() && command[0] == '"') {
+        const size_t close = command.find('"', 1);
+        return command.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+    }
+    for (size_t end = command.find(' '); end != std::string::npos; end = command.find(' ', end + 1)) {
+        // A run of blanks ends one prefix only.
+        if (end == 0 || command[end - 1] == ' ') continue;
+        const std::string prefix = command.substr(0, end);
+        if (isProgram(prefix)) return prefix;
+    }
+    if (!command.empty() && isProgram(command)) return command;
+    return command.substr(0, command.find(' '));
+}

@@ -190,6 +190,15 @@ std::string SetupFolderNormal(const char *typed);
 // path found past its limit.
 bool SetupFolderHoldsFiles(const std::string &folder, const char *fileList, int32_t osKind, std::string *longest);
 
+// The program file that a command line runs, as the system reads the
+// line: a quoted program is the text between its quotes (to the end when
+// the closing quote is missing); an unquoted one is the first prefix of
+// the line that ends before a blank (or at the end) and for which
+// isProgram answers true, shortest first, as the system tries them (the
+// caller's test adds ".exe" to a name without an extension as the system
+// does). When none answers true, the text up to the first blank.
+std::string SetupCommandProgram(const std::string &command, bool (*isProgram)(const std::string &path));
+
 // ---- File list -------------------------------------------------------------------
 
 enum : int32_t { kSetupOsOther = 0, kSetupOs95 = 1, kSetupOs98 = 2, kSetupOsNt = 3 };

@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "pkg.h"
+#include "setup_stub.h"
 
 namespace {
 
@@ -62,24 +63,34 @@ bool readWhole(const char *path, std::vector<uint8_t> *out) {
     return ok;
 }
 
-// A file is written when every byte went out and the handle closed
-// cleanly: a full drive may take part of a write and fail the rest.
-bool writeWhole(const std::string &path, const uint8_t *data, size_t size) {
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return false;
-    DWORD put = 0;
-    const bool written = size == 0 || (WriteFile(f, data, (DWORD)size, &put, nullptr) && put == size);
-    return CloseHandle(f) && written;
+// The system's file functions for the stub's writes (setup_stub.h).
+void *createFile(const char *path) {
+    HANDLE f = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return f == INVALID_HANDLE_VALUE ? nullptr : f;
 }
 
-struct Entry {
-    std::string name;
-    const uint8_t *data;
-    size_t size;
-};
+size_t writeFile(void *file, const uint8_t *data, size_t size) {
+    DWORD put = 0;
+    if (!WriteFile((HANDLE)file, data, (DWORD)size, &put, nullptr)) return 0;
+    return put;
+}
+
+bool closeFile(void *file) {
+    return CloseHandle((HANDLE)file) != 0;
+}
+
+bool copyFile(const char *from, const char *to) {
+    return CopyFileA(from, to, FALSE) != 0;
+}
+
+bool removeFile(const char *path) {
+    return DeleteFileA(path) != 0;
+}
+
+const SetupStubFiles kSystemFiles = {createFile, writeFile, closeFile, copyFile, removeFile};
 
 // The appended files, every length checked against the program file.
-bool readPayload(const std::vector<uint8_t> &self, std::vector<Entry> *entries) {
+bool readPayload(const std::vector<uint8_t> &self, std::vector<SetupStubEntry> *entries) {
     const size_t n = self.size();
     if (n < 16 || memcmp(self.data() + n - 8, "KZSETUP1", 8) != 0) return false;
     const uint32_t count = le32(self.data() + n - 16);
@@ -90,7 +101,7 @@ bool readPayload(const std::vector<uint8_t> &self, std::vector<Entry> *entries) 
         const uint32_t nameLength = le32(self.data() + pos);
         pos += 4;
         if (nameLength == 0 || nameLength > MAX_PATH || end - pos < nameLength) return false;
-        Entry e;
+        SetupStubEntry e;
         e.name.assign((const char *)self.data() + pos, nameLength);
         pos += nameLength;
         // Plain names only: nothing may land outside the new folder.
@@ -196,18 +207,14 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (t == 0 || t >= sizeof temp) return failed(kCannotWrite, self);
     const char *base = strrchr(self, '\\');
     base = base != nullptr ? base + 1 : self;
-    if (base[0] != '\0' && base[1] != '\0') {
-        // Only a whole copy stays: a part of one would hold a drive that
-        // is full already.
-        const std::string copy = std::string(temp) + (base + 1);
-        if (!CopyFileA(self, copy.c_str(), FALSE)) DeleteFileA(copy.c_str());
-    }
+    if (base[0] != '\0' && base[1] != '\0')
+        SetupStubLeaveCopy(&kSystemFiles, self, (std::string(temp) + (base + 1)).c_str());
 
     std::vector<uint8_t> bytes;
-    std::vector<Entry> entries;
+    std::vector<SetupStubEntry> entries;
     if (!readWhole(self, &bytes) || !readPayload(bytes, &entries)) return failed(kNoPayload, self);
     bool haveInstall = false, haveScript = false;
-    for (const Entry &e : entries) {
+    for (const SetupStubEntry &e : entries) {
         haveInstall = haveInstall || lstrcmpiA(e.name.c_str(), "install.exe") == 0;
         haveScript = haveScript || lstrcmpiA(e.name.c_str(), "setup.scr") == 0;
     }
@@ -222,15 +229,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     std::string exeFolder(self, (size_t)(base - self));
     exeFolder = shortPath(exeFolder);
     if (exeFolder.empty() || exeFolder.back() != '\\') exeFolder += '\\';
-    // The control file is written as the files are, every byte checked:
-    // the profile functions report success for a file that a full drive
-    // left empty.
-    const std::string ini = folder + "ztrtp.ini";
-    const std::string control = "[ZTRTP]\r\nExePath=" + exeFolder + "\r\nTempDir=" + folder + "\r\n";
-    bool written = writeWhole(ini, (const uint8_t *)control.data(), control.size());
-    for (size_t i = 0; written && i < entries.size(); ++i)
-        written = writeWhole(folder + entries[i].name, entries[i].data, entries[i].size);
-    if (!written) {
+    const std::string ini = folder + kSetupStubControlName;
+    if (!SetupStubUnpack(&kSystemFiles, folder, exeFolder, entries)) {
         removeTree(folder);
         return failed(kCannotWrite, self);
     }

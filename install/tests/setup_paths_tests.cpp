@@ -107,4 +107,49 @@ TEST(SetupFolderHoldsFiles, TargetsOfTheRunningSystemOnly) {
     EXPECT_TRUE(SetupFolderHoldsFiles("C:\\", list, kSetupOs95, nullptr));
 }
 
+
+// The program files that exist for SetupCommandProgram's cases.
+const char *const kPrograms[] = {
+    "C:\\Program Files\\Gandrovia\\Kelzamar\\Launcher.exe",
+    "C:\\Games\\Kelzamar\\Launcher.exe",
+    "C:\\My Games\\Setup",
+    "C:\\Tools\\run",
+    "C:\\Tools\\run and stop.exe",
+};
+
+bool aProgram(const std::string &path) {
+    for (const char *p : kPrograms)
+        if (path == p) return true;
+    return false;
+}
+
+TEST(SetupCommandProgram, TheProgramAsTheSystemFindsIt) {
+    const struct {
+        const char *command, *program;
+    } cases[] = {
+        // A folder with blanks, the command unquoted, with and without
+        // arguments.
+        {"C:\\Program Files\\Gandrovia\\Kelzamar\\Launcher.exe", "C:\\Program Files\\Gandrovia\\Kelzamar\\Launcher.exe"},
+        {"C:\\Program Files\\Gandrovia\\Kelzamar\\Launcher.exe -go now",
+         "C:\\Program Files\\Gandrovia\\Kelzamar\\Launcher.exe"},
+        {"C:\\Games\\Kelzamar\\Launcher.exe launched", "C:\\Games\\Kelzamar\\Launcher.exe"},
+        // The shortest prefix that is a program wins, as the system runs it.
+        {"C:\\Tools\\run and stop.exe", "C:\\Tools\\run"},
+        {"C:\\My Games\\Setup now", "C:\\My Games\\Setup"},
+        // A run of blanks ends one prefix; a trailing blank ends the last.
+        {"C:\\Games\\Kelzamar\\Launcher.exe   -go", "C:\\Games\\Kelzamar\\Launcher.exe"},
+        {"C:\\Program Files\\Gandrovia\\Kelzamar\\Launcher.exe ", "C:\\Program Files\\Gandrovia\\Kelzamar\\Launcher.exe"},
+        // Quoted: the text between the quotes, whatever exists.
+        {"\"C:\\Program Files\\Other\\Run.exe\" -x", "C:\\Program Files\\Other\\Run.exe"},
+        {"\"C:\\Tools\\run and stop.exe\"", "C:\\Tools\\run and stop.exe"},
+        {"\"C:\\Program Files\\Other\\Run.exe", "C:\\Program Files\\Other\\Run.exe"},
+        // No program found: the first word, where the system would fail.
+        {"C:\\Program Files\\Missing\\Run.exe -x", "C:\\Program"},
+        {"Run.exe", "Run.exe"},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SetupCommandProgram(c.command, aProgram), c.program) << "[" << c.command << "]";
+}
+
 }  // namespace

@@ -14,8 +14,8 @@
 
 namespace {
 
-// The sheet's own Next button.
-const int kSheetNext = 0x3024;
+// The sheet's own Next and Finish buttons.
+const int kSheetNext = 0x3024, kSheetFinish = 0x3025;
 // Posted to a page that has become the current one: see focusThePage.
 const UINT kPlaceFocus = WM_APP + 2;
 
@@ -172,10 +172,20 @@ void activate(HWND page, int index) {
     const char *cancel = licence && h->strings->pageNo[0] != '\0' ? h->strings->pageNo : gWizard.cancelText;
     SetDlgItemTextA(sheet, kSheetNext, next);
     SetDlgItemTextA(sheet, IDCANCEL, cancel);
-    PropSheet_SetWizButtons(sheet, SetupWizardButtons(gWizard.pages, index, h->settings->moduleFolder));
-    if (index == (int)kSetupPageProgress && !gWizard.installStarted && !moduleFolder()) {
+    if (index != (int)kSetupPageProgress || gWizard.installStarted || moduleFolder()) {
+        PropSheet_SetWizButtons(sheet, SetupWizardButtons(gWizard.pages, index, h->settings->moduleFolder));
+    } else {
         gWizard.installStarted = true;
-        PropSheet_SetWizButtons(sheet, index == gWizard.pages.last ? PSWIZB_DISABLEDFINISH : 0);
+        const bool last = index == gWizard.pages.last;
+        // With every other button off the sheet makes Cancel the default,
+        // and a Return typed ahead on the folder page, or pressed while the
+        // files are copied, would ask to leave Setup. The disabled button
+        // stays the default instead: Return presses nothing, and only Cancel
+        // itself, Escape or the close box ask. Both are sent, not posted as
+        // the sheet's macro posts the buttons, so that the default is the
+        // last word and is in place before any key that waits.
+        SendMessageA(sheet, PSM_SETWIZBUTTONS, 0, last ? PSWIZB_DISABLEDFINISH : 0);
+        SendMessageA(sheet, DM_SETDEFID, last ? kSheetFinish : kSheetNext, 0);
         PostMessageA(page, WM_USER, 0, 0);
     }
     PostMessageA(page, kPlaceFocus, 0, 0);
@@ -187,10 +197,11 @@ bool takesFocus(HWND w) {
 
 // The focus follows the page: without a focus window Windows hands keys to
 // the sheet as system keys, which the dialog manager ignores, and a focus
-// left on a sheet button (the progress page makes Cancel its only button)
-// would take Return from the next page's default. The focus goes to the
-// page's first control that takes it, else to the sheet's default button
-// unless that is Cancel, else to the page, where Return does nothing. The
+// left on a sheet button (the progress page leaves Cancel its only enabled
+// button) would take Return or Space. The focus goes to the page's first
+// control that takes it, else to the sheet's default button when it takes
+// the focus and is not Cancel, else to the page, where Return and Space
+// press nothing (the progress page's default is its disabled button). The
 // licence text is a tab stop only to be reached: the focus starts on the
 // button that agrees, also when the dialog manager put it into the text.
 void focusThePage(HWND page) {

@@ -120,14 +120,20 @@ class SetupRun(kzwine.ScenarioCase):
         leftovers = [p for p in self.prefix.drive_c("users").rglob("*") if p.name.upper().startswith("TTY")]
         self.assertEqual(leftovers, [])
 
-    def test_restart_now_reboots_through_the_seam(self):
+    def a_file_in_use(self):
+        """A script that installs a.txt over an old one that the file holder
+        keeps open, so that setup asks for the restart (KzRestart); the
+        holder."""
         self.cabinet({"a.txt": b"new"})
         held = self.prefix.drive_c("Program Files/Kelzamar/a.txt")
         held.parent.mkdir(parents=True)
         held.write_bytes(b"old")
         self.script(self.common_lines("a.txt;<InstallFolder>\\a.txt;0;0;1|") + ["pool caption15 KzRestart"])
-        holder = self.prefix.start([kzwine.program("holder"), INSTALL + "\\a.txt", r"C:\kzsetup\held"],
-                                   ran=lambda: (self.work / "held").exists(), what="the file holder")
+        return self.prefix.start([kzwine.program("holder"), INSTALL + "\\a.txt", r"C:\kzsetup\held"],
+                                 ran=lambda: (self.work / "held").exists(), what="the file holder")
+
+    def test_restart_now_reboots_through_the_seam(self):
+        holder = self.a_file_in_use()
         kzwine.DialogHelper(self.prefix, ["--press", "KzRestart=1010"])
         self.prefix.env["KZSETUP_REBOOT_LOG"] = r"C:\kzsetup\reboot.log"
         r = self.run_setup()
@@ -137,6 +143,26 @@ class SetupRun(kzwine.ScenarioCase):
         self.assertNotIn("ExitCode", control)
         self.assertIn("Restart=1", control)
         self.assertIsNotNone(self.prefix.reg_query(RUNONCE, "Quilmont"))
+        holder.kill()
+
+    def test_a_restart_whose_copy_fails_is_not_kept(self):
+        # The program's copy for the restart fails as on a full drive: no
+        # restart comes, so the control file tells of none (the package's
+        # installer would keep its folder for it), and neither the part of
+        # the copy nor the pending-work file stays.
+        holder = self.a_file_in_use()
+        helper = kzwine.DialogHelper(self.prefix, ["--check", "KzRestart=1004", "--press", "KzRestart=1010"])
+        self.prefix.env["KZSETUP_FULL_AT"] = "install.exe"
+        r = self.run_setup()
+        self.assertEqual(r.returncode, 1, r.stderr)
+        self.assertEqual([d.caption for d in helper.dialogs()], ["KzRestart"])
+        control = (self.work / "ctl.ini").read_text()
+        self.assertIn("ExitCode=1", control)
+        self.assertNotIn("Restart", control)
+        self.assertIsNone(self.prefix.reg_query(RUNONCE, "Quilmont"))
+        left = [p for p in self.prefix.drive_c("users").rglob("*") if p.name.upper().startswith(("QXS", "SFX"))]
+        self.assertEqual(left, [])
+        self.assertEqual(list(self.prefix.drive_c("users").rglob("install.exe")), [])
         holder.kill()
 
     def test_files_in_use_restart_later_then_second_stage(self):

@@ -18,8 +18,8 @@
 //                        page, near its top left corner
 //   press:BUTTON         presses back, next, finish or cancel
 //   key:KEY              brings the sheet to the front and types KEY (return,
-//                        escape, tab, down or pagedown) into whatever has the
-//                        focus there
+//                        escape, tab, down, pagedown or space) into whatever
+//                        has the focus there
 //   close                clicks the sheet's close box (its system command)
 //   answer:CAPTION:ID    waits for a box whose caption holds CAPTION, logs its
 //                        texts and presses its button ID
@@ -329,7 +329,7 @@ bool step(const std::wstring &s) {
             const wchar_t *name;
             WORD key;
         } keys[] = {{L"return", VK_RETURN}, {L"escape", VK_ESCAPE}, {L"tab", VK_TAB}, {L"down", VK_DOWN},
-                    {L"pagedown", VK_NEXT}};
+                    {L"pagedown", VK_NEXT}, {L"space", VK_SPACE}};
         for (const auto &k : keys)
             if (rest == k.name) return typeKey(k.key);
         return false;

@@ -1,0 +1,82 @@
+"""The package as a user meets it, under Wine, with the stub installer, the
+real install.exe and the game's own setup description: Return pressed twice
+on the folder page and again while the files are copied presses nothing
+(the copy runs to its end), while Escape during the copy still asks whether
+to leave; the finish page's launch box starts an unquoted launch command
+in the default folder, whose path holds blanks, from that folder."""
+from pathlib import Path
+
+import kzwine
+from package_end_scenarios import CAPTION, INSTALL, PackageCase, game_files
+
+IDNO = 7
+CANCEL = 2
+LAUNCH_BOX = 1004
+LEAVE = "Setup of Kelzamar is not finished. Leave Setup all the same?"
+
+
+class SetupAsAUserMeetsIt(PackageCase):
+    def setUp(self):
+        super().setUp()
+        self.keep_on_failure(self.prefix.drive_c("kzharness/walk.log"))
+
+    def installed(self):
+        return {str(p.relative_to(self.folder)): p.read_bytes() for p in self.folder.rglob("*") if p.is_file()}
+
+    def test_return_during_the_copy_presses_nothing_and_escape_asks(self):
+        self.build_package()
+        # The install waits after each entry while the hold file exists.
+        hold = self.prefix.drive_c("kzhold")
+        hold.write_text("hold")
+        self.prefix.env["KZSETUP_HOLD_FILE"] = r"C:\kzhold"
+        first = self.folder / "Launcher.exe"
+        # Return on the welcome page, twice on the folder page; on the
+        # progress page, while the copy holds, Return and Space, then Tab,
+        # whose focus on Cancel (the sheet's one enabled button) shows that
+        # the keys before it reached the sheet and raised no question; then
+        # Escape asks, and No goes on.
+        process = self.start_package([
+            "page", "key:return", "page:3", "key:return", "key:return", "page:4", "pause:copying",
+            "key:return", "key:space", "key:tab", f"focus:{CANCEL}", "key:escape", f"answer:{CAPTION}:{IDNO}",
+            "pause:asked", "page:6", "press:finish", "gone"])
+        boxes = kzwine.DialogHelper(self.prefix)
+        self.keep_on_failure(boxes.log)
+
+        def asked():
+            return [d for d in boxes.dialogs() if any(LEAVE in c[1] for c in d.controls.values())]
+        self.walk.pause("copying")
+        # A question would hold the copy before its first file.
+        kzwine.wait_for(lambda: first.exists() or asked(), kzwine.LOADED_WAIT, "the copy's first file")
+        self.assertEqual(asked(), [], "a Return typed ahead on the folder page asked to leave Setup")
+        self.walk.go("copying")
+        self.walk.pause("asked")
+        # Still held after the first entry: the keys came during the copy.
+        self.assertTrue(hold.exists())
+        hold.unlink()
+        self.walk.go("asked")
+        self.assertIsNone(self.walk.finished(), self.walk.lines())
+        self.assertEqual(process.wait(timeout=180), 0)
+        self.assertEqual([p.index for p in self.walk.pages()], [0, 3, 4, 4, 6])
+        self.assertEqual(len(asked()), 1)
+        boxes = self.walk.fields("box")
+        self.assertEqual(len(boxes), 1, boxes)
+        self.assertEqual(boxes[0][0], CAPTION)
+        self.assertIn(LEAVE, boxes[0])
+        self.assertEqual(self.installed(), game_files())
+        self.assertEqual(self.stub_folders(), [])
+
+    def test_an_unquoted_launch_command_starts_from_its_folder_with_blanks(self):
+        files = dict(game_files())
+        files["Launcher.exe"] = Path(kzwine.program("probe")).read_bytes()
+        # The launch flag and the box ticked, the command as the project's
+        # own scripts write it: unquoted.
+        self.build_package(files, setup_lines=["u32 1144 1", "u32 1148 1",
+                                               "pool launch <InstallFolder>\\Launcher.exe"])
+        code = self.run_package(["page", "press:next", "page:3", "press:next", "page:6", f"check:{LAUNCH_BOX}",
+                                 "press:finish", "gone"])
+        self.assertEqual(code, 0)
+        self.assertIn(" ", INSTALL)
+        told = self.folder / "Launcher.exe.cwd"
+        kzwine.wait_for(lambda: told.exists() and told.read_text().endswith("\n"), kzwine.LOADED_WAIT,
+                        "the launched program's working folder")
+        self.assertEqual(told.read_text().splitlines(), ["C:\\" + INSTALL.replace("/", "\\")])
