@@ -143,7 +143,6 @@ function(kz_library)
     target_include_directories(${A_NAME}_testsupport PUBLIC ${dir}/tests/support ${dir})
     target_link_libraries(${A_NAME}_testsupport PUBLIC ${A_NAME} GTest::gtest ${A_TEST_DEPS})
     kz_test_target(${A_NAME}_testsupport)
-    kz_test_unity(${A_NAME}_testsupport)
     set(support ${A_NAME}_testsupport)
   endif()
 
@@ -218,12 +217,15 @@ function(kz_test_target target)
   endif()
 endfunction()
 
-# A test program (and a test-support library) compiles its files in
-# batches of KZ_TEST_UNITY_BATCH, each batch one translation unit: reading
-# GoogleTest's header and the library's headers once per batch instead of
-# once per file. The files of one program therefore share one scope: names in their anonymous
-# namespaces, their statics and their macros must differ from file to file
-# of the program (any batch may hold any two of them). KZ_TEST_UNITY_BATCH=1
+# A test program compiles its files in batches of KZ_TEST_UNITY_BATCH, each
+# batch one translation unit: reading GoogleTest's header and the library's
+# headers once per batch instead of once per file. A test-support library
+# keeps a file to an object: a program takes from it only the files whose
+# names it uses, and a unit of several would bring in, say, the memory
+# driver's device entry beside the Direct3D driver's. The files of a test
+# program share one scope: names in their anonymous namespaces, their
+# statics and their macros must differ from file to file of the program
+# (any batch may hold any two of them). KZ_TEST_UNITY_BATCH=1
 # compiles every file on its own.
 set(KZ_TEST_UNITY_BATCH 16 CACHE STRING "Test files compiled together in one unit (1: each on its own)")
 function(kz_test_unity target)
