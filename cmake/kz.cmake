@@ -154,6 +154,7 @@ function(kz_library)
     target_link_libraries(${A_NAME}_tests PRIVATE ${A_NAME} ${support} ${A_TEST_DEPS} GTest::gtest_main)
     target_compile_definitions(${A_NAME}_tests PRIVATE KZ_SOURCE_DIR="${dir}")
     kz_test_target(${A_NAME}_tests)
+    kz_test_unity(${A_NAME}_tests)
     kz_engine_link(${A_NAME}_tests DRIVER ${A_TEST_DRIVER} PIPES ${A_TEST_PIPES})
     kz_add_gtest(${A_NAME}_tests)
   endif()
@@ -201,12 +202,40 @@ endfunction()
 # benchmarks are built (they link the test support) the build's level stays.
 # With KZ_TEST_PCH (set up beside GoogleTest in the top folder) the target
 # takes the precompiled GoogleTest header.
+#
+# Test files carry line tables only (-g1) where the build has full debug
+# information: the sanitizers' and a debugger's backtraces still name the
+# function, file and line, and writing the full information on
+# GoogleTest's templates took some 7% of every test file's compile time.
 function(kz_test_target target)
   if(NOT KZ_BUILD_BENCH)
     target_compile_options(${target} PRIVATE -O0)
   endif()
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-g1>)
   if(TARGET kz_gtest_pch)
     target_precompile_headers(${target} REUSE_FROM kz_gtest_pch)
+  endif()
+endfunction()
+
+# A test program compiles its files in batches of KZ_TEST_UNITY_BATCH, each
+# batch one translation unit: reading GoogleTest's header and the library's
+# headers once per batch instead of once per file. A test-support library
+# keeps a file to an object: a program takes from it only the files whose
+# names it uses, and a unit of several would bring in, say, the memory
+# driver's device entry beside the Direct3D driver's. The files of a test
+# program share one scope: names in their anonymous namespaces, their
+# statics and their macros must differ from file to file of the program
+# (any batch may hold any two of them). KZ_TEST_UNITY_BATCH=1
+# compiles every file on its own.
+set(KZ_TEST_UNITY_BATCH 16 CACHE STRING "Test files compiled together in one unit (1: each on its own)")
+function(kz_test_unity target)
+  if(KZ_TEST_UNITY_BATCH GREATER 1 OR KZ_TEST_UNITY_BATCH EQUAL 0)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                          UNITY_BUILD_BATCH_SIZE ${KZ_TEST_UNITY_BATCH})
+    # GCC takes every file a unit includes for a header, and warns of a
+    # test class whose fixture lives in the file's anonymous namespace as it
+    # would of one declared in a header; here nothing else can see either.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()
 

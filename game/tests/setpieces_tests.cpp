@@ -115,20 +115,20 @@ TEST_F(SetPieces, CourtObjectLoopShowsTheEnergyLead) {
             HudEnergy(4, 0, static_cast<uint16_t>(100 + c.lead / 2 + c.lead % 2));
             HudEnergy(4, 1, static_cast<uint16_t>(100 - c.lead / 2));
             ASSERT_EQ(HudEnergy(3, 0, 0) - HudEnergy(3, 1, 0), c.lead);
-            CourtDeco.animation = current;
-            CourtDeco.frame = static_cast<uint8_t>(CourtDeco.first[current] + CourtDeco.length[current] - 1);
-            CourtDeco.clock = 0;
+            ::CourtDeco.animation = current;
+            ::CourtDeco.frame = static_cast<uint8_t>(::CourtDeco.first[current] + ::CourtDeco.length[current] - 1);
+            ::CourtDeco.clock = 0;
             CourtFrameAnim(1);
             uint8_t expected = c.animation == 0xFF ? current : c.animation;
-            EXPECT_EQ(CourtDeco.animation, expected) << "lead " << c.lead;
-            EXPECT_EQ(CourtDeco.frame, CourtDeco.first[expected]);
+            EXPECT_EQ(::CourtDeco.animation, expected) << "lead " << c.lead;
+            EXPECT_EQ(::CourtDeco.frame, ::CourtDeco.first[expected]);
         }
     }
     // Inside a loop the frame just steps on.
-    CourtDeco.animation = 0;
-    CourtDeco.frame = 1;
+    ::CourtDeco.animation = 0;
+    ::CourtDeco.frame = 1;
     CourtFrameAnim(1);
-    EXPECT_EQ(CourtDeco.frame, 2);
+    EXPECT_EQ(::CourtDeco.frame, 2);
 }
 
 TEST_F(SetPieces, GhostRisesTo100AndClearsGhostOut) {

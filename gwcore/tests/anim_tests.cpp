@@ -464,20 +464,20 @@ TEST_F(TablesTest, AnimatedClumpTablesStayWithinTheirCapacities) {
 
 // ---- The frame pump -------------------------------------------------------------------
 
-struct PumpSeen {
+struct AnimPumpSeen {
     RwV3d object;
     RwReal animTime;
     RwV3d camera;
     int calls;
-} pumpSeen;
+} animPumpSeen;
 GWObjId pumpObject;
 GWCamId pumpCamera;
 
 void GWCDECL seeTheTurn(RwUInt8 *, RwUInt8 *) {
-    pumpSeen.object = RwFrameGetMatrix(RpClumpGetFrame(GWObjGetClump(pumpObject)))->pos;
-    pumpSeen.animTime = GWAnimClumpGet(0)->time;
-    pumpSeen.camera = RwFrameGetMatrix(RwCameraGetFrame(GWCameraTable[pumpCamera].camera))->pos;
-    pumpSeen.calls++;
+    animPumpSeen.object = RwFrameGetMatrix(RpClumpGetFrame(GWObjGetClump(pumpObject)))->pos;
+    animPumpSeen.animTime = GWAnimClumpGet(0)->time;
+    animPumpSeen.camera = RwFrameGetMatrix(RwCameraGetFrame(GWCameraTable[pumpCamera].camera))->pos;
+    animPumpSeen.calls++;
 }
 
 TEST_F(NamedTest, ThePumpMovesAndAnimatesBeforeTheInputAndAttachesAfterIt) {
@@ -490,15 +490,15 @@ TEST_F(NamedTest, ThePumpMovesAndAnimatesBeforeTheInputAndAttachesAfterIt) {
     GWObjSetMotion(pumpObject, 1);
     GWCamAttach(pumpCamera, pumpObject);
     RwV3d cameraBefore = RwFrameGetMatrix(RwCameraGetFrame(GWCameraTable[pumpCamera].camera))->pos;
-    pumpSeen = {};
+    animPumpSeen = {};
     GWUSRISetCallback(seeTheTurn);
     RsFramePump();
     GWUSRISetCallback(nullptr);
-    ASSERT_EQ(pumpSeen.calls, 1);
+    ASSERT_EQ(animPumpSeen.calls, 1);
     const RwV3d origin = *RpWorldGetOrigin(GWWorld);
-    EXPECT_EQ(pumpSeen.object.x, origin.x + 1.0f);  // moved before the poll
-    EXPECT_EQ(pumpSeen.animTime, 0.01f);            // animated before the poll
-    EXPECT_EQ(pumpSeen.camera.x, cameraBefore.x);   // attached after it
+    EXPECT_EQ(animPumpSeen.object.x, origin.x + 1.0f);  // moved before the poll
+    EXPECT_EQ(animPumpSeen.animTime, 0.01f);            // animated before the poll
+    EXPECT_EQ(animPumpSeen.camera.x, cameraBefore.x);   // attached after it
     RwV3d cameraAfter = RwFrameGetMatrix(RwCameraGetFrame(GWCameraTable[pumpCamera].camera))->pos;
     EXPECT_EQ(cameraAfter.x, origin.x + 1.0f);
 }

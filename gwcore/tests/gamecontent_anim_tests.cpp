@@ -18,7 +18,7 @@ namespace {
 
 using gwtest::TablesTest;
 
-RpAtomic *firstAtomic(RpAtomic *atomic, void *data) {
+RpAtomic *firstContentAtomic(RpAtomic *atomic, void *data) {
     *(RpAtomic **)data = atomic;
     return nullptr;
 }
@@ -27,7 +27,7 @@ RpAtomic *firstAtomic(RpAtomic *atomic, void *data) {
 std::vector<RwV3d> skin(RpClump *clump) {
     RpBoneClumpSkinUpdate(clump);
     RpAtomic *atomic = nullptr;
-    RpClumpForAllAtomics(clump, firstAtomic, &atomic);
+    RpClumpForAllAtomics(clump, firstContentAtomic, &atomic);
     RpGeometry *geometry = RpAtomicGetGeometry(atomic);
     const RwV3d *points = RpMorphTargetGetVertices(RpGeometryGetMorphTarget(geometry, 0));
     return std::vector<RwV3d>(points, points + RpGeometryGetNumVertices(geometry));

@@ -319,10 +319,10 @@ TEST_F(ShellTest, DroppedFilesArriveLastFirst) {
     EXPECT_EQ(files, (std::vector<std::string>{"C:\\second.dff", "C:\\first.dff"}));
 }
 
-std::vector<std::vector<RwUInt8>> statesSeen, edgesSeen;
-void GWCDECL keepArrays(RwUInt8 *state, RwUInt8 *edge) {
+std::vector<std::vector<RwUInt8>> statesSeen, shellEdgesSeen;
+void GWCDECL shellKeepArrays(RwUInt8 *state, RwUInt8 *edge) {
     statesSeen.emplace_back(state, state + 256);
-    edgesSeen.emplace_back(edge, edge + 256);
+    shellEdgesSeen.emplace_back(edge, edge + 256);
 }
 
 void sendReturn(bool down) {
@@ -340,21 +340,21 @@ TEST_F(ShellTest, DirectInputKeysReachTheCallback) {
     HWND window = mainWindow();
     SetForegroundWindow(window);
     SetFocus(window);
-    GWUSRISetCallback(keepArrays);
+    GWUSRISetCallback(shellKeepArrays);
     pump(20);
     statesSeen.clear();
-    edgesSeen.clear();
+    shellEdgesSeen.clear();
     sendReturn(true);
     Sleep(50);
     pump(3);
     sendReturn(false);
     Sleep(50);
     pump(1);
-    ASSERT_EQ(edgesSeen.size(), 4u);
+    ASSERT_EQ(shellEdgesSeen.size(), 4u);
     const RwUInt8 edges[] = {1, 0, 0, 2};
     const RwUInt8 states[] = {0x80, 0x80, 0x80, 0};
     for (int i = 0; i < 4; i++) {
-        EXPECT_EQ(edgesSeen[i][44], edges[i]) << "turn " << i;
+        EXPECT_EQ(shellEdgesSeen[i][44], edges[i]) << "turn " << i;
         EXPECT_EQ(statesSeen[i][44], states[i]) << "turn " << i;
         for (int key = 113; key <= 124; key++) EXPECT_EQ(statesSeen[i][key], 0);
     }

@@ -311,27 +311,27 @@ TEST_F(FrameTest, NullsAreRefused) {
 
 // ---- Frame plugins ------------------------------------------------------------
 
-struct PluginLog {
+struct FramePluginLog {
     int constructed = 0;
     int destructed = 0;
     int copied = 0;
     std::vector<void *> destroyedOrder;
 };
-PluginLog pluginLog;
+FramePluginLog framePluginLog;
 RwInt32 pluginOffset = -1;
 
 void *ConstructTag(void *object, RwInt32 offset, RwInt32) {
-    pluginLog.constructed++;
+    framePluginLog.constructed++;
     *(RwInt32 *)((RwUInt8 *)object + offset) = 7;
     return object;
 }
 void *DestructTag(void *object, RwInt32, RwInt32) {
-    pluginLog.destructed++;
-    pluginLog.destroyedOrder.push_back(object);
+    framePluginLog.destructed++;
+    framePluginLog.destroyedOrder.push_back(object);
     return object;
 }
 void *CopyTag(void *dst, const void *src, RwInt32 offset, RwInt32) {
-    pluginLog.copied++;
+    framePluginLog.copied++;
     *(RwInt32 *)((RwUInt8 *)dst + offset) = *(const RwInt32 *)((const RwUInt8 *)src + offset) + 1;
     return dst;
 }
@@ -339,7 +339,7 @@ void *CopyTag(void *dst, const void *src, RwInt32 offset, RwInt32) {
 class FramePluginTest : public FrameTest {
 protected:
     void RegisterModules(kztest::TestEngine &engine) override {
-        pluginLog = PluginLog();
+        framePluginLog = FramePluginLog();
         pluginOffset = RwFrameRegisterPlugin((RwInt32)sizeof(RwInt32), 0x7F01, ConstructTag,
                                              DestructTag, CopyTag);
         FrameTest::RegisterModules(engine);
@@ -360,13 +360,13 @@ TEST_F(FramePluginTest, PluginDataIsBuiltCopiedAndDestroyed) {
     RwFrame *copy = RwFrameCloneHierarchy(top);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(Tag(copy), 8);
-    EXPECT_EQ(pluginLog.copied, 3);
+    EXPECT_EQ(framePluginLog.copied, 3);
 
     // Leaves first.
-    pluginLog.destroyedOrder.clear();
+    framePluginLog.destroyedOrder.clear();
     RwFrame *middleCopy = copy->child, *leafCopy = middleCopy->child;
     RwFrameDestroyHierarchy(copy);
-    EXPECT_EQ(pluginLog.destroyedOrder, (std::vector<void *>{leafCopy, middleCopy, copy}));
+    EXPECT_EQ(framePluginLog.destroyedOrder, (std::vector<void *>{leafCopy, middleCopy, copy}));
 }
 
 TEST_F(FramePluginTest, RegistrationIsRefusedWhileTheModuleIsOpen) {
@@ -384,13 +384,13 @@ TEST_F(FramePluginTest, AFailedCopyLeavesTheSourceWholeAndNothingBehind) {
     }
     for (int i = 0; i < 15; i++) Make();
     rwFrameSyncDirty();
-    const int constructed = pluginLog.constructed, destructed = pluginLog.destructed;
+    const int constructed = framePluginLog.constructed, destructed = framePluginLog.destructed;
     {
         kztest::FailingMemoryScope failing(1);
         EXPECT_EQ(RwFrameCloneHierarchy(chain[0]), nullptr);
     }
-    EXPECT_EQ(pluginLog.constructed - constructed, 5);
-    EXPECT_EQ(pluginLog.destructed - destructed, 5);
+    EXPECT_EQ(framePluginLog.constructed - constructed, 5);
+    EXPECT_EQ(framePluginLog.destructed - destructed, 5);
     for (RwFrame *frame : chain) EXPECT_EQ(RwFrameGetRoot(frame), chain[0]);
     EXPECT_EQ(RwFrameCount(chain[0]), 20);
     EXPECT_TRUE(rwLinkListEmpty(&RWSRCGLOBAL(dirtyFrameList)));

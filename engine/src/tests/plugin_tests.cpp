@@ -65,7 +65,7 @@ TEST_F(PluginTest, BlocksSitBetweenGuardSlots) {
 }
 
 int constructs = 0;
-void *countConstruct(void *object, RwInt32, RwInt32) {
+void *countRegistryConstruct(void *object, RwInt32, RwInt32) {
     ++constructs;
     return object;
 }
@@ -74,7 +74,7 @@ TEST_F(PluginTest, DuplicateIdReturnsTheFirstOffsetAndKeepsItsCallbacks) {
     RwPluginRegistry &registry = NewRegistry(base_);
     RwInt32 first = rwPluginRegistryAddPlugin(&registry, 8, 7, nullptr, nullptr, nullptr);
     RwInt32 size = registry.totalSize;
-    EXPECT_EQ(rwPluginRegistryAddPlugin(&registry, 64, 7, countConstruct, nullptr, nullptr), first);
+    EXPECT_EQ(rwPluginRegistryAddPlugin(&registry, 64, 7, countRegistryConstruct, nullptr, nullptr), first);
     EXPECT_EQ(registry.totalSize, size);
     std::vector<unsigned char> object((size_t)registry.totalSize);
     constructs = 0;

@@ -14,7 +14,7 @@ namespace {
 using kztest::FakePicture;
 using kztest::TextureTest;
 
-const RwRGBA kRed = {200, 10, 20, 255};
+const RwRGBA kTextureRed = {200, 10, 20, 255};
 
 // Keeps the flags of every raster format request and passes it on.
 class FormatRequestSpy {
@@ -107,7 +107,7 @@ TEST_F(TextureTest, SettingTheRaster) {
 }
 
 TEST_F(TextureTest, ReadingTheSameNameTwiceSharesOneTexture) {
-    Picture("wood", {8, 8, 32, kRed});
+    Picture("wood", {8, 8, 32, kTextureRed});
     RwTexture *first = RwTextureRead("wood", nullptr);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->refCount, 1u);
@@ -151,7 +151,7 @@ TEST_F(TextureTest, NamesMatchIgnoringTheCaseOfLettersOnly) {
 }
 
 TEST_F(TextureTest, WithoutACurrentDictionaryEveryDictionaryIsSearched) {
-    Picture("wood", {8, 8, 32, kRed});
+    Picture("wood", {8, 8, 32, kTextureRed});
     RwTexDictionary *older = RwTexDictionaryGetCurrent();
     RwTexDictionary *newer = RwTexDictionaryCreate();
     RwTexture *inOlder = MakeTexture("stone"), *inNewer = MakeTexture("stone");
@@ -186,15 +186,15 @@ TEST_F(TextureTest, FailedReadsReportTheNames) {
     EXPECT_EQ(TakeError().errorCode, E_RW_NULLP);
     EXPECT_EQ(RwTextureGetReadCallBack(), previous);
     EXPECT_TRUE(RwTextureSetReadCallBack(failingCallBack));
-    Picture("wood", {8, 8, 32, kRed});
+    Picture("wood", {8, 8, 32, kTextureRed});
     EXPECT_EQ(RwTextureRead("wood", "mask"), nullptr);
     EXPECT_TRUE(debug_->Contains(rwDEBUGERROR, "Unable to read Texture wood / Mask mask"));
     EXPECT_EQ(Reads("wood"), 0);
 }
 
 TEST_F(TextureTest, TheFormatRequestCarriesTheMipmapBit) {
-    Picture("wood", {8, 8, 32, kRed});
-    Picture("tile", {8, 8, 32, kRed});
+    Picture("wood", {8, 8, 32, kTextureRed});
+    Picture("tile", {8, 8, 32, kTextureRed});
     FormatRequestSpy spy;
     RwTexture *plain = RwTextureRead("wood", nullptr);
     EXPECT_TRUE(RwTextureSetAutoMipMapState(TRUE));
@@ -215,11 +215,11 @@ TEST_F(TextureTest, ImagesAreResampledOnlyWhenTheDriverClampsThem) {
     };
     const Case cases[] = {
         // Fits: an 8-bit picture stays a palette raster, not converted.
-        {"fits8", {64, 32, 8, kRed}, 64, 32, 8},
-        {"fits32", {64, 32, 32, kRed}, 64, 32, 32},
+        {"fits8", {64, 32, 8, kTextureRed}, 64, 32, 8},
+        {"fits32", {64, 32, 32, kTextureRed}, 64, 32, 32},
         // Too wide: resampled to the driver's largest texture.
-        {"wide", {4096, 2, 32, kRed}, rwMEMDRIVERMAXTEXTURESIZE, 2, 32},
-        {"wide8", {4096, 2, 8, kRed}, rwMEMDRIVERMAXTEXTURESIZE, 2, 32},
+        {"wide", {4096, 2, 32, kTextureRed}, rwMEMDRIVERMAXTEXTURESIZE, 2, 32},
+        {"wide8", {4096, 2, 8, kTextureRed}, rwMEMDRIVERMAXTEXTURESIZE, 2, 32},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -233,7 +233,7 @@ TEST_F(TextureTest, ImagesAreResampledOnlyWhenTheDriverClampsThem) {
         RwRGBA pixel = {0, 0, 0, 0};
         ASSERT_NE(RwRGBAGetRasterPixel(&pixel, raster, 1, 1), nullptr);
         if (c.picture.depth == 32) {
-            EXPECT_EQ(kztest::PixelColour(pixel), kztest::PixelColour(kRed));
+            EXPECT_EQ(kztest::PixelColour(pixel), kztest::PixelColour(kTextureRed));
         } else if (c.width == c.picture.width) {
             // Palette entry (1 + 1), as the picture's palette has it.
             EXPECT_EQ(kztest::PixelColour(pixel), kztest::PixelColour(2, 253, 1, 255));
@@ -243,7 +243,7 @@ TEST_F(TextureTest, ImagesAreResampledOnlyWhenTheDriverClampsThem) {
 }
 
 TEST_F(TextureTest, MaskFilesGiveTheAlpha) {
-    Picture("wood", {4, 4, 32, kRed});
+    Picture("wood", {4, 4, 32, kTextureRed});
     Picture("woodm", {4, 4, 32, {64, 64, 64, 255}});
     RwTexture *masked = RwTextureRead("wood", "woodm");
     ASSERT_NE(masked, nullptr);
@@ -265,8 +265,8 @@ TEST_F(TextureTest, MaskFilesGiveTheAlpha) {
 TEST_F(TextureTest, LongNamesAreReadAsTheyStand) {
     const std::string longName(40000, 'w');
     const std::string longMask(40000, 'm');
-    Picture(longName, {4, 4, 32, kRed});
-    Picture(longMask, {4, 4, 32, kRed});
+    Picture(longName, {4, 4, 32, kTextureRed});
+    Picture(longMask, {4, 4, 32, kTextureRed});
     RwTexture *texture = _rwTextureDefaultRead(longName.c_str(), longMask.c_str());
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(RwTextureGetName(texture), longName);
@@ -279,7 +279,7 @@ TEST_F(TextureTest, LongNamesAreReadAsTheyStand) {
     EXPECT_EQ(_rwTextureDefaultRead(longMissing.c_str(), nullptr), nullptr);
     EXPECT_EQ(TakeError().errorCode, missingError);
 
-    Picture("wood", {4, 4, 32, kRed});
+    Picture("wood", {4, 4, 32, kTextureRed});
     texture = _rwTextureDefaultRead("wood", nullptr);
     ASSERT_NE(texture, nullptr);
     RwTextureDestroy(texture);
@@ -294,19 +294,19 @@ TEST_F(TextureTest, NamesThatLeaveTheImagePathAreReadAsMissing) {
         {"sub\\..\\..\\wood", nullptr}, {"sub/./../../wood", nullptr}, {"wood", "..\\woodm"},
         {"wood", "\\woodm"},
     };
-    Picture("wood", {4, 4, 32, kRed});
-    Picture("woodm", {4, 4, 32, kRed});
+    Picture("wood", {4, 4, 32, kTextureRed});
+    Picture("woodm", {4, 4, 32, kTextureRed});
     for (const auto &names : refused) {
         SCOPED_TRACE(std::string(names[0]) + " / " + (names[1] != nullptr ? names[1] : "(none)"));
-        Picture(names[0], {4, 4, 32, kRed});
-        if (names[1] != nullptr) Picture(names[1], {4, 4, 32, kRed});
+        Picture(names[0], {4, 4, 32, kTextureRed});
+        if (names[1] != nullptr) Picture(names[1], {4, 4, 32, kTextureRed});
         EXPECT_EQ(_rwTextureDefaultRead(names[0], names[1]), nullptr);
         EXPECT_EQ(TakeError().errorCode, E_RW_BADOPEN);
         EXPECT_EQ(Reads(names[0]), 0);
     }
     for (const char *name : {"sub\\..\\wood", "sub/wood", "..wood", "./wood"}) {
         SCOPED_TRACE(name);
-        Picture(name, {4, 4, 32, kRed});
+        Picture(name, {4, 4, 32, kTextureRed});
         RwTexture *texture = _rwTextureDefaultRead(name, nullptr);
         ASSERT_NE(texture, nullptr);
         RwTextureDestroy(texture);
@@ -314,8 +314,8 @@ TEST_F(TextureTest, NamesThatLeaveTheImagePathAreReadAsMissing) {
 }
 
 TEST_F(TextureTest, FailuresOfTheDefaultReadLeaveNothingBehind) {
-    Picture("wood", {8, 8, 32, kRed});
-    Picture("wide8", {4096, 2, 8, kRed});
+    Picture("wood", {8, 8, 32, kTextureRed});
+    Picture("wide8", {4096, 2, 8, kTextureRed});
     for (const char *name : {"wood", "wide8"}) {
         for (long failAt = 1; failAt < 200; ++failAt) {
             SCOPED_TRACE(failAt);
@@ -335,7 +335,7 @@ TEST_F(TextureTest, FailuresOfTheDefaultReadLeaveNothingBehind) {
 }
 
 TEST_F(TextureTest, ADriverThatFindsNoFormatFailsTheRead) {
-    Picture("wood", {8, 8, 32, kRed});
+    Picture("wood", {8, 8, 32, kTextureRed});
     kztest::DriverLog log;
     _rwMemDriverFailStandards(1u << rwSTANDARDIMAGEFINDRASTERFORMAT);
     EXPECT_EQ(_rwTextureDefaultRead("wood", nullptr), nullptr);

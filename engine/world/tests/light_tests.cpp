@@ -30,7 +30,7 @@ class LightTest : public SceneTest {
     }
 };
 
-std::string storedFloat(float value) {
+std::string lightStoredFloat(float value) {
     RwUInt32 bits;
     std::memcpy(&bits, &value, sizeof bits);
     return StoredWord(bits);
@@ -42,8 +42,8 @@ std::string lightBody(const std::string &structBody, RwUInt32 version = rwLIBRAR
 }
 
 std::string lightStruct(float radius, RwUInt32 typeAndFlags) {
-    return storedFloat(radius) + storedFloat(0.5f) + storedFloat(0.5f) + storedFloat(0.25f) +
-           storedFloat(0.0f) + StoredWord(typeAndFlags);
+    return lightStoredFloat(radius) + lightStoredFloat(0.5f) + lightStoredFloat(0.5f) + lightStoredFloat(0.25f) +
+           lightStoredFloat(0.0f) + StoredWord(typeAndFlags);
 }
 
 TEST_F(LightTest, NewLightDefaultsAndApplyFunction) {

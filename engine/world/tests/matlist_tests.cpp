@@ -46,7 +46,7 @@ protected:
 };
 
 // A stored material chunk of the given red value, untextured.
-std::string materialChunk(RwUInt8 red) {
+std::string colouredMaterialChunk(RwUInt8 red) {
     return Chunk(rwCHUNK_MATERIAL,
                  Chunk(rwCHUNK_STRUCT, StoredWord(0) + StoredWord(0xFF000000u | red) +
                                            StoredWord(0) + StoredWord(0)) +
@@ -126,7 +126,7 @@ TEST_F(MatListTest, RepeatsPointAtTheirNearestEarlierCopy) {
     for (RpMaterial *m : {a, b, a, a}) rpMaterialListAppendMaterial(&list_, m);
     std::string bytes = Write(&list_);
     std::string expected =
-        Chunk(rwCHUNK_MATLIST, listBody(4, {-1, -1, 0, 2}, materialChunk(0xAA) + materialChunk(0xBB)));
+        Chunk(rwCHUNK_MATLIST, listBody(4, {-1, -1, 0, 2}, colouredMaterialChunk(0xAA) + colouredMaterialChunk(0xBB)));
     EXPECT_EQ(bytes, expected);
     EXPECT_EQ(rpMaterialListStreamGetSize(&list_), expected.size() - 12);
 
@@ -155,7 +155,7 @@ TEST_F(MatListTest, EmptyListStreamsItsCountAlone) {
 }
 
 TEST_F(MatListTest, ListsThatDoNotHoldTogetherAreRefused) {
-    const std::string one = materialChunk(1);
+    const std::string one = colouredMaterialChunk(1);
     const struct {
         const char *name;
         std::string body;
@@ -223,7 +223,7 @@ TEST_F(MatListTest, AMaterialSharedByManyPositionsKeepsCount) {
     const RwInt32 count = 70000;
     std::vector<RwInt32> entries(count, 0);
     entries[0] = -1;
-    std::string body = listBody(count, entries, materialChunk(7));
+    std::string body = listBody(count, entries, colouredMaterialChunk(7));
     RpMaterialList read;
     MemoryReader in(body);
     ASSERT_EQ(rpMaterialListStreamRead(in.Stream(), &read), &read);

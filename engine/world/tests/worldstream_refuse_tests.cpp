@@ -174,7 +174,7 @@ TEST_F(WorldStreamRefuseTest, FailedReadKeepsNothing) {
 }
 
 // An allocator that fails every call from the Nth on, once armed.
-struct FailingMemory {
+struct FailingFromNthMemory {
     static inline RwInt32 callsLeft = -1;  // -1: never fail
     static bool Fail() {
         if (callsLeft < 0) return false;
@@ -193,8 +193,8 @@ struct FailingMemory {
 };
 
 TEST(WorldStreamAllocationTest, EveryFailedAllocationFailsTheRead) {
-    const RwOsMemoryInterface memory = {FailingMemory::Malloc, FailingMemory::Free,
-                                        FailingMemory::Realloc, FailingMemory::Calloc};
+    const RwOsMemoryInterface memory = {FailingFromNthMemory::Malloc, FailingFromNthMemory::Free,
+                                        FailingFromNthMemory::Realloc, FailingFromNthMemory::Calloc};
     kztest::MemoryEngine engine;
     ASSERT_TRUE(engine.Init(&memory));
     ASSERT_TRUE(RpWorldPluginAttach());
@@ -209,9 +209,9 @@ TEST(WorldStreamAllocationTest, EveryFailedAllocationFailsTheRead) {
     for (RwInt32 n = 0; n < 1000 && !read; ++n) {
         kztest::MemoryReader in(bytes);
         ASSERT_TRUE(RwStreamFindChunk(in.Stream(), rwCHUNK_WORLD, nullptr, nullptr));
-        FailingMemory::callsLeft = n;
+        FailingFromNthMemory::callsLeft = n;
         RpWorld *result = RpWorldStreamRead(in.Stream());
-        FailingMemory::callsLeft = -1;
+        FailingFromNthMemory::callsLeft = -1;
         if (result != nullptr) {
             read = true;
             EXPECT_GE(n, 5);  // the failures hit the reader's own allocations too

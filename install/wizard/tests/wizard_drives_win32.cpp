@@ -15,7 +15,7 @@
 
 namespace {
 
-INT_PTR CALLBACK pageProc(HWND, UINT, WPARAM, LPARAM) {
+INT_PTR CALLBACK drivesPageProc(HWND, UINT, WPARAM, LPARAM) {
     return FALSE;
 }
 
@@ -27,7 +27,7 @@ struct DrivePage {
         InitCommonControlsEx(&icc);
         parent = CreateWindowExA(0, "STATIC", "drives", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr,
                                  GetModuleHandleA(nullptr), nullptr);
-        page = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(1008), parent, pageProc, 0);
+        page = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(1008), parent, drivesPageProc, 0);
         list = GetDlgItem(page, 1011);
     }
     ~DrivePage() {

@@ -16,7 +16,7 @@ namespace {
 using kztest::DebugCapture;
 using kztest::FailingMemory;
 
-RwBool request(RwInt32 code, void *out = nullptr, void *inOut = nullptr, RwInt32 in = 0) {
+RwBool machineRequest(RwInt32 code, void *out = nullptr, void *inOut = nullptr, RwInt32 in = 0) {
     return _rwDeviceGetHandle()->fpSystem(code, out, inOut, in);
 }
 
@@ -215,19 +215,19 @@ TEST_F(D3DCapsTest, SubSystemRequestsRefuseAnIndexOutOfRange) {
     d3dNumSubSystems = 2;
     for (RwInt32 index : {-1, 2}) {
         DebugCapture capture;
-        EXPECT_FALSE(request(rwDEVICESYSTEMSETSUBSYSTEM, nullptr, nullptr, index)) << index;
+        EXPECT_FALSE(machineRequest(rwDEVICESYSTEMSETSUBSYSTEM, nullptr, nullptr, index)) << index;
         EXPECT_TRUE(capture.Contains(rwDEBUGERROR, "Invalid Subsystem number")) << index;
         EXPECT_EQ(d3dNumVideoModes, 1) << "the mode list stays";
         EXPECT_EQ(d3dCurVideoMode, 0);
 
         RwChar name[rwSUBSYSTEMNAMESIZE] = "untouched";
         capture.Clear();
-        EXPECT_FALSE(request(rwDEVICESYSTEMGETSUBSYSTEMINFO, name, nullptr, index)) << index;
+        EXPECT_FALSE(machineRequest(rwDEVICESYSTEMGETSUBSYSTEMINFO, name, nullptr, index)) << index;
         EXPECT_TRUE(capture.Contains(rwDEBUGERROR, "Invalid subsystem number")) << index;
         EXPECT_STREQ(name, "untouched");
     }
     // Close frees the modes and keeps the entries.
-    EXPECT_TRUE(request(rwDEVICESYSTEMCLOSE));
+    EXPECT_TRUE(machineRequest(rwDEVICESYSTEMCLOSE));
     EXPECT_EQ(d3dNumVideoModes, 0);
     EXPECT_EQ(d3dCurVideoMode, -1);
     EXPECT_EQ(d3dNumSubSystems, 2);

@@ -43,7 +43,7 @@ std::string nativeBody(const std::string &block, const std::string &head = platf
     return head + stringChunk("tex") + stringChunk("mask") + chunk(rwCHUNK_STRUCT, block);
 }
 
-const RwD3DPixelFormat format565 = {0, 0, 16, 0xF800, 0x07E0, 0x001F, 0};
+const RwD3DPixelFormat nativeFormat565 = {0, 0, 16, 0xF800, 0x07E0, 0x001F, 0};
 const RwD3DPixelFormat formatPal8 = {0x20, 0, 8, 0, 0, 0, 0};
 const RwD3DPixelFormat formatPal4 = {0x8, 0, 4, 0, 0, 0, 0};
 const RwD3DPixelFormat format888 = {0x40, 0, 24, 0xFF0000, 0xFF00, 0xFF, 0};
@@ -103,7 +103,7 @@ TEST_F(D3DNativeTest, AWrittenTextureReadsBack) {
     // 4 x 2 565 pixels, rows packed in the block.
     std::string pixels;
     for (int i = 0; i < 8; ++i) pixels += std::string({(char)(0x10 + i), (char)0xA0});
-    RwTexture *texture = Read(nativeBody(DDSBlock(TextureDesc(4, 2, format565, 1), pixels)));
+    RwTexture *texture = Read(nativeBody(DDSBlock(TextureDesc(4, 2, nativeFormat565, 1), pixels)));
     ASSERT_NE(texture, nullptr);
     EXPECT_STREQ(texture->name, "tex");
     EXPECT_STREQ(texture->maskName, "mask");
@@ -195,7 +195,7 @@ TEST_F(D3DNativeTest, FailedAllocationsLeaveNothingBehind) {
 }
 
 TEST_F(D3DNativeTest, ChunksThatAreNotOursAreRefused) {
-    const std::string block = DDSBlock(TextureDesc(2, 2, format565, 1), std::string(8, '\0'));
+    const std::string block = DDSBlock(TextureDesc(2, 2, nativeFormat565, 1), std::string(8, '\0'));
     // Another platform: refused with no error.
     EXPECT_EQ(Read(nativeBody(block, platformStruct("OGL"))), nullptr);
     EXPECT_EQ(LastError().errorCode, E_RW_NOERROR);
@@ -219,7 +219,7 @@ TEST_F(D3DNativeTest, ChunksThatAreNotOursAreRefused) {
 
 TEST_F(D3DNativeTest, BlocksStayInsideTheirChunk) {
     const std::string pixels(8, '\x11');
-    const std::string block = DDSBlock(TextureDesc(2, 2, format565, 1), pixels);
+    const std::string block = DDSBlock(TextureDesc(2, 2, nativeFormat565, 1), pixels);
     // The chunk says 4 bytes fewer than the level needs: the level would be
     // read from the chunk after it.
     const std::string shortChunk = platformStruct() + stringChunk("tex") + stringChunk("mask") +
@@ -233,7 +233,7 @@ TEST_F(D3DNativeTest, BlocksStayInsideTheirChunk) {
     EXPECT_EQ(left, 3u);
     RwTextureDestroy(texture);
     // The file's pitch and linear size say nothing: the locked level decides.
-    RwD3DSurfaceDesc lying = TextureDesc(2, 2, format565, 1);
+    RwD3DSurfaceDesc lying = TextureDesc(2, 2, nativeFormat565, 1);
     lying.flags |= rwD3DDDSDLINEARSIZE;
     lying.pitchOrLinearSize = 100000;
     texture = Read(nativeBody(DDSBlock(lying, pixels)) + "END", &left);
@@ -241,7 +241,7 @@ TEST_F(D3DNativeTest, BlocksStayInsideTheirChunk) {
     EXPECT_EQ(left, 3u);
     RwTextureDestroy(texture);
     // Too few bytes for the levels.
-    EXPECT_EQ(Read(nativeBody(DDSBlock(TextureDesc(2, 2, format565, 1), pixels.substr(0, 7)))),
+    EXPECT_EQ(Read(nativeBody(DDSBlock(TextureDesc(2, 2, nativeFormat565, 1), pixels.substr(0, 7)))),
               nullptr);
     // A format the device does not list, uncompressed: not converted.
     EXPECT_EQ(Read(nativeBody(DDSBlock(TextureDesc(2, 2, format888, 1), std::string(12, '\0')))),
@@ -369,7 +369,7 @@ TEST_F(D3DNativeNoMipTest, DevicesWithoutMipFilteringKeepTheTopLevel) {
                          std::string(2 * 2 * 2, '\x03') + std::string(2, '\x04');
     RwUInt32 left = 0;
     RwTexture *texture =
-        Read(nativeBody(DDSBlock(TextureDesc(8, 8, format565, 4), levels)) + "END", &left);
+        Read(nativeBody(DDSBlock(TextureDesc(8, 8, nativeFormat565, 4), levels)) + "END", &left);
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(left, 3u) << "the other levels are skipped";
     EXPECT_EQ(texture->raster->cPixelFormat, 0x02);

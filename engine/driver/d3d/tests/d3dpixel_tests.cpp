@@ -13,16 +13,16 @@ namespace {
 
 using kztest::CoreTest;
 
-struct Colour {
+struct PixelColour {
     int r, g, b, a;
-    bool operator==(const Colour &) const = default;
+    bool operator==(const PixelColour &) const = default;
 };
 
-std::ostream &operator<<(std::ostream &out, const Colour &c) {
+std::ostream &operator<<(std::ostream &out, const PixelColour &c) {
     return out << "(" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << ")";
 }
 
-RwRGBA rgba(int r, int g, int b, int a) {
+RwRGBA pixelRgba(int r, int g, int b, int a) {
     return RwRGBA{(RwUInt8)r, (RwUInt8)g, (RwUInt8)b, (RwUInt8)a};
 }
 
@@ -41,7 +41,7 @@ private:
 TEST(D3DPixel, ColourToPixel) {
     DisplayFormat display(0x200);
     struct Case {
-        Colour colour;
+        PixelColour colour;
         RwInt32 format;
         RwUInt32 pixel;
     } cases[] = {
@@ -71,7 +71,7 @@ TEST(D3DPixel, ColourToPixel) {
         {{255, 255, 255, 255}, 0x200, 0xFFFF},
     };
     for (const Case &c : cases) {
-        RwRGBA colour = rgba(c.colour.r, c.colour.g, c.colour.b, c.colour.a);
+        RwRGBA colour = pixelRgba(c.colour.r, c.colour.g, c.colour.b, c.colour.a);
         RwUInt32 pixel = 0xDEADBEEF;
         EXPECT_TRUE(_rwD3DRGBToPixel(&pixel, &colour, c.format)) << c.colour << std::hex << c.format;
         EXPECT_EQ(pixel, c.pixel) << c.colour << " in " << std::hex << c.format;
@@ -83,7 +83,7 @@ TEST(D3DPixel, PixelToColour) {
     struct Case {
         RwUInt32 pixel;
         RwInt32 format;
-        Colour colour;
+        PixelColour colour;
     } cases[] = {
         {0xE586, 0x100, {200, 96, 48, 255}},
         {0x6586, 0x100, {200, 96, 48, 0}},
@@ -98,9 +98,9 @@ TEST(D3DPixel, PixelToColour) {
         {0, 0x000, {0, 0, 0, 0}},
     };
     for (const Case &c : cases) {
-        RwRGBA colour = rgba(1, 2, 3, 4);
+        RwRGBA colour = pixelRgba(1, 2, 3, 4);
         EXPECT_TRUE(_rwD3DPixelToRGB(&colour, (void *)&c.pixel, c.format)) << std::hex << c.pixel;
-        EXPECT_EQ((Colour{colour.red, colour.green, colour.blue, colour.alpha}), c.colour)
+        EXPECT_EQ((PixelColour{colour.red, colour.green, colour.blue, colour.alpha}), c.colour)
             << std::hex << c.pixel << " in " << c.format;
     }
 }
@@ -108,17 +108,17 @@ TEST(D3DPixel, PixelToColour) {
 TEST(D3DPixel, FormatsOutsideTheTablesAreRefusedWithNothingWritten) {
     DisplayFormat display(0x200);
     for (RwInt32 format : {0x400, 0x700, 0x800, 0x900, 0xA00, 0xF00, 0x2400}) {
-        RwRGBA colour = rgba(200, 100, 50, 255);
+        RwRGBA colour = pixelRgba(200, 100, 50, 255);
         RwUInt32 pixel = 0xDEADBEEF;
         EXPECT_FALSE(_rwD3DRGBToPixel(&pixel, &colour, format)) << std::hex << format;
         EXPECT_EQ(pixel, 0xDEADBEEFu) << std::hex << format;
-        RwRGBA back = rgba(1, 2, 3, 4);
+        RwRGBA back = pixelRgba(1, 2, 3, 4);
         EXPECT_FALSE(_rwD3DPixelToRGB(&back, &pixel, format)) << std::hex << format;
-        EXPECT_EQ((Colour{back.red, back.green, back.blue, back.alpha}), (Colour{1, 2, 3, 4}));
+        EXPECT_EQ((PixelColour{back.red, back.green, back.blue, back.alpha}), (PixelColour{1, 2, 3, 4}));
     }
     // A display in a format of its own cannot stand for the default.
     DisplayFormat odd(0x900);
-    RwRGBA colour = rgba(200, 100, 50, 255);
+    RwRGBA colour = pixelRgba(200, 100, 50, 255);
     RwUInt32 pixel = 7;
     EXPECT_FALSE(_rwD3DRGBToPixel(&pixel, &colour, 0));
     EXPECT_FALSE(_rwD3DPixelToRGB(&colour, &pixel, 0));
@@ -131,7 +131,7 @@ TEST(D3DPixel, TheTwoConvertersTreatBlackDifferently) {
     const RwD3DPixelFormat format565 = {0, 0, 16, 0xF800, 0x07E0, 0x001F, 0};
     D3DSetUpForDepthConversion(&format565);
     EXPECT_EQ(D3DConvertPixel(0, 0, 0, 255), 0x0841u);
-    RwRGBA black = rgba(0, 0, 0, 255);
+    RwRGBA black = pixelRgba(0, 0, 0, 255);
     RwUInt32 pixel = 0;
     ASSERT_TRUE(_rwD3DRGBToPixel(&pixel, &black, 0x200));
     EXPECT_EQ(pixel, 0x0001u);
@@ -195,7 +195,7 @@ TEST_F(D3DFormatChoiceTest, TransparencyChoosesTheFormat) {
     };
     for (const Case &c : cases) {
         std::vector<RwRGBA> pixels;
-        for (int a : c.alphas) pixels.push_back(rgba(10, 20, 30, a));
+        for (int a : c.alphas) pixels.push_back(pixelRgba(10, 20, 30, a));
         RwImage image = TrueColour(pixels);
         RwRaster raster = {};
         ASSERT_TRUE(_rwD3DImageFindRasterFormat(&raster, &image, rwRASTERTYPETEXTURE)) << c.what;
@@ -207,9 +207,9 @@ TEST_F(D3DFormatChoiceTest, TransparencyChoosesTheFormat) {
 
 TEST_F(D3DFormatChoiceTest, PalettisedImagesJudgeOnlyTheEntriesTheyUse) {
     RwRGBA palette[256];
-    for (int i = 0; i < 256; ++i) palette[i] = rgba(i, i, i, 0);  // unused: transparent
-    palette[3] = rgba(1, 2, 3, 240);
-    palette[9] = rgba(1, 2, 3, 255);
+    for (int i = 0; i < 256; ++i) palette[i] = pixelRgba(i, i, i, 0);  // unused: transparent
+    palette[3] = pixelRgba(1, 2, 3, 240);
+    palette[9] = pixelRgba(1, 2, 3, 255);
     RwUInt8 indices[4] = {3, 9, 9, 3};
     RwImage image = {0, 2, 2, 8, 2, indices, palette, 0};
     RwRaster raster = {};
@@ -222,7 +222,7 @@ TEST_F(D3DFormatChoiceTest, PalettisedImagesJudgeOnlyTheEntriesTheyUse) {
 }
 
 TEST_F(D3DFormatChoiceTest, SizesFollowTheRenderersLimits) {
-    std::vector<RwRGBA> pixels(300 * 200, rgba(1, 2, 3, 255));
+    std::vector<RwRGBA> pixels(300 * 200, pixelRgba(1, 2, 3, 255));
     RwImage image = {0, 300, 200, 32, 1200, (RwUInt8 *)pixels.data(), nullptr, 0};
     struct Case {
         const char *what;
@@ -261,7 +261,7 @@ TEST_F(D3DFormatChoiceTest, SizesFollowTheRenderersLimits) {
 }
 
 TEST_F(D3DFormatChoiceTest, OtherTypesGetNoFormat) {
-    std::vector<RwRGBA> pixels(4, rgba(1, 2, 3, 0));
+    std::vector<RwRGBA> pixels(4, pixelRgba(1, 2, 3, 0));
     RwImage image = TrueColour(pixels);
     for (RwInt32 type : {rwRASTERTYPEPLAIN, rwRASTERTYPEZBUFFER, rwRASTERTYPECAMERA}) {
         RwRaster raster = {};

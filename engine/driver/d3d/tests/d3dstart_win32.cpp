@@ -14,7 +14,7 @@
 
 namespace {
 
-RwBool request(RwInt32 code, void *out = nullptr, void *inOut = nullptr, RwInt32 in = 0) {
+RwBool startRequest(RwInt32 code, void *out = nullptr, void *inOut = nullptr, RwInt32 in = 0) {
     return _rwDeviceGetHandle()->fpSystem(code, out, inOut, in);
 }
 
@@ -95,14 +95,14 @@ TEST_F(D3DDisplayTest, WindowedStartsAndStopsTenTimes) {
         EXPECT_EQ(curCamExt, nullptr);
         EXPECT_TRUE(RwEngineSetFocus(TRUE)) << round;
         EXPECT_TRUE(RwEngineSetFocus(FALSE)) << round;
-        EXPECT_FALSE(request(rwDEVICESYSTEMUSEMODE, nullptr, nullptr, 0)) << round;
+        EXPECT_FALSE(startRequest(rwDEVICESYSTEMUSEMODE, nullptr, nullptr, 0)) << round;
         EXPECT_EQ(RwEngineGetCurrentVideoMode(), 0);
         ASSERT_NE(d3dFormatSlots.preferred16, nullptr) << round;
         // The free texture memory is unsigned: Wine's passes 2^31 bytes.
         RwUInt32 textureMemory = 0;
         RwUInt32 largestTexture = 0;
-        EXPECT_TRUE(request(rwDEVICESYSTEMGETTEXMEMSIZE, &textureMemory)) << round;
-        EXPECT_TRUE(request(rwDEVICESYSTEMGETMAXTEXTURESIZE, &largestTexture)) << round;
+        EXPECT_TRUE(startRequest(rwDEVICESYSTEMGETTEXMEMSIZE, &textureMemory)) << round;
+        EXPECT_TRUE(startRequest(rwDEVICESYSTEMGETMAXTEXTURESIZE, &largestTexture)) << round;
         EXPECT_GT(textureMemory, 0u) << round;
         EXPECT_GT(largestTexture, 0u) << round;
         if (round == 0) {
@@ -136,7 +136,7 @@ TEST_F(D3DDisplayTest, StopAfterAFailedCapabilityStepAnswersTrue) {
     EXPECT_EQ(d3dDirectDraw4, nullptr);
     EXPECT_EQ(d3dPrimarySurface, nullptr);
     EXPECT_EQ(d3dClipper, nullptr);
-    EXPECT_TRUE(request(rwDEVICESYSTEMSTOP));
+    EXPECT_TRUE(startRequest(rwDEVICESYSTEMSTOP));
     ASSERT_TRUE(RwEngineStart());
     EXPECT_TRUE(RwEngineStop());
 }

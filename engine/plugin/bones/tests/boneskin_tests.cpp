@@ -34,7 +34,7 @@ protected:
     }
 };
 
-RpBoneGeometryData *dataOf(const Arm &arm) { return RpBoneGeometryGetData(arm.skin); }
+RpBoneGeometryData *skinDataOf(const Arm &arm) { return RpBoneGeometryGetData(arm.skin); }
 
 // v turned by 90 degrees about the z axis through the elbow, as the
 // elbow's rotation matrix turns it.
@@ -63,15 +63,15 @@ TEST_F(BoneSkinTest, ABentElbowTurnsTheForearmAfterAFileRoundTrip) {
     RpClump *clump = ReadClump(bytes);
     ASSERT_NE(clump, nullptr);
     Arm arm = FindArm(clump);
-    ASSERT_NE(dataOf(arm), nullptr);
+    ASSERT_NE(skinDataOf(arm), nullptr);
     ASSERT_EQ(RpBoneClumpInitialize(clump), clump);
-    const RpBoneList *list = dataOf(arm)->boneList;
+    const RpBoneList *list = skinDataOf(arm)->boneList;
     ASSERT_EQ(Runs(list), (std::vector<std::vector<RwInt32>>{{0, 8, 1}, {8, 8, 2}, {16, 8, 3}, {0, 0, 0}}));
     for (RwInt32 r = 0; r < 3; ++r) EXPECT_NE(list[r].bone, nullptr);
 
     ASSERT_TRUE(Bend(arm, 1.0f));
     ASSERT_TRUE(RpBoneClumpSkinUpdate(clump));
-    const RwV3d *bind = dataOf(arm)->bindVertices;
+    const RwV3d *bind = skinDataOf(arm)->bindVertices;
     const RpMorphTarget &skin = arm.skin->morphTarget[0];
     for (RwInt32 v = 0; v < arm.skin->numVertices; ++v) {
         SCOPED_TRACE(v);
@@ -80,7 +80,7 @@ TEST_F(BoneSkinTest, ABentElbowTurnsTheForearmAfterAFileRoundTrip) {
         } else {
             expectNear(skin.verts[v], turnedAboutElbow(bind[v]));
             // Normals turn with them: (0, y, z) -> (-y, 0, z).
-            EXPECT_NEAR(skin.normals[v].x, -dataOf(arm)->bindNormals[v].y, 1e-4);
+            EXPECT_NEAR(skin.normals[v].x, -skinDataOf(arm)->bindNormals[v].y, 1e-4);
         }
     }
     RwBBox box;
@@ -114,7 +114,7 @@ TEST_F(BoneSkinTest, WithoutASkinAtomicOrABindPoseThereIsNothingToUpdate) {
     EXPECT_FALSE(RpBoneClumpSkinUpdate(arm.clump));  // no bone data yet
     ASSERT_EQ(RpBoneClumpInitialize(arm.clump), arm.clump);
     ASSERT_EQ(_rpBodyLinkBonesByProximity(arm.clump), arm.clump);
-    RpBoneGeometryData *data = dataOf(arm);
+    RpBoneGeometryData *data = skinDataOf(arm);
     RwFree(data->bindVertices);
     data->bindVertices = nullptr;
     EXPECT_FALSE(RpBoneClumpSkinUpdate(arm.clump));
@@ -142,8 +142,8 @@ TEST_F(BoneSkinTest, ABoneThatDidNotMoveRewritesNothingButTheSphere) {
 TEST_F(BoneSkinTest, WithoutBindNormalsOnlyPositionsMove) {
     Arm arm;
     ASSERT_TRUE(MakeLinkedArm(&arm));
-    RwFree(dataOf(arm)->bindNormals);
-    dataOf(arm)->bindNormals = nullptr;
+    RwFree(skinDataOf(arm)->bindNormals);
+    skinDataOf(arm)->bindNormals = nullptr;
     const std::vector<RwV3d> normals(arm.skin->morphTarget[0].normals,
                                      arm.skin->morphTarget[0].normals + arm.skin->numVertices);
     ASSERT_TRUE(Bend(arm, 1.0f));
@@ -151,17 +151,17 @@ TEST_F(BoneSkinTest, WithoutBindNormalsOnlyPositionsMove) {
     EXPECT_EQ(std::memcmp(normals.data(), arm.skin->morphTarget[0].normals,
                           normals.size() * sizeof(RwV3d)),
               0);
-    expectNear(arm.skin->morphTarget[0].verts[8], turnedAboutElbow(dataOf(arm)->bindVertices[8]));
+    expectNear(arm.skin->morphTarget[0].verts[8], turnedAboutElbow(skinDataOf(arm)->bindVertices[8]));
     RpClumpDestroy(arm.clump);
 }
 
 TEST_F(BoneSkinTest, UnboundRunsAreSkipped) {
     Arm arm;
     ASSERT_TRUE(MakeLinkedArm(&arm));
-    dataOf(arm)->boneList[1].bone = nullptr;  // the elbow's run
+    skinDataOf(arm)->boneList[1].bone = nullptr;  // the elbow's run
     ASSERT_TRUE(Bend(arm, 1.0f));
     ASSERT_TRUE(RpBoneClumpSkinUpdate(arm.clump));
-    const RwV3d *bind = dataOf(arm)->bindVertices;
+    const RwV3d *bind = skinDataOf(arm)->bindVertices;
     for (RwInt32 v = 8; v < 16; ++v) expectNear(arm.skin->morphTarget[0].verts[v], bind[v]);
     for (RwInt32 v = 16; v < 24; ++v) {
         expectNear(arm.skin->morphTarget[0].verts[v], turnedAboutElbow(bind[v]));
@@ -184,8 +184,8 @@ TEST_F(BoneSkinTest, ATerminatorOnlyListMakesNoBodyParts) {
     Arm arm;
     ASSERT_TRUE(MakeArm(&arm, ArmRings()));
     ASSERT_EQ(RpBoneClumpInitialize(arm.clump), arm.clump);
-    dataOf(arm)->boneList = (RpBoneList *)RwMalloc(sizeof(RpBoneListEntry));
-    dataOf(arm)->boneList[0] = RpBoneListEntry{0, 0, 0, nullptr};
+    skinDataOf(arm)->boneList = (RpBoneList *)RwMalloc(sizeof(RpBoneListEntry));
+    skinDataOf(arm)->boneList[0] = RpBoneListEntry{0, 0, 0, nullptr};
     EXPECT_FALSE(RpBoneGenerateBodyParts(arm.clump));
     EXPECT_EQ(TakeError().errorCode, (RwInt32)E_RW_NULLP);
     EXPECT_EQ(countAtomics(arm.clump), 4);
@@ -217,7 +217,7 @@ TEST_F(BoneSkinTest, BodyPartsTakeTheTrianglesOfOneBone) {
     // 3.4 and 4.0 (wrist).
     Arm arm;
     ASSERT_TRUE(MakeLinkedArm(&arm, {0.2f, 0.6f, 2.0f, 3.4f, 4.0f}, 2));
-    ASSERT_EQ(Runs(dataOf(arm)->boneList),
+    ASSERT_EQ(Runs(skinDataOf(arm)->boneList),
               (std::vector<std::vector<RwInt32>>{{0, 8, 1}, {8, 4, 2}, {12, 8, 3}, {0, 0, 0}}));
     ASSERT_TRUE(RpBoneGenerateBodyParts(arm.clump));
     EXPECT_TRUE(partsOn(arm.clump, arm.elbow).empty());
@@ -242,12 +242,12 @@ TEST_F(BoneSkinTest, BodyPartsTakeTheTrianglesOfOneBone) {
     // The skin keeps the sides between bones and the vertices they use.
     EXPECT_EQ(arm.skin->numTriangles, 16);
     EXPECT_EQ(arm.skin->numVertices, 12);
-    EXPECT_EQ(Runs(dataOf(arm)->boneList),
+    EXPECT_EQ(Runs(skinDataOf(arm)->boneList),
               (std::vector<std::vector<RwInt32>>{{0, 4, 1}, {4, 4, 2}, {8, 4, 3}, {0, 0, 0}}));
     for (RwInt32 t = 0; t < arm.skin->numTriangles; ++t) {
         for (int c = 0; c < 3; ++c) EXPECT_LT(arm.skin->triangles[t].vertIndex[c], 12);
     }
-    EXPECT_EQ(std::memcmp(dataOf(arm)->bindVertices, arm.skin->morphTarget[0].verts, 12 * sizeof(RwV3d)), 0);
+    EXPECT_EQ(std::memcmp(skinDataOf(arm)->bindVertices, arm.skin->morphTarget[0].verts, 12 * sizeof(RwV3d)), 0);
     // The cut skin still follows its bones and still writes and reads.
     ASSERT_TRUE(Bend(arm, 1.0f));
     EXPECT_TRUE(RpBoneClumpSkinUpdate(arm.clump));
@@ -262,7 +262,7 @@ TEST_F(BoneSkinTest, ARunWhollyInPartsLeavesTheList) {
     ASSERT_TRUE(MakeLinkedArm(&arm, {0.2f, 0.6f}));
     ASSERT_TRUE(RpBoneGenerateBodyParts(arm.clump));
     EXPECT_EQ(partsOn(arm.clump, arm.shoulder).size(), 1u);
-    EXPECT_EQ(Runs(dataOf(arm)->boneList), (std::vector<std::vector<RwInt32>>{{0, 0, 0}}));
+    EXPECT_EQ(Runs(skinDataOf(arm)->boneList), (std::vector<std::vector<RwInt32>>{{0, 0, 0}}));
     EXPECT_EQ(arm.skin->numVertices, 0);
     EXPECT_EQ(arm.skin->numTriangles, 0);
     EXPECT_FALSE(RpBoneClumpSkinUpdate(arm.clump));

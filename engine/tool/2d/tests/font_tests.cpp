@@ -14,7 +14,7 @@ namespace {
 using kztest::DrawnStrip;
 using kztest::Rt2dDrawTest;
 
-const RwReal eps = 1e-5f;
+const RwReal fontEps = 1e-5f;
 
 class FontTest : public Rt2dDrawTest {
 protected:
@@ -258,8 +258,8 @@ TEST_F(FontTest, ShowDrawsQuadsAndKeepsTheStack) {
     RwV3d out;
     RwV3dTransformPoints(&out, &in, 1, &s.matrix);
     const RwV3d where = kztest::Rt2dToWorld(0.25f, 0.5f - 0.25f * 0.1f);
-    EXPECT_NEAR(out.x, where.x, eps);
-    EXPECT_NEAR(out.y, where.y, eps);
+    EXPECT_NEAR(out.x, where.x, fontEps);
+    EXPECT_NEAR(out.y, where.y, fontEps);
     Rt2dCTMPop();
 }
 
@@ -298,8 +298,8 @@ TEST_F(FontTest, FlowCentresLinesAndStopsWhenTheBoxIsFull) {
         RwV3d out;
         RwV3dTransformPoints(&out, &in, 1, &strips[i].matrix);
         const RwV3d where = kztest::Rt2dToWorld(lines[i][0], lines[i][1]);
-        EXPECT_NEAR(out.x, where.x, eps) << i;
-        EXPECT_NEAR(out.y, where.y, eps) << i;
+        EXPECT_NEAR(out.x, where.x, fontEps) << i;
+        EXPECT_NEAR(out.y, where.y, fontEps) << i;
     }
 
     // A word wider than the box moves down until the box is full.

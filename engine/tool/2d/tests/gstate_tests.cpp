@@ -9,7 +9,7 @@ namespace {
 using kztest::Rt2dTest;
 using kztest::Rt2dToWorld;
 
-const RwReal eps = 1e-5f;
+const RwReal gstateEps = 1e-5f;
 
 TEST_F(Rt2dTest, UserSpaceCornersAreTheViewCorners) {
     const struct {
@@ -20,15 +20,15 @@ TEST_F(Rt2dTest, UserSpaceCornersAreTheViewCorners) {
     };
     for (const auto &c : cases) {
         const RwV3d p = Rt2dToWorld(c.ux, c.uy);
-        EXPECT_NEAR(p.x, c.cx, eps) << c.ux << "," << c.uy;
-        EXPECT_NEAR(p.y, c.cy, eps) << c.ux << "," << c.uy;
-        EXPECT_NEAR(p.z, 0.0f, eps);
+        EXPECT_NEAR(p.x, c.cx, gstateEps) << c.ux << "," << c.uy;
+        EXPECT_NEAR(p.y, c.cy, gstateEps) << c.ux << "," << c.uy;
+        EXPECT_NEAR(p.z, 0.0f, gstateEps);
     }
     RwMatrix read;
     RwMatrixSetIdentity(&read);
     EXPECT_EQ(Rt2dCTMRead(&read), &read);
-    EXPECT_NEAR(read.pos.x, 0.5f, eps);
-    EXPECT_NEAR(read.right.x, -0.75f, eps);
+    EXPECT_NEAR(read.pos.x, 0.5f, gstateEps);
+    EXPECT_NEAR(read.right.x, -0.75f, gstateEps);
 }
 
 TEST_F(Rt2dTest, TransformsApplyBeforeTheCurrentOne) {
@@ -38,16 +38,16 @@ TEST_F(Rt2dTest, TransformsApplyBeforeTheCurrentOne) {
     // (0.1, 0) turns to (0, 0.1), doubles to (0, 0.2), moves to (0.5, 0.45).
     const RwV3d p = Rt2dToWorld(0.1f, 0.0f);
     const RwV3d q = Rt2dToWorld(0.0f, 0.0f);
-    EXPECT_NEAR(p.x, 0.5f - 0.75f * 0.5f, eps);
-    EXPECT_NEAR(p.y, -0.375f + 0.75f * 0.45f, eps);
-    EXPECT_NEAR(q.y, -0.375f + 0.75f * 0.25f, eps);
+    EXPECT_NEAR(p.x, 0.5f - 0.75f * 0.5f, gstateEps);
+    EXPECT_NEAR(p.y, -0.375f + 0.75f * 0.45f, gstateEps);
+    EXPECT_NEAR(q.y, -0.375f + 0.75f * 0.25f, gstateEps);
     // User x runs toward camera -x: the device turns user space over, and
     // a mirrored transform turns it back.
     EXPECT_TRUE(_rt2dCTMGetWinding());
     Rt2dCTMScale(-1.0f, 1.0f);
     EXPECT_FALSE(_rt2dCTMGetWinding());
     Rt2dCTMSetIdentity();
-    EXPECT_NEAR(Rt2dToWorld(0.0f, 0.0f).x, 0.5f, eps);
+    EXPECT_NEAR(Rt2dToWorld(0.0f, 0.0f).x, 0.5f, gstateEps);
 }
 
 TEST_F(Rt2dTest, StackHoldsThirtyTwoEntries) {
@@ -60,11 +60,11 @@ TEST_F(Rt2dTest, StackHoldsThirtyTwoEntries) {
 TEST_F(Rt2dTest, PushCopiesAndPopRestores) {
     Rt2dCTMTranslate(0.25f, 0.0f);
     ASSERT_TRUE(Rt2dCTMPush());
-    EXPECT_NEAR(Rt2dToWorld(0.0f, 0.0f).x, 0.5f - 0.75f * 0.25f, eps);
+    EXPECT_NEAR(Rt2dToWorld(0.0f, 0.0f).x, 0.5f - 0.75f * 0.25f, gstateEps);
     Rt2dCTMTranslate(0.25f, 0.0f);
-    EXPECT_NEAR(Rt2dToWorld(0.0f, 0.0f).x, 0.5f - 0.75f * 0.5f, eps);
+    EXPECT_NEAR(Rt2dToWorld(0.0f, 0.0f).x, 0.5f - 0.75f * 0.5f, gstateEps);
     ASSERT_TRUE(Rt2dCTMPop());
-    EXPECT_NEAR(Rt2dToWorld(0.0f, 0.0f).x, 0.5f - 0.75f * 0.25f, eps);
+    EXPECT_NEAR(Rt2dToWorld(0.0f, 0.0f).x, 0.5f - 0.75f * 0.25f, gstateEps);
 }
 
 TEST_F(Rt2dTest, PushWithoutAMatrixLeavesTheStack) {
@@ -86,7 +86,7 @@ TEST_F(Rt2dTest, PushWithoutAMatrixLeavesTheStack) {
     EXPECT_EQ(rt2dGlobals.ctmTop, pushed);
     Rt2dCTMTranslate(0.25f, 0.0f);
     ASSERT_TRUE(Rt2dCTMPush());
-    EXPECT_NEAR(Rt2dToWorld(0.0f, 0.0f).x, 0.5f - 0.75f * 0.25f, eps);
+    EXPECT_NEAR(Rt2dToWorld(0.0f, 0.0f).x, 0.5f - 0.75f * 0.25f, gstateEps);
     for (int i = 0; i <= pushed; i++) ASSERT_TRUE(Rt2dCTMPop());
     EXPECT_FALSE(Rt2dCTMPop());
 }
@@ -107,7 +107,7 @@ TEST_F(Rt2dTest, ViewScaleAloneKeepsTheCachedTolerance) {
     Rt2dViewSetOffset(0.125f, 0.0f);
     Rt2dViewGetOffset(&x, &y);
     EXPECT_EQ(x, 0.125f);
-    EXPECT_NEAR(Rt2dToWorld(0.0f, 0.0f).x, 0.625f, eps);
+    EXPECT_NEAR(Rt2dToWorld(0.0f, 0.0f).x, 0.625f, gstateEps);
 }
 
 TEST_F(Rt2dTest, DeviceRefusesBadSettingsAndKeepsItsValues) {
@@ -130,26 +130,26 @@ TEST_F(Rt2dTest, DeviceRefusesBadSettingsAndKeepsItsValues) {
     EXPECT_EQ(rt2dGlobals.flatness, 0.5f);
     EXPECT_TRUE(Rt2dDeviceSetLayerDepth(2.0f));
     // The drawing plane moves away and the view grows with it.
-    EXPECT_NEAR(Rt2dToWorld(0.0f, 0.0f).x, 1.0f, eps);
+    EXPECT_NEAR(Rt2dToWorld(0.0f, 0.0f).x, 1.0f, gstateEps);
 }
 
 TEST_F(Rt2dTest, StepAndMetric) {
     RwV2d xs, ys, origin;
     ASSERT_TRUE(Rt2dDeviceGetStep(&xs, &ys, &origin));
-    EXPECT_NEAR(xs.x, 1.0f / 640.0f / 0.75f, eps);
-    EXPECT_NEAR(xs.y, 0.0f, eps);
-    EXPECT_NEAR(ys.y, 0.75f / 480.0f / 0.75f, eps);
-    EXPECT_NEAR(origin.x, 0.0f, eps);
-    EXPECT_NEAR(origin.y, 0.0f, eps);
+    EXPECT_NEAR(xs.x, 1.0f / 640.0f / 0.75f, gstateEps);
+    EXPECT_NEAR(xs.y, 0.0f, gstateEps);
+    EXPECT_NEAR(ys.y, 0.75f / 480.0f / 0.75f, gstateEps);
+    EXPECT_NEAR(origin.x, 0.0f, gstateEps);
+    EXPECT_NEAR(origin.y, 0.0f, gstateEps);
 
     // The rectangle (10, 20, 100, 50) fills the view.
     ASSERT_TRUE(Rt2dDeviceSetMetric(10.0f, 20.0f, 100.0f, 50.0f));
     RwV3d p = Rt2dToWorld(10.0f, 20.0f);
-    EXPECT_NEAR(p.x, 0.5f, eps);
-    EXPECT_NEAR(p.y, -0.375f, eps);
+    EXPECT_NEAR(p.x, 0.5f, gstateEps);
+    EXPECT_NEAR(p.y, -0.375f, gstateEps);
     p = Rt2dToWorld(110.0f, 70.0f);
-    EXPECT_NEAR(p.x, -0.5f, eps);
-    EXPECT_NEAR(p.y, 0.375f, eps);
+    EXPECT_NEAR(p.x, -0.5f, gstateEps);
+    EXPECT_NEAR(p.y, 0.375f, gstateEps);
     RwReal m[4];
     Rt2dDeviceGetMetric(&m[0], &m[1], &m[2], &m[3]);
     EXPECT_EQ(m[2], 100.0f);
@@ -158,7 +158,7 @@ TEST_F(Rt2dTest, StepAndMetric) {
     Rt2dCTMSetIdentity();
     EXPECT_FALSE(Rt2dDeviceSetMetric(0.0f, 0.0f, 0.0f, 1.0f));
     EXPECT_FALSE(Rt2dDeviceSetMetric(0.0f, 0.0f, 1.0f, -1.0f));
-    EXPECT_NEAR(Rt2dToWorld(0.0f, 0.0f).x, 0.5f, eps);
+    EXPECT_NEAR(Rt2dToWorld(0.0f, 0.0f).x, 0.5f, gstateEps);
     Rt2dDeviceGetMetric(&m[0], &m[1], &m[2], &m[3]);
     EXPECT_EQ(m[2], 100.0f);
 }
@@ -174,8 +174,8 @@ TEST_F(Rt2dTest, ClipPathIsTheViewInUserSpace) {
     ASSERT_EQ(points.size(), 5u);
     const RwReal want[5][2] = {{1.3333333f, 0}, {1.3333333f, 1}, {0, 1}, {0, 0}, {1.3333333f, 0}};
     for (int i = 0; i < 5; i++) {
-        EXPECT_NEAR(points[i].x, want[i][0], eps) << i;
-        EXPECT_NEAR(points[i].y, want[i][1], eps) << i;
+        EXPECT_NEAR(points[i].x, want[i][0], gstateEps) << i;
+        EXPECT_NEAR(points[i].y, want[i][1], gstateEps) << i;
     }
     EXPECT_TRUE(path->closed);
     EXPECT_FALSE(Rt2dDeviceGetClippath(nullptr));

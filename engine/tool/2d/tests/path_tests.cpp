@@ -14,14 +14,14 @@ using kztest::Rt2dTest;
 using kztest::SubPathCount;
 using kztest::SubPathPoints;
 
-const RwReal eps = 1e-5f;
+const RwReal pathEps = 1e-5f;
 
 void ExpectPoints(const Rt2dPath *sub, const std::vector<PathPoint> &want, const std::string &what) {
     const auto got = SubPathPoints(sub);
     ASSERT_EQ(got.size(), want.size()) << what;
     for (size_t i = 0; i < want.size(); i++) {
-        EXPECT_NEAR(got[i].x, want[i].x, eps) << what << " point " << i;
-        EXPECT_NEAR(got[i].y, want[i].y, eps) << what << " point " << i;
+        EXPECT_NEAR(got[i].x, want[i].x, pathEps) << what << " point " << i;
+        EXPECT_NEAR(got[i].y, want[i].y, pathEps) << what << " point " << i;
         EXPECT_EQ(got[i].type, want[i].type) << what << " point " << i;
     }
 }
@@ -134,10 +134,10 @@ TEST_F(Rt2dTest, RoundRectCornersAndEdges) {
     auto points = SubPathPoints(path);
     // Move, four straight edges and four curves of three points.
     ASSERT_EQ(points.size(), 1u + 4u + 12u);
-    EXPECT_NEAR(points[0].x, 0.5f, eps);
+    EXPECT_NEAR(points[0].x, 0.5f, pathEps);
     EXPECT_EQ(points[1].type, rt2dLINE);
-    EXPECT_NEAR(points[1].x, 3.5f, eps);
-    EXPECT_NEAR(points[2].x, 4.0f - 0.5f * 0.44771522f, eps);
+    EXPECT_NEAR(points[1].x, 3.5f, pathEps);
+    EXPECT_NEAR(points[2].x, 4.0f - 0.5f * 0.44771522f, pathEps);
     EXPECT_TRUE(path->closed);
 
     // 2r >= w: no straight edges along x, those along y stay.
@@ -147,7 +147,7 @@ TEST_F(Rt2dTest, RoundRectCornersAndEdges) {
     ASSERT_EQ(points.size(), 1u + 2u + 12u);
     EXPECT_EQ(points[1].type, rt2dCURVE);
     EXPECT_EQ(points[4].type, rt2dLINE);
-    EXPECT_NEAR(points[4].y, 3.5f, eps);
+    EXPECT_NEAR(points[4].y, 3.5f, pathEps);
     Rt2dPathDestroy(path);
 }
 
@@ -171,8 +171,8 @@ TEST_F(Rt2dTest, FlatteningTable) {
         ASSERT_EQ(points.size(), c.lines + 1) << c.name;
         EXPECT_TRUE(path->flat) << c.name;
         for (size_t i = 1; i < points.size(); i++) EXPECT_EQ(points[i].type, rt2dLINE) << c.name;
-        EXPECT_NEAR(points.back().x, c.p[6], eps) << c.name;
-        EXPECT_NEAR(points.back().y, c.p[7], eps) << c.name;
+        EXPECT_NEAR(points.back().x, c.p[6], pathEps) << c.name;
+        EXPECT_NEAR(points.back().y, c.p[7], pathEps) << c.name;
         Rt2dPathDestroy(path);
     }
 }
@@ -184,8 +184,8 @@ TEST_F(Rt2dTest, CurveOpeningASubPathStartsAtItsFirstControlPoint) {
     ASSERT_EQ(Rt2dPathFlatten(path), path);
     const auto points = SubPathPoints(path);
     ASSERT_GE(points.size(), 2u);
-    EXPECT_NEAR(points.back().x, 1.0f, eps);
-    EXPECT_NEAR(points.back().y, 1.0f, eps);
+    EXPECT_NEAR(points.back().x, 1.0f, pathEps);
+    EXPECT_NEAR(points.back().y, 1.0f, pathEps);
     Rt2dPathDestroy(path);
 }
 
@@ -210,10 +210,10 @@ TEST_F(Rt2dTest, BoxOfTheFlattenedPath) {
     Rt2dPathRect(path, -1, 3, 0.5f, 0.5f);
     Rt2dBBox box;
     ASSERT_EQ(Rt2dPathGetBBox(path, &box), path);
-    EXPECT_NEAR(box.x, -1.0f, eps);
-    EXPECT_NEAR(box.y, 2.0f, eps);
-    EXPECT_NEAR(box.w, 5.0f, eps);
-    EXPECT_NEAR(box.h, 4.0f, eps);
+    EXPECT_NEAR(box.x, -1.0f, pathEps);
+    EXPECT_NEAR(box.y, 2.0f, pathEps);
+    EXPECT_NEAR(box.w, 5.0f, pathEps);
+    EXPECT_NEAR(box.h, 4.0f, pathEps);
     // The caller's path keeps its curves.
     EXPECT_FALSE(path->flat);
     Rt2dPathDestroy(path);

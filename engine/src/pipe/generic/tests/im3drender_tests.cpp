@@ -13,7 +13,7 @@ using kztest::PipePoint;
 using kztest::PipeTest;
 using kztest::RecordingDevice;
 
-void *word(intptr_t value) { return reinterpret_cast<void *>(value); }
+void *im3dWord(intptr_t value) { return reinterpret_cast<void *>(value); }
 
 // Camera-space points at depth 4 from grid positions (x, y), all facing
 // the camera the way the emitted primitives need.
@@ -106,10 +106,10 @@ TEST_F(Im3DRenderTest, VertexColoursReachTheDeviceUnchanged) {
 
 TEST_F(Im3DRenderTest, ShadeModeReachesThePipeWithEveryCall) {
     ASSERT_TRUE(Transform(grid({{0, 0}, {0, 1}, {1, 0}})));
-    ASSERT_TRUE(RwRenderStateSet(rwRENDERSTATESHADEMODE, word(rwSHADEMODEFLAT)));
+    ASSERT_TRUE(RwRenderStateSet(rwRENDERSTATESHADEMODE, im3dWord(rwSHADEMODEFLAT)));
     ASSERT_TRUE(RwIm3DRenderPrimitive(rwIMPRIMTRILIST));
     EXPECT_EQ(_rwPipeState.gouraud, 0);
-    ASSERT_TRUE(RwRenderStateSet(rwRENDERSTATESHADEMODE, word(rwSHADEMODEGOURAUD)));
+    ASSERT_TRUE(RwRenderStateSet(rwRENDERSTATESHADEMODE, im3dWord(rwSHADEMODEGOURAUD)));
     ASSERT_TRUE(RwIm3DRenderLine(0, 1));
     EXPECT_EQ(_rwPipeState.gouraud, 1);
 }
@@ -136,7 +136,7 @@ TEST_F(Im3DRenderTest, AFixedSceneGivesTheSameDeviceOutputOnEveryBuild) {
     ASSERT_TRUE(Transform(scene, rwIM3DVERTEXUV));
     RwUInt16 triangles[] = {0, 1, 2, 3, 4, 5, 3, 5, 4, 6, 7, 8, 6, 8, 7};
     ASSERT_TRUE(RwIm3DRenderIndexedPrimitive(rwIMPRIMTRILIST, triangles, 15));
-    ASSERT_TRUE(RwRenderStateSet(rwRENDERSTATESHADEMODE, word(rwSHADEMODEFLAT)));
+    ASSERT_TRUE(RwRenderStateSet(rwRENDERSTATESHADEMODE, im3dWord(rwSHADEMODEFLAT)));
     ASSERT_TRUE(RwIm3DRenderTriangle(1, 2, 0));
     ASSERT_TRUE(RwIm3DRenderLine(3, 5));
     ASSERT_TRUE(RwIm3DRenderPrimitive(rwIMPRIMPOLYLINE));
