@@ -20,6 +20,8 @@ is another.
 The caller hands in how to read the trace's lines and how to press and let
 go of a key; scripts/play's demo and the game's Wine scenarios share this.
 """
+import functools
+import os
 import time
 
 RETURN = "0x1C"
@@ -67,8 +69,11 @@ def _number(word):
         return float(word)
 
 
+@functools.lru_cache(maxsize=1 << 16)
 def parse(line):
-    """A trace line's TraceLine, or None for a line that is no pass's."""
+    """A trace line's TraceLine, or None for a line that is no pass's. A
+    line's parse is kept: the steps test the same lines again at every
+    look, and a match's trace has thousands of them."""
     words = line.split()
     if len(words) < 6 or words[0::2][:3] != ["pass", "state", "sub"]:
         return None
@@ -179,6 +184,49 @@ def whole_lines(text):
     between two of its writes) is left out, so that no step reads a line
     cut short as a new screen."""
     return text.split("\n")[:-1]
+
+
+class TraceFile:
+    """The whole lines of the trace at `path` (whole_lines), read on from
+    where the last read stopped, so that a wait that looks twice a second
+    reads each line once. The game writes the trace in Windows' text mode:
+    a line ends at "\\r\\n" or "\\n", as in Python's text reading, and
+    a line's end split between two reads waits for its second half.
+
+    A trace that is no longer the one read (removed and written again by
+    another game, or cut short) is read again from its start: the bytes
+    just before the offset are compared with those read there. A missing
+    trace has no lines."""
+
+    CHECKED = 256
+
+    def __init__(self, path):
+        self.path = path
+        self.forget()
+
+    def forget(self):
+        self.offset, self.before, self.whole = 0, b"", []
+
+    def lines(self):
+        try:
+            with open(self.path, "rb") as trace:
+                if os.fstat(trace.fileno()).st_size < self.offset or not self.same(trace):
+                    self.forget()
+                trace.seek(self.offset)
+                data = trace.read()
+        except FileNotFoundError:
+            self.forget()
+            return []
+        end = data.rfind(b"\n") + 1
+        if end:
+            self.whole += [line.decode(errors="replace").removesuffix("\r") for line in data[:end].split(b"\n")[:-1]]
+            self.before = (self.before + data[:end])[-self.CHECKED:]
+            self.offset += end
+        return list(self.whole)
+
+    def same(self, trace):
+        trace.seek(self.offset - len(self.before))
+        return trace.read(len(self.before)) == self.before
 
 
 def takes_keys(line):

@@ -35,11 +35,7 @@ def main():
     args = parser.parse_args()
     trace = Path(args.trace)
 
-    def lines():
-        try:
-            return keydrive.whole_lines(trace.read_text(errors="replace"))
-        except OSError:
-            return []
+    lines = keydrive.TraceFile(trace).lines
 
     def alive():
         try:

@@ -763,6 +763,31 @@ class KeyDrive(unittest.TestCase):
                          [44, 30, 17, 1, 2, 3, 4])
 
 
+    def test_the_trace_is_read_on_from_its_last_read_and_again_once_replaced(self):
+        one, two, three = (f"pass {n} state 6 sub 1 item 0" for n in (1, 2, 3))
+        other = [f"pass {n} state 13 sub 1 court 2" for n in range(1, 6)]
+        steps = (  # (what, the trace's bytes or None for none, the lines read)
+            ("no trace yet", None, []),
+            ("a line and a half, its end split", f"{one}\r\n{two}\r", [one]),
+            ("the rest of the end and half a line", f"{one}\r\n{two}\r\npass 3 sta", [one, two]),
+            ("the line's end", f"{one}\r\n{two}\r\n{three}\r\n", [one, two, three]),
+            ("another game's longer trace", "".join(f"{line}\r\n" for line in other), other),
+            ("the trace cut short", f"{other[0]}\r\n", other[:1]),
+            ("the trace removed", None, []),
+            ("a trace written again", f"{one}\n", [one]),
+        )
+        with tempfile.TemporaryDirectory() as folder:
+            path = Path(folder) / "trace.txt"
+            trace = keydrive.TraceFile(path)
+            for what, text, lines in steps:
+                with self.subTest(what):
+                    if text is None:
+                        path.unlink(missing_ok=True)
+                    else:
+                        path.write_bytes(text.encode())
+                    self.assertEqual(trace.lines(), lines)
+
+
 class FakeGame:
     """A game's trace for gamerun's waits on a fake clock: each half second
     of it the game writes a pass on `screen`, the awaited screen on pass

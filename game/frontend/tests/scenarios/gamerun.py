@@ -199,13 +199,18 @@ class GameCase(kzwine.ScenarioCase):
     # trace's lines before the last, and the pass the game holds on and
     # the test of the lines it was held for.
     planned, plans, plan_since, holding, holding_on = [], 0, 0, None, None
+    # The reader of trace_file's lines.
+    trace_reader = None
 
     def trace(self):
         return self.trace_file.read_text(errors="replace") if self.trace_file.exists() else ""
 
     def lines(self):
-        """The trace's whole lines (keydrive.whole_lines)."""
-        return keydrive.whole_lines(self.trace())
+        """The trace's whole lines (keydrive.TraceFile: read on from the
+        last read, and from the start again once replaced)."""
+        if self.trace_reader is None or self.trace_reader.path != self.trace_file:
+            self.trace_reader = keydrive.TraceFile(self.trace_file)
+        return self.trace_reader.lines()
 
     def tail_line(self):
         """The trace's last whole line of a pass, read from the file's end
