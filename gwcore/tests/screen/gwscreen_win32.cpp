@@ -13,28 +13,12 @@
 #include "gwcore.h"
 #include "screenstart.h"
 
-namespace {
-
-int idleRenders = 0;
-
-void countIdle(RsEvent event, void *, RsEventStatus answer) {
-    if (event == rsIDLE && answer == rsEVENTPROCESSED) idleRenders++;
-}
-
-}  // namespace
-
 int main() {
     using gwscreen::check;
     if (!gwscreen::startShell()) return 1;
 
     GWClearColour = {40, 160, 220, 255};
-    RsEventHandlerSetHook(countIdle);
-    // A turn renders only when it found no message: on a loaded machine
-    // sixty turns may all find one. Pump until three have rendered, for a
-    // minute at most.
-    const ULONGLONG giveUp = GetTickCount64() + 60000;
-    for (int turn = 0; turn < 60 || (idleRenders < 3 && GetTickCount64() < giveUp); turn++) RsFramePump();
-    check(idleRenders >= 3, "idle turns rendered");
+    check(gwscreen::pumpUntilRendered(), "idle turns rendered");
 
     std::vector<gwscreen::Probe> probes;
     static char names[25][16];

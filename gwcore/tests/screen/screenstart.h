@@ -19,6 +19,12 @@ bool passed(void);
 // second thread; TRUE when the shell runs in a window.
 bool startShell(void);
 
+// Pumps the shell's frames: sixty turns, and on until three of them have
+// rendered, for a minute at most (a turn renders only when it found no
+// message, and on a loaded machine sixty turns may all find one); TRUE
+// once three have. Takes the event hook for the count.
+bool pumpUntilRendered(void);
+
 struct Probe {
     const char *name;
     int x, y;

@@ -11,6 +11,11 @@ namespace gwscreen {
 namespace {
 
 bool checksPassed = true;
+int idleRenders = 0;
+
+void countIdle(RsEvent event, void *, RsEventStatus answer) {
+    if (event == rsIDLE && answer == rsEVENTPROCESSED) idleRenders++;
+}
 volatile bool stopWatching = false;
 
 // Chooses the first windowed entry of the device dialog and presses OK.
@@ -65,6 +70,14 @@ bool startShell(void) {
     check(up, "the shell started on the Direct3D driver");
     if (up) check(PSGLOBAL(fullScreen) == 0, "a windowed mode was chosen");
     return up;
+}
+
+bool pumpUntilRendered(void) {
+    idleRenders = 0;
+    RsEventHandlerSetHook(countIdle);
+    const ULONGLONG giveUp = GetTickCount64() + 60000;
+    for (int turn = 0; turn < 60 || (idleRenders < 3 && GetTickCount64() < giveUp); turn++) RsFramePump();
+    return idleRenders >= 3;
 }
 
 void round(const std::vector<Probe> &probes) {

@@ -21,12 +21,6 @@ using gwscreen::check;
 
 const RwRGBA boxColour = {220, 60, 40, 255};
 
-int idleRenders = 0;
-
-void countIdle(RsEvent event, void *, RsEventStatus answer) {
-    if (event == rsIDLE && answer == rsEVENTPROCESSED) idleRenders++;
-}
-
 // A box of 4 x 4 x 1 units about its frame, of one untextured material.
 bool writeBoxModel(const char *path) {
     CreateDirectoryA("models", nullptr);
@@ -72,13 +66,7 @@ int main() {
     GWLightSetPos(light, front.x, front.y, front.z - 8.0f);
     GWLightAddToWorld(light);
 
-    // A turn renders only when it found no message: on a loaded machine
-    // sixty turns may all find one. Pump until three have rendered, for a
-    // minute at most.
-    RsEventHandlerSetHook(countIdle);
-    const ULONGLONG giveUp = GetTickCount64() + 60000;
-    for (int turn = 0; turn < 60 || (idleRenders < 3 && GetTickCount64() < giveUp); turn++) RsFramePump();
-    check(idleRenders >= 3, "idle turns rendered the scene");
+    check(gwscreen::pumpUntilRendered(), "idle turns rendered the scene");
 
     // The light is all that lights the box: each corner of its front face,
     // 7.5 units beyond the light and 2 units off its axis both ways, gets

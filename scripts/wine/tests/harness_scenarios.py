@@ -762,7 +762,6 @@ class KeyDrive(unittest.TestCase):
                                                          keydrive.LEFT, keydrive.RIGHT, keydrive.UP, keydrive.DOWN)],
                          [44, 30, 17, 1, 2, 3, 4])
 
-
     def test_the_trace_is_read_on_from_its_last_read_and_again_once_replaced(self):
         one, two, three = (f"pass {n} state 6 sub 1 item 0" for n in (1, 2, 3))
         other = [f"pass {n} state 13 sub 1 court 2" for n in range(1, 6)]
