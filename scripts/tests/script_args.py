@@ -78,20 +78,16 @@ class ScriptArguments(unittest.TestCase):
 
     def test_help_prints_the_usage_and_an_argument_not_taken_is_refused(self):
         for command, usage, refused in COMMANDS:
-            for args in [["--help"], ["-h"]]:
+            for args, code in [(["--help"], 0), (["-h"], 0)] + [(args, 2) for args in refused]:
                 with self.subTest(command=command, args=args):
                     r, began = self.run_command(command, args)
                     self.assertIsNone(began)
-                    self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
-                    self.assertIn(usage, r.stdout)
-                    self.assertEqual(r.stderr, "")
-            for args in refused:
-                with self.subTest(command=command, args=args):
-                    r, began = self.run_command(command, args)
-                    self.assertIsNone(began)
-                    self.assertEqual(r.returncode, 2, r.stdout + r.stderr)
-                    self.assertIn(usage, r.stderr)
-                    self.assertEqual(r.stdout, "")
+                    self.assertEqual(r.returncode, code, r.stdout + r.stderr)
+                    # The usage goes to standard output when asked for, with
+                    # a refusal to standard error.
+                    said, quiet = (r.stdout, r.stderr) if code == 0 else (r.stderr, r.stdout)
+                    self.assertIn(usage, said)
+                    self.assertEqual(quiet, "")
 
 
 if __name__ == "__main__":
