@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What every command of scripts/ does with its arguments before any work:
 # its usage is its leading comment block. Sourced, never run.
 #   kz_usage          prints the usage on standard output
