@@ -19,7 +19,8 @@ ROOT = Path(__file__).resolve().parents[2]
 STARTS = ["cmake", "ctest", "dpkg-query", "apt-get", "sudo", "git", "gcab", "taskset", "Xvfb", "pulseaudio",
           "pactl", "wine", "wine64", "wineserver", "xdotool", "ninja", "make", "zip"]
 
-# (command, a text of its usage, arguments it refuses)
+# (command, a text of its usage, arguments it refuses); the modules of the
+# Wine harness that serve as commands run with python3.
 COMMANDS = [
     ("scripts/test", "scripts/test    (no arguments", [["--bogus"], ["native"], ["-j", "3"]]),
     (".ci/run", "runs exactly the README's test command", [["--bogus"], ["native"]]),
@@ -36,6 +37,10 @@ COMMANDS = [
     ("scripts/count-results", "usage: count-results", [["--bogus"], ["--slowest"]]),
     ("scripts/bench-ratios", "usage: bench-ratios", [["--bogus", "x.json"], []]),
     ("scripts/wine/run-scenario", "usage: run-scenario", [["--bogus"], ["--xml", "out.xml"]]),
+    ("scripts/wine/screenshot.py", "usage: screenshot.py", [["--bogus"], ["--save"]]),
+    ("python3 scripts/wine/soundcheck.py", "usage: soundcheck.py", [["--bogus"]]),
+    ("python3 scripts/wine/kzdemo.py", "usage: kzdemo.py", [["--bogus"]]),
+    ("python3 scripts/wine/kzwine.py", "kzwine.py end-prefix PREFIX", [["--bogus"], ["display"], ["--help", "x"]]),
 ]
 
 
@@ -67,7 +72,7 @@ class ScriptArguments(unittest.TestCase):
         env.update({"PATH": f"{stubs}:{os.environ['PATH']}", "HOME": str(work / "home"),
                     "KZ_CACHE": str(work / "cache"), "KZ_JOBS": "1", "PYTHONDONTWRITEBYTECODE": "1"})
         before = files_below(work)
-        r = subprocess.run([str(root / command)] + args, cwd=root, env=env, capture_output=True, text=True,
+        r = subprocess.run(command.split() + args, cwd=root, env=env, capture_output=True, text=True,
                            stdin=subprocess.DEVNULL, timeout=300)
         if started.exists():
             began = "started " + started.read_text().splitlines()[0]

@@ -1227,6 +1227,9 @@ def _main(argv):
     A display or sound server that did not come up exits 1 with its
     words."""
     what = argv[1] if len(argv) > 1 else ""
+    if what in ("-h", "--help") and len(argv) == 2:
+        print(_main.__doc__)
+        return 0
     try:
         if what == "display" and len(argv) >= 3:
             process, number = start_display(argv[2], argv[3:])
