@@ -30,8 +30,13 @@
 #              DRIVER rwdrvmem PIPES recording)
 #   kz_engine_link(<target> DRIVER <driver target> PIPES <set>|NONE)
 #
-# Drivers: rwdrvmem, the memory driver (rasters in main memory, no display);
-# the Direct3D driver joins as a further library target.
+# Drivers: rwdrvmem, the memory driver (rasters in main memory, no display),
+# and rwdrvd3d, the Direct3D driver. Each defines the engine's device
+# (_rwDeviceGetHandle), so a program must have exactly one of them on its
+# link line: with two, which device it runs would rest on the order in
+# which the linker takes archive members, or the link would fail. Each
+# driver declares itself with kz_driver below, and cmake refuses to generate
+# a program whose link closure holds a driver other than the one it names.
 # Pipeline sets, each a core half (the polygon pipe) and a world half:
 #   recording  the stand-ins that count what they are asked to set up and
 #              draw nothing: rwpiperec is the core half (it writes into the
@@ -64,11 +69,29 @@ set(KZ_TEST_PIPES recording)
 set(KZ_DRIVER_LINK $<TARGET_PROPERTY:KZ_DRIVER> $<TARGET_PROPERTY:KZ_CORE_PIPES>)
 set(KZ_WORLD_PIPES_LINK $<TARGET_PROPERTY:KZ_WORLD_PIPES>)
 
+# kz_driver(<driver target> [CHECK <object library>])
+#   Declares a display driver. Its device is the program's device
+#   (KZ_DEVICE): every library a program links that is a driver must be the
+#   one the program names (kz_engine_link), and a program that names none
+#   may still link only one; cmake stops at generation naming the program
+#   and the driver that does not belong. CHECK names an object library of
+#   GoogleTest cases that every test and replay program on the driver links
+#   (kz_library): they check that the device the engine opens is this
+#   driver's.
+function(kz_driver target)
+  cmake_parse_arguments(A "" "CHECK" "" ${ARGN})
+  set_target_properties(${target} PROPERTIES INTERFACE_KZ_DEVICE ${target})
+  set_property(TARGET ${target} APPEND PROPERTY COMPATIBLE_INTERFACE_STRING KZ_DEVICE)
+  if(A_CHECK)
+    set_target_properties(${target} PROPERTIES KZ_DEVICE_CHECK ${A_CHECK})
+  endif()
+endfunction()
+
 # kz_engine_link(<target> [DRIVER <driver target>] [PIPES <set>|NONE])
 function(kz_engine_link target)
   cmake_parse_arguments(A "" "DRIVER;PIPES" "" ${ARGN})
   if(A_DRIVER)
-    set_target_properties(${target} PROPERTIES KZ_DRIVER ${A_DRIVER})
+    set_target_properties(${target} PROPERTIES KZ_DRIVER ${A_DRIVER} KZ_DEVICE ${A_DRIVER})
   endif()
   if(A_PIPES STREQUAL "NONE")
     set_target_properties(${target} PROPERTIES KZ_CORE_PIPES "" KZ_WORLD_PIPES "")
@@ -81,6 +104,13 @@ function(kz_engine_link target)
     get_property(world GLOBAL PROPERTY KZ_PIPES_${A_PIPES}_WORLD)
     set_target_properties(${target} PROPERTIES KZ_CORE_PIPES "${core}" KZ_WORLD_PIPES "${world}")
   endif()
+endfunction()
+
+# The driver's device check (kz_driver CHECK), linked into a GoogleTest
+# program on `driver`; read when generating, since the driver's folder
+# declares its check after its own test programs.
+function(kz_device_check target driver)
+  target_link_libraries(${target} PRIVATE $<TARGET_PROPERTY:${driver},KZ_DEVICE_CHECK>)
 endfunction()
 
 function(kz_platform_filter out)
@@ -156,6 +186,7 @@ function(kz_library)
     kz_test_target(${A_NAME}_tests)
     kz_test_unity(${A_NAME}_tests)
     kz_engine_link(${A_NAME}_tests DRIVER ${A_TEST_DRIVER} PIPES ${A_TEST_PIPES})
+    kz_device_check(${A_NAME}_tests ${A_TEST_DRIVER})
     kz_add_gtest(${A_NAME}_tests)
   endif()
 
@@ -174,6 +205,7 @@ function(kz_library)
     target_link_libraries(${t}_replay PRIVATE ${A_NAME} ${support} ${A_FUZZ_DEPS} kz_fuzz_replay GTest::gtest_main)
     kz_test_target(${t}_replay)
     kz_engine_link(${t}_replay DRIVER ${A_TEST_DRIVER} PIPES ${A_TEST_PIPES})
+    kz_device_check(${t}_replay ${A_TEST_DRIVER})
     kz_add_gtest(${t}_replay)
     if(KZ_FUZZ)
       add_executable(${t}_fuzz ${f})
@@ -221,8 +253,8 @@ endfunction()
 # batch one translation unit: reading GoogleTest's header and the library's
 # headers once per batch instead of once per file. A test-support library
 # keeps a file to an object: a program takes from it only the files whose
-# names it uses, and a unit of several would bring in, say, the memory
-# driver's device entry beside the Direct3D driver's. The files of a test
+# names it uses, and a unit of several would bring in files it does not
+# use, with everything they call. The files of a test
 # program share one scope: names in their anonymous namespaces, their
 # statics and their macros must differ from file to file of the program
 # (any batch may hold any two of them). KZ_TEST_UNITY_BATCH=1
