@@ -20,3 +20,22 @@ uint8_t FeHandicapOption = 1;
 ProgressRecord SaveRecord;
 
 void MenuInputClear(void) { std::memset(MenuInput, 0, sizeof MenuInput); }
+
+RwUInt8 FeScreenSeen = 1;
+
+// Frames drawn when the screen was last built.
+static RwUInt32 screenBuiltAt;
+
+void ScreenBuilt(void)
+{
+    FeScreenSeen = 0;
+    screenBuiltAt = RsFramesDrawn();
+}
+
+RwBool ScreenPollSeen(void)
+{
+    const RwBool seen = FeScreenSeen;
+    if (!seen && RsFramesDrawn() != screenBuiltAt)
+        FeScreenSeen = 1;
+    return seen;
+}

@@ -7,6 +7,7 @@
 
 MatchState Match;
 void (*MatchFrameHook)(void) = nullptr;
+void (*MatchLoadedHook)(void) = nullptr;
 uint32_t MatchFlags;
 uint8_t GridPaused;
 
@@ -178,8 +179,10 @@ static void matchSetUp(void)
     Match.paused = 0;
     // The match starts with no key pending: what the screens before it
     // left set was pressed for them, and what its loads' frames read was
-    // pressed before its court was on view.
+    // pressed before its court was on view. Its keys count as a screen's
+    // do, from the poll after the one that follows its first frame.
     MenuInputClear();
+    ScreenBuilt();
     // On the test clock the match's draws count from its start, so that
     // the same match plays out the same from any start.
     GWTimeRestartDrawClock();
@@ -596,6 +599,8 @@ uint8_t MatchRun(void)
 {
     matchFinished = 0;
     matchSetUp();
+    if (MatchLoadedHook != nullptr)
+        MatchLoadedHook();
     while (Match.runFlag == 1 && FeLoopAlive == 1) {
         FeLoopAlive = RsFramePump();
         matchFrameClock();

@@ -273,6 +273,23 @@ void holdWriteKeys(void) {
     }
 }
 
+// Held: the picture first, then the file that says which request and on
+// which pass; its removal lets the game go on, with no time passed on the
+// test clock.
+void holdStand(RwUInt32 pass) {
+    holdDrawPicture();
+    FILE *held = std::fopen(heldName, "wb");
+    if (held == nullptr) return;
+    std::fprintf(held, "held %d %u\n", current, (unsigned)pass);
+    std::fclose(held);
+    current++;
+    keysText[0] = '\0';
+    while (holdFileThere()) {
+        holdWriteKeys();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 }  // namespace
 
 void FeHoldOpen(const RwChar *name) {
@@ -300,20 +317,16 @@ void FeHoldPass(const RwChar *line, RwUInt32 pass) {
         requests[i].run = holdMatches(padded, requests[i].pattern) ? requests[i].run + 1 : 0;
     }
     if (requests[current].run < requests[current].after) return;
-    // Held: the picture first, then the file that says which request and
-    // on which pass; its removal lets the game go on, with no time passed
-    // on the test clock.
-    holdDrawPicture();
-    FILE *held = std::fopen(heldName, "wb");
-    if (held == nullptr) return;
-    std::fprintf(held, "held %d %u\n", current, (unsigned)pass);
-    std::fclose(held);
-    current++;
-    keysText[0] = '\0';
-    while (holdFileThere()) {
-        holdWriteKeys();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    holdStand(pass);
+}
+
+void FeHoldMoment(const RwChar *name, RwUInt32 pass) {
+    if (planName[0] == '\0') return;
+    holdReadPlan();
+    if (current >= requestCount || requests[current].after != 1) return;
+    char padded[holdMaxPattern + 3];
+    std::snprintf(padded, sizeof padded, " %s ", name);
+    if (holdMatches(padded, requests[current].pattern)) holdStand(pass);
 }
 
 void FeHoldClose(void) {

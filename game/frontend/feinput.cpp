@@ -13,7 +13,6 @@ RwInt32 FeInputFlush = 1;
 RwUInt32 FePollCount = 0;
 RwUInt8 FeLastKey = 0;
 RwUInt8 FeKeyEdgesSeen[256];
-RwUInt8 FeScreenSeen = 1;
 
 namespace {
 
@@ -22,9 +21,6 @@ constexpr RwUInt32 kMenuQuietCalls = 40;
 
 const RwUInt8 kDefaultPlayerKeys[2][PLAYERINPUTS] = {{3, 4, 1, 2, 98, 99}, {52, 66, 67, 68, 69, 56}};
 const RwUInt8 kDefaultMenuKeys[FEMENUKEYS] = {3, 4, 1, 2, 44, 30, 41, 17};
-
-// Frames drawn when the screen was last built.
-RwUInt32 screenBuiltAt = 0;
 
 // Player input order: up, down, left, right, button 1, button 2; the
 // flags are set in the order left, right, up, down, button 1, button 2.
@@ -36,8 +32,7 @@ RwInt32 FeMenuKeysQuiet(void) { return FePollCount <= kMenuQuietCalls || FeScree
 
 void FeScreenBuilt(void) {
     FeLastKey = 0;
-    FeScreenSeen = 0;
-    screenBuiltAt = RsFramesDrawn();
+    ScreenBuilt();
 }
 
 void FeSetDefaultKeys(void) {
@@ -51,11 +46,7 @@ void GWCDECL FeInputCallback(RwUInt8 *keyState, RwUInt8 *keyEdge) {
         FeInputFlush = 0;
         FePollCount = 0;
     }
-    // This poll's presses were made before the screen was on view when it
-    // has not been drawn yet, and may have been when this is the first
-    // poll after it was.
-    const RwBool seen = FeScreenSeen;
-    if (!seen && RsFramesDrawn() != screenBuiltAt) FeScreenSeen = 1;
+    const RwBool seen = ScreenPollSeen();
     for (RwInt32 k = 255; k >= 1; k--) {
         if (keyEdge[k] == 1) {
             if (seen) FeLastKey = (RwUInt8)k;

@@ -73,6 +73,7 @@ void FeProgramReset(void) {
     FeScreenTimer = 0.0f;
     FePassCount = 0;
     MatchFrameHook = FeTracePass;
+    MatchLoadedHook = FeHoldMatchLoaded;
     FeWipe = FeWipeState{-1, {-1, -1, -1, -1}, 1.0f, 0};
     FeWipeDone = 0;
     FeSelector = FeSelectorState{{-1, -1}, 0.0f, 1};
@@ -385,6 +386,8 @@ void FeTracePass(void) {
     // the game reads there where it stands.
     FeHoldPass(line.text, FePassCount);
 }
+
+void FeHoldMatchLoaded(void) { FeHoldMoment("match loaded", FePassCount); }
 
 void FeTraceClose(void) {
     FeHoldClose();

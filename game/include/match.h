@@ -44,6 +44,17 @@ enum MenuInputFlag : uint8_t {
 extern uint8_t MenuInput[8];
 // A screen acts only on keys pressed while it is shown: every flag down.
 void MenuInputClear(void);
+// A screen has been built (a front-end screen, the match's court): its
+// presses count from the poll after the one that follows its first drawn
+// frame. A press read before was made while the player could not see it
+// yet (a load, the build itself), and one read by the first poll after
+// the frame may be as old.
+void ScreenBuilt(void);
+// Asked once by every input poll: 1 when the presses it read were made
+// with the screen last built on view.
+RwBool ScreenPollSeen(void);
+// 1 once the screen last built takes presses.
+extern RwUInt8 FeScreenSeen;
 // 1 = the computer drives this player.
 extern uint8_t CpuControlled[2];
 // The language of the texts, 0..5.
@@ -80,6 +91,9 @@ extern MatchState Match;
 // Called at the end of every frame of the match's loop when set (the
 // front end's trace counts and records the match's frames through it).
 extern void (*MatchFrameHook)(void);
+// Called when set once the match's set-up is done, before its first frame
+// is drawn (the front end's test hold may stand still there).
+extern void (*MatchLoadedHook)(void);
 // The language entry of the last word the match floated over the view, -1
 // before its first; for the trace, which says what each word names.
 extern int16_t MatchLastWord;

@@ -102,7 +102,10 @@ extern RwUInt32 FePassCount;
 // them, written again as they change. Blank lines and those that begin with
 // '#' are no requests; a plan with another line that is none holds nothing
 // and is answered "refused LINE" there. Unset, nothing is
-// read: a player's game never holds.
+// read: a player's game never holds. Between a match's set-up and its
+// first frame the game holds when the plan's next request is "1 match
+// loaded", answered with the pass before the match (FeHoldMoment); that
+// moment is no pass and counts no runs.
 void FeTraceOpen(void);
 void FeTracePass(void);
 void FeTraceClose(void);
@@ -112,6 +115,13 @@ void FeTraceClose(void);
 void FeHoldOpen(const RwChar *name);
 RwBool FeHoldActive(void);
 void FeHoldPass(const RwChar *line, RwUInt32 pass);
+// A moment between passes, named in the words of a line: held as a pass
+// is when the plan's next request asks for it after 1 pass, the runs of
+// the others untouched.
+void FeHoldMoment(const RwChar *name, RwUInt32 pass);
+// The match's loaded court, "match loaded" (MatchLoadedHook, set by
+// FeProgramReset).
+void FeHoldMatchLoaded(void);
 void FeHoldClose(void);
 
 // Call log for tests: when set, every step of the start-up and the

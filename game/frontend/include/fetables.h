@@ -61,15 +61,11 @@ extern RwUInt32 FePollCount;
 // until the screen last built has been seen (FeScreenBuilt).
 RwInt32 FeMenuKeysQuiet(void);
 // A screen has been built: every screen that takes keys opens with a wipe
-// (FeWipeOpen), which calls this, and the match clears its own keys once
-// its court is loaded. The screen starts with no last key and takes the
-// presses read from the poll after the one that follows its first drawn
-// frame. A press read before was made while the player could not see it
-// yet (a load, the build itself), and one read by the first poll after
-// the frame may be as old. A key held since then needs a new press.
+// (FeWipeOpen), which calls this. The screen starts with no last key and
+// takes presses by ScreenBuilt's rule (match.h), which the match's court
+// follows too: FeScreenSeen is 1 once it does. A key held since then
+// needs a new press.
 void FeScreenBuilt(void);
-// 1 once the screen last built takes presses.
-extern RwUInt8 FeScreenSeen;
 // The last key pressed (the lowest code of a frame).
 extern RwUInt8 FeLastKey;
 // 1 for each key code whose press the callback has read since the trace's

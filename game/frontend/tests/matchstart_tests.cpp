@@ -620,38 +620,75 @@ TEST_F(MatchStart, TheMenuAfterAMatchTakesOnlyPressesMadeOnceItWasDrawn) {
     }
 }
 
-// Whether the match's pause menu opened (which ends it here: nothing
-// would leave the menu), and whether the game read an Escape while the
-// match ran.
-bool matchPaused = false, escapeRead = false;
+// The match's frame in which its pause menu or its overlay opened (which
+// ends it here: nothing would close them), 0 while neither did; the pump
+// turn of its first frame; and whether the game read the watched key from
+// the pass into the match on.
+int matchFrames = 0, matchPausedIn = 0, firstFrameTurn = -1;
+RwUInt8 watchedKey = 0;
+bool keyRead = false;
 void watchPauseAndDecide(void) {
-    escapeRead = escapeRead || FeKeyEdgesSeen[17] == 1;
-    if (Match.now.phase == 2 || Match.paused != 0) {
-        matchPaused = true;
+    if (matchFrames++ == 0) firstFrameTurn = GWHeadlessTurns();
+    keyRead = keyRead || FeKeyEdgesSeen[GWUSRIKeyFromCode(watchedKey)] == 1;
+    if (Match.now.phase == 2 || Match.now.phase == 3 || Match.paused != 0 || Match.overlay != 0) {
+        matchPausedIn = matchFrames;
         Match.runFlag = 0;
         return;
     }
     decideStoryMatch();
 }
 
-TEST_F(MatchStart, AKeyPressedWhileTheMatchLoadsIsNotTheMatchs) {
-    // Escape read by the frame that settles the match's clock, after its
-    // court, players and music were loaded: the player pressed it before
-    // the court was on view, and the match plays through unpaused.
-    select(1);
-    storyLoser = 1;
-    ASSERT_GT(runUntil(20, 0, 5000), 0);
-    // Turn 0 is the pass's own pump, before the match's loads.
-    keyInTurns(kEscape, 1, 1);
-    std::memset(FeKeyEdgesSeen, 0, sizeof FeKeyEdgesSeen);
-    matchPaused = escapeRead = false;
-    MatchFrameHook = watchPauseAndDecide;
-    FeLoopPass();
-    MatchFrameHook = nullptr;
-    EXPECT_TRUE(escapeRead) << "the game never read the Escape";
-    ASSERT_FALSE(matchPaused);
-    EXPECT_GT(HudGetWon(0), HudGetWon(1));
-    EXPECT_EQ(FeState, 6);
+TEST_F(MatchStart, TheMatchTakesOnlyPressesMadeOnceItsFirstFrameWasOnView) {
+    // The pass into the match pumps once (turn 0) before its loads; the
+    // frame that settles its clock after its court, players and music were
+    // loaded reads turn 1, its first frame turn 2. Escape (the pause menu)
+    // or P (the overlay) read by either was pressed before the court was
+    // on view, and so may one read by the first poll after its first frame
+    // was drawn; a key held since then needs a new press. The match plays
+    // through unpaused. A press read by its second frame is the match's.
+    constexpr RwUInt8 kOverlayKey = 0x19;
+    const struct {
+        const char *when;
+        RwUInt8 key;
+        int first, last;    // keyInTurns' turns from the pass into the match
+        int pausedIn;       // the frame whose key opened the menu, 0: none
+    } cases[] = {
+        {"Escape read as the match settles its clock", kEscape, 1, 1, 0},
+        {"Escape read by its first frame", kEscape, 2, 2, 0},
+        {"P read by its first frame", kOverlayKey, 2, 2, 0},
+        {"Escape held from its load on", kEscape, 1, kHeldOn, 0},
+        {"Escape held from its first frame on", kEscape, 2, kHeldOn, 0},
+        {"Escape read by its second frame", kEscape, 3, 3, 2},
+        {"P read by its second frame", kOverlayKey, 3, 3, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.when);
+        select(1);
+        storyLoser = 1;
+        ASSERT_GT(runUntil(20, 0, 5000), 0);
+        const RwInt32 turnsBefore = GWHeadlessTurns();
+        keyInTurns(c.key, c.first, c.last);
+        std::memset(FeKeyEdgesSeen, 0, sizeof FeKeyEdgesSeen);
+        matchFrames = matchPausedIn = 0;
+        // A case before may have ended its match here with the overlay
+        // open, which no game's match can: the overlay stands still until
+        // its key closes it.
+        Match.overlay = 0;
+        firstFrameTurn = -1;
+        watchedKey = c.key;
+        keyRead = false;
+        MatchFrameHook = watchPauseAndDecide;
+        FeLoopPass();
+        MatchFrameHook = nullptr;
+        EXPECT_EQ(firstFrameTurn - turnsBefore - 1, 2) << "the match's first frame is not turn 2";
+        EXPECT_TRUE(keyRead) << "the game never read the key";
+        EXPECT_EQ(matchPausedIn, c.pausedIn);
+        if (c.pausedIn == 0) {
+            EXPECT_GT(HudGetWon(0), HudGetWon(1));
+        }
+        EXPECT_EQ(FeState, 6);
+        ASSERT_GT(runUntil(6, 1, 5000), 0);
+    }
 }
 
 TEST_F(MatchStart, TheComputerSeamPlaysPlayerZeroInAStoryMatch) {

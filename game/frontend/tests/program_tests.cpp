@@ -889,6 +889,40 @@ TEST_F(Program, APlanWithALineThatIsNoRequestHoldsNothingAndIsAnsweredRefused) {
     std::remove(plan.c_str());
 }
 
+// The answers of the game's holds while step() runs on the plan `text`,
+// one a line: a hold waits for its answer's removal, which a thread does.
+std::string holdAnswers(const std::string &text, const std::function<void()> &step) {
+    const std::string plan = (std::filesystem::current_path() / "plan.txt").string();
+    const std::string held = plan + ".held";
+    {
+        std::ofstream file(plan);
+        file << text;
+    }
+    std::remove(held.c_str());
+    FeHoldOpen(plan.c_str());
+    std::atomic<bool> stop{false};
+    std::string answers;
+    std::thread releaser([&] {
+        while (!stop) {
+            std::ifstream file(held);
+            std::string answer;
+            if (file && std::getline(file, answer) && !file.eof()) {
+                file.close();
+                std::remove(held.c_str());
+                answers += (answers.empty() ? "" : "\n") + answer;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    step();
+    stop = true;
+    releaser.join();
+    FeHoldClose();
+    std::remove(plan.c_str());
+    std::remove(held.c_str());
+    return answers;
+}
+
 TEST_F(Program, AHoldsGroupsStandInTheTracedLineAsWholeWords) {
     struct Case {
         const char *line;
@@ -914,37 +948,38 @@ TEST_F(Program, AHoldsGroupsStandInTheTracedLineAsWholeWords) {
         // "6 3" stands in the line, but not after "phase".
         {"pass 9 state 20 sub 1 phase 1 0 p0 1.00 6 3 energy 5", "phase 6 3", false},
     };
-    const std::string plan = (std::filesystem::current_path() / "plan.txt").string();
-    const std::string held = plan + ".held";
     for (const Case &c : cases) {
-        {
-            std::ofstream file(plan);
-            file << "1 " << c.groups << "\n";
-        }
-        std::remove(held.c_str());
-        FeHoldOpen(plan.c_str());
-        // A hold waits for its answer's removal: a thread takes it away.
-        std::atomic<bool> stop{false};
-        std::string answer;
-        std::thread releaser([&] {
-            while (!stop) {
-                std::ifstream file(held);
-                if (file && std::getline(file, answer) && !file.eof()) {
-                    file.close();
-                    std::remove(held.c_str());
-                    return;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
-        FeHoldPass(c.line, 9);
-        stop = true;
-        releaser.join();
-        FeHoldClose();
+        const std::string answer = holdAnswers(std::string("1 ") + c.groups + "\n", [&] { FeHoldPass(c.line, 9); });
         EXPECT_EQ(answer, c.holds ? "held 0 9" : "") << c.line << " / " << c.groups;
     }
-    std::remove(plan.c_str());
-    std::remove(held.c_str());
+}
+
+TEST_F(Program, AHoldBetweenPassesStandsOnlyForTheNextRequestAndCountsNoPass) {
+    // Passes 9 and 10 of the match's last screen with the match's loaded
+    // court (FeHoldMoment) between them.
+    const char *before = "pass 9 state 20 sub 0", *after = "pass 10 state 20 sub 0";
+    struct Case {
+        const char *plan;
+        bool passes;  // the two passes around the moment, or the moment alone
+        const char *answer;
+    };
+    const Case cases[] = {
+        {"1 match loaded\n", false, "held 0 9"},
+        {"1 match loaded\n", true, "held 0 9"},
+        {"2 match loaded\n", false, ""},
+        {"1 state 20\n1 match loaded\n", false, ""},
+        {"1 state 20, sub 0, !phase | match loaded\n", false, "held 0 9"},
+        {"2 state 20, sub 0\n", true, "held 0 10"},
+        {"1 state 20, sub 0\n1 match loaded\n", true, "held 0 9\nheld 1 9"},
+    };
+    for (const Case &c : cases) {
+        const std::string answers = holdAnswers(c.plan, [&] {
+            if (c.passes) FeHoldPass(before, 9);
+            FeHoldMoment("match loaded", 9);
+            if (c.passes) FeHoldPass(after, 10);
+        });
+        EXPECT_EQ(answers, c.answer) << c.plan << (c.passes ? " around two passes" : " alone");
+    }
 }
 
 TEST_F(Program, AWindowClosedBeforeTheSettingsAreReadKeepsTheSettingsFile) {
