@@ -993,13 +993,15 @@ class UrlRecorder:
 # ---- Stub game -------------------------------------------------------------------
 
 def stub_game(folder, progress=None, sleep_ms=0, exit_code=0, readonly=False, hold_ms=0, box=None,
-              name="Gandrovia.dat", child=None):
+              name="Gandrovia.dat", child=None, child_done=None):
     """Puts the stub game into a game folder (a Unix path inside the
     prefix) as `name`, with its orders in kzstub.ini. `progress` is a
     Windows path of a file it copies to data\\VXLData.tad; `box` a text
     it asks Yes/No/Cancel about first (the answer is logged); `child` a
     command line it starts and waits for before it ends (how it ended is
-    logged as "child")."""
+    logged as "child"); a Unix program gives no process to wait on, and
+    then `child_done`, a Windows path of a file the child makes as it
+    ends, is waited for instead."""
     folder = Path(folder)
     folder.mkdir(parents=True, exist_ok=True)
     shutil.copyfile(program("kzstubgame"), folder / name)
@@ -1010,6 +1012,8 @@ def stub_game(folder, progress=None, sleep_ms=0, exit_code=0, readonly=False, ho
         lines.append(f"box={box}")
     if child:
         lines.append(f"child={child}")
+    if child_done:
+        lines.append(f"childdone={child_done}")
     (folder / "kzstub.ini").write_text("\n".join(lines) + "\n")
 
 
