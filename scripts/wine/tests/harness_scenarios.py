@@ -48,7 +48,7 @@ class Harness(kzwine.ScenarioCase):
         game = self.prefix.drive_c("Game")
         kzwine.stub_game(game, exit_code=259, name="Kelzamar.exe")
         process = self.prefix.start([self.prefix.kzrun(), self.prefix.c_path("Game/Kelzamar.exe")], cwd=game)
-        self.assertEqual(process.wait(120), 259 & 0xFF)
+        self.assertEqual(process.wait(kzwine.LOADED_WAIT), 259 & 0xFF)
         self.assertEqual(process.code_file.read_text().strip(), "259")
 
     def test_every_program_but_wines_own_runs_through_kzrun_as_a_users_shell_would_start_it(self):
@@ -121,7 +121,7 @@ class Harness(kzwine.ScenarioCase):
         game = self.prefix.drive_c("Game")
         kzwine.stub_game(game, box="Keep the change?", name="Kelzamar.exe")
         helper = kzwine.DialogHelper(self.prefix, ["--press", "Keep the change=7"])
-        r = self.prefix.run([self.prefix.c_path("Game/Kelzamar.exe")], cwd=game, timeout=60)
+        r = self.prefix.run([self.prefix.c_path("Game/Kelzamar.exe")], cwd=game)
         self.assertEqual(r.returncode, 0)
         self.assertEqual(kzwine.stub_log(game).get("answer"), "7")  # IDNO
         boxes = helper.dialogs()
@@ -133,7 +133,7 @@ class Harness(kzwine.ScenarioCase):
     def test_address_recorder_gets_the_address_unchanged(self):
         recorder = kzwine.UrlRecorder(self.prefix)
         address = "http://scores.test/grab.pl?WOPL-001&%2D1&http://scores.test/hiscores&cY%AB~z"
-        self.prefix.run(["start", address], timeout=60)
+        self.prefix.run(["start", address])
         kzwine.wait_for(lambda: recorder.addresses(), kzwine.LOADED_WAIT, "the recorder")
         self.assertEqual(recorder.addresses(), [address])
 
@@ -609,7 +609,7 @@ class KzrunCode(unittest.TestCase):
                     code_file.write_text(kept)
                 said = []
                 process = kzwine.KzrunProcess(["sh", "-c", end], code_file, said=said.append, name="setup")
-                self.assertEqual(process.wait(30), code)
+                self.assertEqual(process.wait(kzwine.LOADED_WAIT), code)
                 self.assertEqual(process.poll(), code)
                 # Once, in the form scripts/test counts.
                 self.assertEqual(said, [] if line is None else [f"   stood in: setup: {line}\n"])
