@@ -1,6 +1,7 @@
 """scripts/count-results on result folders made here: the closing count,
 and above it, under "== failed", each failed test program and case with
-the first line of its failure."""
+the first line of its failure (a scenario script's, as
+scripts/wine/run-scenario records it)."""
 import subprocess
 import sys
 import tempfile
@@ -8,6 +9,26 @@ import unittest
 from pathlib import Path
 
 COUNT = Path(__file__).resolve().parents[1] / "count-results"
+RUN_SCENARIO = Path(__file__).resolve().parents[1] / "wine" / "run-scenario"
+
+# A scenario script whose failures span lines: a subtest's, and an error's.
+SCRIPT = """
+import unittest
+
+
+class Checks(unittest.TestCase):
+
+    def test_plans(self):
+        for plan in (["end"], ["slow"]):
+            with self.subTest(plan=plan):
+                self.assertEqual(plan, ["end"], "the plan")
+
+    def test_display(self):
+        raise RuntimeError("Xvfb ended before it was up\\nits words")
+
+    def test_passes(self):
+        pass
+"""
 
 
 def gtest_xml(cases):
@@ -72,3 +93,18 @@ class CountResults(unittest.TestCase):
                 # Nothing of the list comes before it.
                 self.assertEqual(r.stdout.count("== failed"), 1 if len(closing) > 1 else 0, r.stdout)
                 self.assertEqual(r.returncode, code, r.stderr)
+
+    def test_a_scenarios_failure_is_named_by_its_exceptions_first_line_and_its_subtests_values(self):
+        with tempfile.TemporaryDirectory() as folder:
+            script = Path(folder, "checks.py")
+            script.write_text(SCRIPT)
+            results = Path(folder, "results")
+            results.mkdir()
+            subprocess.run([sys.executable, str(RUN_SCENARIO), "--xml", str(results / "checks.xml"), str(script)],
+                           capture_output=True, text=True)
+            r = subprocess.run([sys.executable, str(COUNT), str(results)], capture_output=True, text=True)
+            self.assertEqual(r.stdout.splitlines()[-4:], [
+                "== failed",
+                "  checks Checks.test_display: RuntimeError: Xvfb ended before it was up",
+                "  checks Checks.test_plans: (plan=['slow']): AssertionError: Lists differ: ['slow'] != ['end']",
+                "1 passed, 2 failed"], r.stdout)
