@@ -559,7 +559,7 @@ class Prefix:
         with open(self.wine_log, "a", encoding="utf-8") as log:
             log.write(text)
 
-    def run(self, args, cwd=None, timeout=120, check=False, attempts=None, ran=None):
+    def run(self, args, cwd=None, timeout=None, check=False, attempts=None, ran=None):
         """Runs a Windows command line (a list; the first item a Unix or
         Windows path) and waits for it. Returns the CompletedProcess, its
         output as text, with `wine_failure` set when Wine never started the
@@ -571,9 +571,11 @@ class Prefix:
         `attempts` starts in all (three by default). A program that began
         answers for itself, whatever Wine said of the programs it started.
         `ran`: a callable that tells whether the program began (its own
-        mark)."""
+        mark). `timeout` covers Wine's start of the program too: LOADED_WAIT
+        unless given."""
         self.flush_registry()
         self._reg_seen = None
+        timeout = LOADED_WAIT if timeout is None else timeout
         name = program_name(args[0])
         helper = name in WINE_PROGRAMS or name.startswith("kz")
         attempts = attempts or 3
@@ -828,7 +830,7 @@ class Prefix:
         # Its callers have applied or taken every pending write: run() has
         # nothing of its own to apply first.
         r = self.run([self.c_path("kzharness/kzreg.exe"), self.c_path("kzharness/kzreg-orders.txt"),
-                      self.c_path("kzharness/kzreg-results.txt")], timeout=120, ran=began)
+                      self.c_path("kzharness/kzreg-results.txt")], ran=began)
         lines = results.read_text(encoding="utf-8", errors="replace").splitlines() if results.exists() else []
         if r.wine_failure or "done" not in lines:
             raise RuntimeError(f"the registry helper did not finish (exit {r.returncode}): "
@@ -993,13 +995,15 @@ class UrlRecorder:
 # ---- Stub game -------------------------------------------------------------------
 
 def stub_game(folder, progress=None, sleep_ms=0, exit_code=0, readonly=False, hold_ms=0, box=None,
-              name="Gandrovia.dat", child=None):
+              name="Gandrovia.dat", child=None, child_done=None):
     """Puts the stub game into a game folder (a Unix path inside the
     prefix) as `name`, with its orders in kzstub.ini. `progress` is a
     Windows path of a file it copies to data\\VXLData.tad; `box` a text
     it asks Yes/No/Cancel about first (the answer is logged); `child` a
     command line it starts and waits for before it ends (how it ended is
-    logged as "child")."""
+    logged as "child"); a Unix program gives no process to wait on, and
+    then `child_done`, a Windows path of a file the child makes as it
+    ends, is waited for instead."""
     folder = Path(folder)
     folder.mkdir(parents=True, exist_ok=True)
     shutil.copyfile(program("kzstubgame"), folder / name)
@@ -1010,6 +1014,8 @@ def stub_game(folder, progress=None, sleep_ms=0, exit_code=0, readonly=False, ho
         lines.append(f"box={box}")
     if child:
         lines.append(f"child={child}")
+    if child_done:
+        lines.append(f"childdone={child_done}")
     (folder / "kzstub.ini").write_text("\n".join(lines) + "\n")
 
 

@@ -15,6 +15,8 @@
 //                   package starts its setup; logs child=EXIT, child=unix
 //                   for a Unix program Wine ran (no process to wait on),
 //                   or child=failed ERROR when it could not be started
+//   childdone=PATH  a Unix program Wine ran gives no process to wait on:
+//                   it makes PATH as it ends, and the stub waits for that
 // It writes "kzstub.log" there: cmdline=, cwd= and exe= lines.
 // Started as "kzstub-holder PATH MS" it only holds PATH open.
 #include <windows.h>
@@ -34,6 +36,7 @@ struct Orders {
     DWORD holdMs = 0;
     std::string box;
     std::string child;
+    std::string childDone;
 };
 
 Orders readOrders() {
@@ -54,6 +57,7 @@ Orders readOrders() {
         else if (std::strcmp(line, "hold") == 0) o.holdMs = (DWORD)std::strtoul(value, nullptr, 10);
         else if (std::strcmp(line, "box") == 0) o.box = value;
         else if (std::strcmp(line, "child") == 0) o.child = value;
+        else if (std::strcmp(line, "childdone") == 0) o.childDone = value;
     }
     std::fclose(f);
     return o;
@@ -93,8 +97,10 @@ void logLine(const char *key, const char *value, unsigned long number = 0) {
     std::fclose(log);
 }
 
-// Starts `command`, waits for it and logs how it ended.
-void runChild(std::string command) {
+// Starts `command`, waits for it and logs how it ended. A Unix program
+// gives no process to wait on: its end is the file `done` it makes, when
+// one is named.
+void runChild(std::string command, const std::string &done) {
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi;
@@ -106,6 +112,8 @@ void runChild(std::string command) {
     }
     // A command Wine ran as a Unix program gives no process to wait on.
     if (pi.hProcess == nullptr) {
+        if (!done.empty())
+            while (GetFileAttributesA(done.c_str()) == INVALID_FILE_ATTRIBUTES) Sleep(20);
         logLine("child", "unix");
         return;
     }
@@ -138,7 +146,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         const int answer = MessageBoxA(nullptr, orders.box.c_str(), "kzstub", MB_YESNOCANCEL);
         logLine("answer", nullptr, static_cast<unsigned long>(answer));
     }
-    if (!orders.child.empty()) runChild(orders.child);
+    if (!orders.child.empty()) runChild(orders.child, orders.childDone);
     if (!orders.progress.empty()) {
         CreateDirectoryA("data", nullptr);
         CopyFileA(orders.progress.c_str(), "data\\VXLData.tad", FALSE);

@@ -48,7 +48,7 @@ class Harness(kzwine.ScenarioCase):
         game = self.prefix.drive_c("Game")
         kzwine.stub_game(game, exit_code=259, name="Kelzamar.exe")
         process = self.prefix.start([self.prefix.kzrun(), self.prefix.c_path("Game/Kelzamar.exe")], cwd=game)
-        self.assertEqual(process.wait(120), 259 & 0xFF)
+        self.assertEqual(process.wait(kzwine.LOADED_WAIT), 259 & 0xFF)
         self.assertEqual(process.code_file.read_text().strip(), "259")
 
     def test_every_program_but_wines_own_runs_through_kzrun_as_a_users_shell_would_start_it(self):
@@ -86,18 +86,21 @@ class Harness(kzwine.ScenarioCase):
         # Every program a program starts writes Wine's words to the error
         # output they share: here the words of Wine's loader failing a
         # child's start, which the program (it began, and ended with 3)
-        # outlives.
+        # outlives. The child says them, then marks its end, which the
+        # program waits for: they are there before the program's end.
         game = self.prefix.drive_c("Game")
         loader = "0024:err:virtual:virtual_alloc_first_teb wine: failed to map the shared user data: c0000018"
         game.mkdir(parents=True)
-        child = game / "child.sh"
-        child.write_text(f"#!/bin/sh\necho '{loader}' >&2\nexit 1\n")
+        child, done = game / "child.sh", game / "child.done"
+        child.write_text(f"#!/bin/sh\necho '{loader}' >&2\n: >'{done}'\nexit 1\n")
         child.chmod(0o755)
-        kzwine.stub_game(game, exit_code=3, child=self.prefix.windows_path(child), name="Setup.exe")
+        kzwine.stub_game(game, exit_code=3, child=self.prefix.windows_path(child), name="Setup.exe",
+                         child_done=self.prefix.windows_path(done))
         setup = self.prefix.c_path("Game/Setup.exe")
         for background in (False, True):
             with self.subTest(background=background):
                 (game / "kzstub.log").unlink(missing_ok=True)
+                done.unlink(missing_ok=True)
                 mark = len(self.prefix.wine_log.read_text())
                 if background:
                     # Its own mark never comes: it ends first.
@@ -118,7 +121,7 @@ class Harness(kzwine.ScenarioCase):
         game = self.prefix.drive_c("Game")
         kzwine.stub_game(game, box="Keep the change?", name="Kelzamar.exe")
         helper = kzwine.DialogHelper(self.prefix, ["--press", "Keep the change=7"])
-        r = self.prefix.run([self.prefix.c_path("Game/Kelzamar.exe")], cwd=game, timeout=60)
+        r = self.prefix.run([self.prefix.c_path("Game/Kelzamar.exe")], cwd=game)
         self.assertEqual(r.returncode, 0)
         self.assertEqual(kzwine.stub_log(game).get("answer"), "7")  # IDNO
         boxes = helper.dialogs()
@@ -130,7 +133,7 @@ class Harness(kzwine.ScenarioCase):
     def test_address_recorder_gets_the_address_unchanged(self):
         recorder = kzwine.UrlRecorder(self.prefix)
         address = "http://scores.test/grab.pl?WOPL-001&%2D1&http://scores.test/hiscores&cY%AB~z"
-        self.prefix.run(["start", address], timeout=60)
+        self.prefix.run(["start", address])
         kzwine.wait_for(lambda: recorder.addresses(), kzwine.LOADED_WAIT, "the recorder")
         self.assertEqual(recorder.addresses(), [address])
 
@@ -470,10 +473,35 @@ exec {real} "$@"
     return lambda: int(Path(f"{stand_in}.starts").read_text()) if Path(f"{stand_in}.starts").exists() else 0
 
 
+class SpokenClock:
+    """kzwine's clock while it starts a server's stand-in: it stands still
+    until the stand-in's current start has said that it is still setting
+    up, then goes on by the sleeps that go by, so that a limit covers the
+    stand-in's slowness and not its own start, however long a loaded
+    machine takes to start its shell. The current start is the one after
+    those that ended, which the harness said (`said`)."""
+
+    def __init__(self, log, said):
+        self.log, self.said, self.now = Path(log), said, 0.0
+
+    def spoken(self):
+        words = f"start {len(self.said) + 1}: still setting up"
+        return self.log.exists() and words in self.log.read_text(errors="replace")
+
+    def monotonic(self):
+        return self.now
+
+    def sleep(self, seconds):
+        time.sleep(seconds)
+        if self.spoken():
+            self.now += seconds
+
+
 class ServerStarts(unittest.TestCase):
     """A display or sound server that ended before it was up is started
-    again, its words said; one that is slow is waited for up to its limit;
-    one that never comes up fails with its own words."""
+    again, its words said; one that is slow is waited for up to its limit
+    (which starts once the slow stand-in has spoken), then fails with its
+    own words."""
 
     def test_a_server_is_started_again_only_when_it_ended_and_fails_with_its_words(self):
         ended = "ended \\(exit 1\\) before it was up"
@@ -493,15 +521,20 @@ class ServerStarts(unittest.TestCase):
                 with self.subTest(server=server, plan=plan), tempfile.TemporaryDirectory() as folder:
                     starts_made = server_stand_in(folder, server, plan)
                     said, log = [], Path(folder) / "server.log"
+                    # A row with a limit starts only stand-ins; the real
+                    # server's start is waited for on the real clock.
+                    clock = time if seconds is None else SpokenClock(log, said)
                     try:
                         if server == "Xvfb":
-                            process, number = kzwine.start_display(log, ["-nolisten", "tcp"], seconds,
-                                                                   command=f"{folder}/Xvfb", say=said.append)
+                            with mock.patch.object(kzwine, "time", clock):
+                                process, number = kzwine.start_display(log, ["-nolisten", "tcp"], seconds,
+                                                                       command=f"{folder}/Xvfb", say=said.append)
                             up = subprocess.run(["xdotool", "getdisplaygeometry"], capture_output=True,
                                                 env=dict(os.environ, DISPLAY=f":{number}")).returncode == 0
                         else:
-                            process = kzwine.start_sound(Path(folder) / "pulse", log, seconds,
-                                                         command=f"{folder}/pulseaudio", say=said.append)
+                            with mock.patch.object(kzwine, "time", clock):
+                                process = kzwine.start_sound(Path(folder) / "pulse", log, seconds,
+                                                             command=f"{folder}/pulseaudio", say=said.append)
                             up = subprocess.run(["pactl", "info"], capture_output=True, env=dict(
                                 os.environ, PULSE_SERVER=f"unix:{folder}/pulse/native")).returncode == 0
                         process.kill()
@@ -576,7 +609,7 @@ class KzrunCode(unittest.TestCase):
                     code_file.write_text(kept)
                 said = []
                 process = kzwine.KzrunProcess(["sh", "-c", end], code_file, said=said.append, name="setup")
-                self.assertEqual(process.wait(30), code)
+                self.assertEqual(process.wait(kzwine.LOADED_WAIT), code)
                 self.assertEqual(process.poll(), code)
                 # Once, in the form scripts/test counts.
                 self.assertEqual(said, [] if line is None else [f"   stood in: setup: {line}\n"])
