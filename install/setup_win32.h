@@ -72,8 +72,6 @@ bool SetupCopyOnce(const char *source, const char *target, bool failIfExists);
 typedef bool (*SetupCopyHook)(const char *source, const char *target, bool failIfExists, bool *copied);
 extern SetupCopyHook gSetupCopyHook;
 void SetupPumpMessages();
-// The folder part of a path, without its trailing backslash.
-std::string SetupFolderOf(const std::string &path);
 // Fills gSetup.folders from the system (temp, exe and install are left).
 void SetupSystemFolders(SetupFolders *f);
 

@@ -3,7 +3,8 @@ real install.exe and the game's own setup description: Return pressed twice
 on the folder page and again while the files are copied presses nothing
 (the copy runs to its end), while Escape during the copy still asks whether
 to leave; the finish page's launch box starts an unquoted launch command
-in the default folder, whose path holds blanks, from that folder."""
+in the default folder, whose path holds blanks, from that folder, and a
+program in a drive's root from the root."""
 from pathlib import Path
 
 import kzwine
@@ -82,3 +83,21 @@ class SetupAsAUserMeetsIt(PackageCase):
         kzwine.wait_for(lambda: told.exists() and told.read_text().endswith("\n"), kzwine.LOADED_WAIT,
                         "the launched program's working folder")
         self.assertEqual(told.read_text().splitlines(), ["C:\\" + INSTALL.replace("/", "\\")])
+
+    def test_a_program_in_a_drive_root_starts_from_the_root(self):
+        # The launch command names a program in C:\, or the system runs one
+        # there for an unquoted command whose folder holds a blank. Either
+        # starts from the root, not from setup's working folder.
+        probe = Path(kzwine.program("probe")).read_bytes()
+        for program, launch in [("Probe.exe", "C:\\Probe.exe"), ("Program.exe", "<InstallFolder>\\Launcher.exe")]:
+            with self.subTest(program):
+                (self.prefix.drive_c() / program).write_bytes(probe)
+                self.addCleanup((self.prefix.drive_c() / program).unlink, True)
+                self.build_package(setup_lines=["u32 1144 1", "u32 1148 1", "pool launch " + launch])
+                code = self.run_package(["page", "press:next", "page:3", "press:next", "page:6",
+                                         f"check:{LAUNCH_BOX}", "press:finish", "gone"])
+                self.assertEqual(code, 0)
+                told = self.prefix.drive_c() / (program + ".cwd")
+                kzwine.wait_for(lambda: told.exists() and told.read_text().endswith("\n"), kzwine.LOADED_WAIT,
+                                "the launched program's working folder")
+                self.assertEqual(told.read_text().splitlines(), ["C:\\"])
