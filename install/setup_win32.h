@@ -89,6 +89,9 @@ void SetupUndoCopy();
 // Extracts every cabinet of the script from folder into gSetup.folders.temp.
 int CabExtractList(const std::string &folder);
 int CabExtract(const std::string &path);
+// Tests hold the extraction: called when a member is written, before it is
+// closed, after the messages are pumped.
+extern SetupEntryHook gSetupMemberHook;
 
 // ---- After the copy ----------------------------------------------------------------
 

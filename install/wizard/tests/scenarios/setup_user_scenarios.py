@@ -2,18 +2,20 @@
 real install.exe and the game's own setup description: Return pressed twice
 on the folder page and again while the files are copied presses nothing
 (the copy runs to its end), while Escape during the copy still asks whether
-to leave; the finish page's launch box starts an unquoted launch command
-in the default folder, whose path holds blanks, from that folder, and a
-program in a drive's root from the root."""
+to leave; Escape and Yes during the extraction end setup with the stop
+told as such, never as a broken download; the finish page's launch box
+starts an unquoted launch command in the default folder, whose path holds
+blanks, from that folder, and a program in a drive's root from the root."""
 from pathlib import Path
 
 import kzwine
 from package_end_scenarios import CAPTION, INSTALL, PackageCase, game_files
 
-IDNO = 7
+IDOK, IDYES, IDNO = 1, 6, 7
 CANCEL = 2
 LAUNCH_BOX = 1004
 LEAVE = "Setup of Kelzamar is not finished. Leave Setup all the same?"
+STOPPED = "You stopped the extraction of the files. Setup ends."
 
 
 class SetupAsAUserMeetsIt(PackageCase):
@@ -67,6 +69,41 @@ class SetupAsAUserMeetsIt(PackageCase):
         self.assertIn(LEAVE, boxes[0])
         self.assertEqual(self.installed(), game_files())
         self.assertEqual(self.stub_folders(), [])
+
+    def stop_during_the_extraction(self, caption):
+        """Escape and Yes while the extraction holds with a member written
+        and still open (the hold file exists), message 10's caption set to
+        caption; the boxes that came as the walker answered them, each its
+        words beside its buttons."""
+        hold = self.prefix.drive_c("kzhold")
+        hold.write_text("hold")
+        self.prefix.env["KZSETUP_HOLD_MEMBER"] = r"C:\kzhold"
+        self.build_package(setup_lines=["pool caption10 " + caption])
+        process = self.start_package(["page", "press:next", "page:3", "press:next", "page:4", "pause:copying",
+                                      "key:escape", f"answer:{CAPTION}:{IDYES}", "pause:asked"]
+                                     + ([f"answer:{CAPTION}:{IDOK}"] if caption else []) + ["gone"])
+        self.walk.pause("copying")
+        kzwine.wait_for(lambda: any(p.is_file() for f in self.stub_folders() for p in f.rglob("~qx30/*")),
+                        kzwine.LOADED_WAIT, "the extraction's first member")
+        self.walk.go("copying")
+        self.walk.pause("asked")
+        hold.unlink()
+        self.walk.go("asked")
+        failed = self.walk.finished()
+        boxes = self.walk.fields("box")
+        self.assertEqual([box[0] for box in boxes], [CAPTION] * len(boxes))
+        words = [[t for t in box[1:] if len(t) > 12] for box in boxes]
+        self.assertIsNone(failed, (words, self.walk.lines()))
+        self.assert_not_finished(process.wait(timeout=180))
+        self.assertEqual(self.installed(), {})
+        return words
+
+    def test_a_stop_during_the_extraction_is_told_as_a_stop(self):
+        # The question, then the stop once; never a broken download.
+        self.assertEqual(self.stop_during_the_extraction(CAPTION), [[LEAVE], [STOPPED]])
+
+    def test_a_stop_during_the_extraction_answers_itself_without_its_caption(self):
+        self.assertEqual(self.stop_during_the_extraction(""), [[LEAVE]])
 
     def test_an_unquoted_launch_command_starts_from_its_folder_with_blanks(self):
         files = dict(game_files())
