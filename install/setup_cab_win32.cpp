@@ -12,6 +12,8 @@
 #include "setup_win32.h"
 #include "member_name.h"
 
+SetupEntryHook gSetupMemberHook = nullptr;
+
 namespace {
 
 // The member being written: the size the cabinet gives it, and the error
@@ -150,7 +152,8 @@ void dropMember(int fd) {
     if (!closed) _close(fd);
     SetFileAttributesA(gSetup.cabTarget.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileA(gSetup.cabTarget.c_str());
-    if (gSetup.cabMessageShown) return;
+    // A member left open when the user stopped the extraction is no fault.
+    if (gSetup.cabMessageShown || gSetup.cancel) return;
     gSetup.cabMessageShown = true;
     if (SetupCopyFailedMessage(error) == 12)
         SetupMessage(12, nullptr);
@@ -171,6 +174,7 @@ INT_PTR closeMember(const FDINOTIFICATION *pfdin) {
 
 FNFDINOTIFY(CabNotify) {
     SetupPumpMessages();
+    if (fdint == fdintCLOSE_FILE_INFO && gSetupMemberHook != nullptr) gSetupMemberHook();
     // After a cancel or a dropped member nothing more is written; the
     // library asks for the next cabinet until it is told to stop.
     if (gSetup.cancel || gMemberDropped) return fdint == fdintNEXT_CABINET ? -1 : 0;
@@ -227,6 +231,14 @@ int CabExtract(const std::string &path) {
     const BOOL copied = FDICopy(fdi, &name[0], &folder[0], 0, CabNotify, nullptr, nullptr);
     // A library that gives up on a member without closing it leaves it to us.
     if (gMember.fd >= 0) dropMember(gMember.fd);
+    // The user's stop ends the extraction whatever the library answered:
+    // it is told as such (unless a fault came first and was told), and
+    // nothing of it is a broken cabinet.
+    if (gSetup.cancel) {
+        FDIDestroy(fdi);
+        if (!gSetup.cabMessageShown) SetupMessage(10, nullptr);
+        return 0;
+    }
     if (!copied || gMemberDropped) {
         if (!gSetup.cabMessageShown) errorMessage(erf);
         FDIDestroy(fdi);
@@ -255,7 +267,7 @@ int CabExtractList(const std::string &folder) {
         int ok = CabExtract(path);
         if (script.settings.deleteSources != 0) DeleteFileA(path.c_str());
         if (!ok) {
-            SetupMessage(16, path.c_str());
+            if (!gSetup.cancel) SetupMessage(16, path.c_str());
             return 0;
         }
     }

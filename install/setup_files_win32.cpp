@@ -60,12 +60,6 @@ bool SetupDriveReady(const char *path) {
     return GetFileAttributesA((rootOf(path) + ".").c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-std::string SetupFolderOf(const std::string &path) {
-    size_t cut = path.find_last_of("\\:");
-    if (cut == std::string::npos) return std::string();
-    return path.substr(0, path[cut] == ':' ? cut + 1 : cut);
-}
-
 bool SetupMakeFolders(const std::string &path) {
     // Past a drive ("C:\") or a share ("\\server\share\"), every component.
     size_t at = 0;

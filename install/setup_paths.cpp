@@ -21,6 +21,15 @@ const char *SetupFileName(const char *path) {
     return name;
 }
 
+std::string SetupFolderOf(const std::string &path) {
+    const size_t name = static_cast<size_t>(SetupFileName(path.c_str()) - path.c_str());
+    if (name == 0) return std::string();
+    // "C:name" lies in the drive's current folder, "C:"; a root keeps its
+    // backslash, and any other folder drops it.
+    const bool keep = path[name - 1] == ':' || name == 1 || (name == 3 && path[1] == ':');
+    return path.substr(0, keep ? name : name - 1);
+}
+
 std::string SetupSecondDataPath(const std::string &path) {
     const char *name = SetupFileName(path.c_str());
     const char *dot = strrchr(name, '.');

@@ -72,8 +72,6 @@ bool SetupCopyOnce(const char *source, const char *target, bool failIfExists);
 typedef bool (*SetupCopyHook)(const char *source, const char *target, bool failIfExists, bool *copied);
 extern SetupCopyHook gSetupCopyHook;
 void SetupPumpMessages();
-// The folder part of a path, without its trailing backslash.
-std::string SetupFolderOf(const std::string &path);
 // Fills gSetup.folders from the system (temp, exe and install are left).
 void SetupSystemFolders(SetupFolders *f);
 
@@ -91,6 +89,9 @@ void SetupUndoCopy();
 // Extracts every cabinet of the script from folder into gSetup.folders.temp.
 int CabExtractList(const std::string &folder);
 int CabExtract(const std::string &path);
+// Tests hold the extraction: called when a member is written, before it is
+// closed, after the messages are pumped.
+extern SetupEntryHook gSetupMemberHook;
 
 // ---- After the copy ----------------------------------------------------------------
 

@@ -158,6 +158,10 @@ enum SetupMacroColumn { kSetupColumnTarget, kSetupColumnFolder, kSetupColumnComm
 std::string SetupJoin(const std::string &a, const char *b);
 // The file-name part (after the last ':' or '\').
 const char *SetupFileName(const char *path);
+// The folder part of a path, without its trailing backslash; a file in a
+// root lies in the root, which keeps it ("C:\", "\"), since "C:" alone is
+// the drive's current folder. "" for a bare file name.
+std::string SetupFolderOf(const std::string &path);
 // Where the second data file goes beside the first at path: its extension
 // replaced by "dat" (".dat" appended when the file name has no '.'); when
 // that is path itself (it already ends in ".dat"), ".dat" is appended, so the

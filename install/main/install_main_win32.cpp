@@ -101,17 +101,23 @@ bool loggedReboot() {
     return true;
 }
 
-// Tests hold the install between entries: with KZSETUP_HOLD_FILE set, each
-// entry waits, its window messages pumped, while that file exists.
-void heldEntry() {
+// Waits, the window messages pumped, while the file that the environment
+// variable names exists.
+void holdWhileFileOf(const char *variable) {
     char path[MAX_PATH];
-    const DWORD n = GetEnvironmentVariableA("KZSETUP_HOLD_FILE", path, sizeof path);
+    const DWORD n = GetEnvironmentVariableA(variable, path, sizeof path);
     if (n == 0 || n >= sizeof path) return;
     while (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) {
         SetupPumpMessages();
         Sleep(20);
     }
 }
+
+// Tests hold the install between entries: with KZSETUP_HOLD_FILE set, each
+// entry waits while that file exists; with KZSETUP_HOLD_MEMBER set, each
+// cabinet member waits so, written but still open.
+void heldEntry() { holdWhileFileOf("KZSETUP_HOLD_FILE"); }
+void heldMember() { holdWhileFileOf("KZSETUP_HOLD_MEMBER"); }
 
 // Tests fill the drive where mounting a small one is not possible: with
 // KZSETUP_FULL_AT set to a file name, the copy of a target of that name
@@ -145,6 +151,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {
     gSetup.osKind = SetupOsKind();
     if (GetEnvironmentVariableA("KZSETUP_REBOOT_LOG", nullptr, 0) != 0) gSetupRebootHook = loggedReboot;
     if (GetEnvironmentVariableA("KZSETUP_HOLD_FILE", nullptr, 0) != 0) gSetupEntryHook = heldEntry;
+    if (GetEnvironmentVariableA("KZSETUP_HOLD_MEMBER", nullptr, 0) != 0) gSetupMemberHook = heldMember;
     if (GetEnvironmentVariableA("KZSETUP_FULL_AT", nullptr, 0) != 0) gSetupCopyHook = fullDriveCopy;
     SetupDeleteRunOnce();
     SetupCommandLine cl = SetupSplitCommandLine(arguments);

@@ -1,5 +1,6 @@
 // The installation folder as typed on the folder page: how it is written
-// and whether the files it will hold stay within the platform's path limits.
+// and whether the files it will hold stay within the platform's path limits;
+// the program a command runs, and the folder a file lies in.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -150,6 +151,26 @@ TEST(SetupCommandProgram, TheProgramAsTheSystemFindsIt) {
     };
     for (const auto &c : cases)
         EXPECT_EQ(SetupCommandProgram(c.command, aProgram), c.program) << "[" << c.command << "]";
+}
+
+TEST(SetupFolderOf, TheFolderAFileLiesIn) {
+    const struct {
+        const char *path, *folder;
+    } cases[] = {
+        {"C:\\Games\\Kelzamar\\Launcher.exe", "C:\\Games\\Kelzamar"},
+        {"C:\\Games\\Kelzamar\\", "C:\\Games\\Kelzamar"},
+        // A file in a root lies in the root: "C:" is the drive's current
+        // folder, wherever that is.
+        {"C:\\Probe.exe", "C:\\"},
+        {"C:\\Program", "C:\\"},
+        {"\\Probe.exe", "\\"},
+        {"\\\\server\\share\\Probe.exe", "\\\\server\\share"},
+        // Beside a drive, the name is in the drive's current folder.
+        {"C:Probe.exe", "C:"},
+        {"Probe.exe", ""},
+        {"", ""},
+    };
+    for (const auto &c : cases) EXPECT_EQ(SetupFolderOf(c.path), c.folder) << "[" << c.path << "]";
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ class PackageCase(kzwine.ScenarioCase):
         for cabinet, members in cabinets.items():
             subprocess.run(["gcab", "-c", "-z", str(work / cabinet)] + members, cwd=game, check=True)
         desc = self.prefix.drive_c("kzdesc/desc.txt")
-        desc.parent.mkdir()
+        desc.parent.mkdir(exist_ok=True)
         own = (ROOT / "install" / "maker" / "kelzamar.setup").read_text()
         files = "".join(f"{n.replace('/', chr(92))};<InstallFolder>\\{n.replace('/', chr(92))}|" for n in names)
         desc.write_text(own + "".join(f"\ncabinet {c}" for c in cabinets) + "\npool files " + files + "\n"
