@@ -51,11 +51,16 @@ bool readWhole(const char *path, std::vector<uint8_t> *out) {
     return ok;
 }
 
+// Writes bytes to path; on failure the last error tells why.
 bool writeWhole(const std::string &path, const std::vector<uint8_t> &bytes) {
-    FILE *f = fopen(path.c_str(), "wb");
-    if (f == nullptr) return false;
-    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return fclose(f) == 0 && ok;
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    DWORD put = 0;
+    bool ok = WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) && put == bytes.size();
+    const DWORD error = ok ? ERROR_SUCCESS : GetLastError();
+    ok = CloseHandle(f) && ok;
+    if (error != ERROR_SUCCESS) SetLastError(error);
+    return ok;
 }
 
 // The launch command with every macro expanded; "" when it does not run.
@@ -98,6 +103,21 @@ void queueReplacements() {
         std::string ini = SetupJoin(gSetup.folders.windows, "wininit.ini");
         WritePrivateProfileStringA("rename", shortPath(target).c_str(), shortPath(copy).c_str(), ini.c_str());
     }
+}
+
+// Tells that the restart cannot be arranged: a full drive by its own
+// message, any other failure by message with what could not be written
+// (NULL: no argument).
+void tellRestartFailed(DWORD error, int32_t message, const char *what) {
+    // The wizard's end posted the quit message, which would close the box
+    // as soon as it is up.
+    MSG quit;
+    PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    if (SetupCopyFailedMessage(error) == 12) {
+        SetupMessage(12, nullptr);
+        return;
+    }
+    SetupMessage(message, what);
 }
 
 bool rebootNow() {
@@ -180,17 +200,19 @@ bool SetupBuildProgram(std::string *command, std::string *folder) {
 bool SetupWritePending(std::string *file) {
     char name[MAX_PATH];
     std::string temp = windowsTemp();
+    *file = temp;
     if (temp.empty() || GetTempFileNameA(temp.c_str(), "sfx", 0, name) == 0) return false;
+    *file = name;
     std::string command, folder;
     SetupBuildProgram(&command, &folder);
     std::vector<uint8_t> bytes = SetupPendingBuild(gSetup.script, gSetup.pendingList, gSetup.selfRegister,
                                                    launchCommand(), command, folder, gSetup.folders.install.c_str());
     if (!writeWhole(name, bytes)) {
+        const DWORD error = GetLastError();
         DeleteFileA(name);
+        SetLastError(error);
         return false;
     }
-    queueReplacements();
-    *file = name;
     return true;
 }
 
@@ -206,39 +228,60 @@ int SetupFinish() {
             SetupRunCommand(command, r.programWait != 0, r.programBatch != 0, static_cast<int>(r.programShow), folder);
         return 1;
     }
+    // The restart is arranged in full before a file is queued for it: the
+    // pending-work file, the copy that runs the second stage, the RunOnce
+    // value, and the control file's mark that keeps the sources. A step
+    // that fails is told, what the steps before it made is taken away and
+    // setup ends unfinished, with nothing replaced at a restart: the
+    // sources lie in a folder that the program which started this run
+    // removes, and the registry lines would wait for a second stage that
+    // never comes.
     std::string pending;
-    if (!SetupWritePending(&pending)) return 1;
+    if (!SetupWritePending(&pending)) {
+        tellRestartFailed(GetLastError(), 11, pending.c_str());
+        return 0;
+    }
     // The copy runs from a folder of its own, which its removal takes away.
-    // Without the copy or its RunOnce value no restart comes: the pending
-    // work, a part of a copy and its folder would only hold the drive.
     char unique[MAX_PATH] = "";
     std::string temp = windowsTemp();
     std::string self = modulePath();
     std::string copy;
-    bool queued = GetTempFileNameA(temp.c_str(), kSetupCopyPrefix, 0, unique) != 0;
-    if (queued) {
-        DeleteFileA(unique);
-        queued = CreateDirectoryA(unique, nullptr) != 0;
-    }
-    if (queued) {
-        copy = SetupJoin(unique, SetupFileName(self.c_str()));
-        queued = SetupCopyOnce(self.c_str(), copy.c_str(), false);
-    }
-    if (queued) {
-        std::string value = shortPath(copy) + " -s " + shortPath(pending);
-        queued = SetupRegSetString(HKEY_LOCAL_MACHINE, kRunOnce, kRunOnceValue, value.c_str());
-    }
-    if (!queued) {
+    bool runOnce = false;
+    // Tells of the step that failed (its last error still set) and takes
+    // away what the steps before it made.
+    auto fail = [&](int32_t message, const std::string &what) {
+        tellRestartFailed(GetLastError(), message, what.empty() ? nullptr : what.c_str());
+        if (runOnce) SetupDeleteRunOnce();
         if (!copy.empty()) DeleteFileA(copy.c_str());
         if (unique[0] != '\0') RemoveDirectoryA(unique);
         DeleteFileA(pending.c_str());
-        return 1;
+        return 0;
+    };
+    if (GetTempFileNameA(temp.c_str(), kSetupCopyPrefix, 0, unique) == 0) {
+        unique[0] = '\0';
+        return fail(4, temp);
     }
-    // The replacements are queued with sources in the working temp folder,
-    // which the program that started this run keeps for the restart only
-    // when its control file says so: the RunOnce value is the machine's,
-    // and another run's would answer for this one.
-    WritePrivateProfileStringA("ZTRTP", "Restart", "1", gSetup.controlFile.c_str());
+    DeleteFileA(unique);
+    if (!CreateDirectoryA(unique, nullptr)) {
+        const std::string folder = unique;
+        unique[0] = '\0';
+        return fail(4, folder);
+    }
+    copy = SetupJoin(unique, SetupFileName(self.c_str()));
+    if (!SetupCopyOnce(self.c_str(), copy.c_str(), false)) return fail(11, copy);
+    std::string value = shortPath(copy) + " -s " + shortPath(pending);
+    if (!SetupRegSetString(HKEY_LOCAL_MACHINE, kRunOnce, kRunOnceValue, value.c_str())) {
+        SetLastError(ERROR_SUCCESS);
+        return fail(7, std::string());
+    }
+    runOnce = true;
+    // The replacements' sources lie in the working temp folder, which the
+    // program that started this run keeps for the restart only when its
+    // control file says so: the RunOnce value is the machine's, and another
+    // run's would answer for this one.
+    if (!WritePrivateProfileStringA("ZTRTP", "Restart", "1", gSetup.controlFile.c_str()))
+        return fail(11, gSetup.controlFile);
+    queueReplacements();
     if (gSetup.restartNow) {
         rebootNow();
         return 0;

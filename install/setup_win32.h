@@ -119,7 +119,9 @@ void SetupRemoveTempFolder();
 bool SetupBuildProgram(std::string *command, std::string *folder);
 // End of setup; answers 0 when setup must end with exit code 0.
 int SetupFinish();
-// Writes the pending-work file and queues the replacements; false on failure.
+// Writes the pending-work file; false on failure, *file then what could not
+// be written (the file, or the folder where none could be made) and the
+// last error why.
 bool SetupWritePending(std::string *file);
 void SetupSecondStage(const char *pendingFile);
 void SetupSelfRemove();

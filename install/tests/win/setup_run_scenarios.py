@@ -120,15 +120,16 @@ class SetupRun(kzwine.ScenarioCase):
         leftovers = [p for p in self.prefix.drive_c("users").rglob("*") if p.name.upper().startswith("TTY")]
         self.assertEqual(leftovers, [])
 
-    def a_file_in_use(self):
+    def a_file_in_use(self, lines=()):
         """A script that installs a.txt over an old one that the file holder
-        keeps open, so that setup asks for the restart (KzRestart); the
-        holder."""
+        keeps open, so that setup asks for the restart (KzRestart), with
+        lines added; the holder."""
         self.cabinet({"a.txt": b"new"})
         held = self.prefix.drive_c("Program Files/Kelzamar/a.txt")
         held.parent.mkdir(parents=True)
         held.write_bytes(b"old")
-        self.script(self.common_lines("a.txt;<InstallFolder>\\a.txt;0;0;1|") + ["pool caption15 KzRestart"])
+        self.script(self.common_lines("a.txt;<InstallFolder>\\a.txt;0;0;1|") + ["pool caption15 KzRestart"]
+                    + list(lines))
         return self.prefix.start([kzwine.program("holder"), INSTALL + "\\a.txt", r"C:\kzsetup\held"],
                                  ran=lambda: (self.work / "held").exists(), what="the file holder")
 
@@ -145,21 +146,26 @@ class SetupRun(kzwine.ScenarioCase):
         self.assertIsNotNone(self.prefix.reg_query(RUNONCE, "Quilmont"))
         holder.kill()
 
-    def test_a_restart_whose_copy_fails_is_not_kept(self):
-        # The program's copy for the restart fails as on a full drive: no
-        # restart comes, so the control file tells of none (the package's
-        # installer would keep its folder for it), and neither the part of
-        # the copy nor the pending-work file stays.
-        holder = self.a_file_in_use()
-        helper = kzwine.DialogHelper(self.prefix, ["--check", "KzRestart=1004", "--press", "KzRestart=1010"])
+    def test_a_restart_whose_copy_fails_is_told_and_not_kept(self):
+        # The program's copy for the restart fails as on a full drive: setup
+        # says the drive is full and ends unfinished. No restart comes, so
+        # the control file tells of none (the package's installer would keep
+        # its folder for it), nothing is queued for a restart, and neither
+        # the part of the copy nor the pending-work file stays.
+        holder = self.a_file_in_use(["pool caption12 KzRoom", "pool text12 No room"])
+        helper = kzwine.DialogHelper(self.prefix, ["--check", "KzRestart=1004", "--press", "KzRestart=1010",
+                                                   "--press", "KzRoom=1"])
         self.prefix.env["KZSETUP_FULL_AT"] = "install.exe"
         r = self.run_setup()
-        self.assertEqual(r.returncode, 1, r.stderr)
-        self.assertEqual([d.caption for d in helper.dialogs()], ["KzRestart"])
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual([d.caption for d in helper.dialogs()], ["KzRestart", "KzRoom"])
         control = (self.work / "ctl.ini").read_text()
-        self.assertIn("ExitCode=1", control)
+        self.assertNotIn("ExitCode", control)
         self.assertNotIn("Restart", control)
         self.assertIsNone(self.prefix.reg_query(RUNONCE, "Quilmont"))
+        renames = self.prefix.reg_query(r"HKLM\System\CurrentControlSet\Control\Session Manager",
+                                        "PendingFileRenameOperations")
+        self.assertFalse(renames is not None and "a.txt" in renames[1].lower(), renames)
         left = [p for p in self.prefix.drive_c("users").rglob("*") if p.name.upper().startswith(("QXS", "SFX"))]
         self.assertEqual(left, [])
         self.assertEqual(list(self.prefix.drive_c("users").rglob("install.exe")), [])

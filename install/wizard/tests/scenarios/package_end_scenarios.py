@@ -120,6 +120,18 @@ class PackageCase(kzwine.ScenarioCase):
         return {"user": self.prefix.reg_query(user, "userid"), "F_G_T": self.prefix.reg_query(machine, "F_G_T"),
                 "Episode": self.prefix.reg_query(machine, "Episode"), "F_L_T": self.prefix.reg_query(machine, "F_L_T")}
 
+    def hold(self, name, data):
+        """The game's file name (below its folder, with "/"), written with
+        data and kept open by the file holder, so that setup finds it in
+        use; the file and the holder."""
+        held = self.folder / name
+        held.parent.mkdir(parents=True, exist_ok=True)
+        held.write_bytes(data)
+        marker = self.prefix.drive_c("kzheld")
+        holder = self.prefix.start([kzwine.program("holder"), "C:\\" + (INSTALL + "/" + name).replace("/", "\\"),
+                                    r"C:\kzheld"], ran=marker.exists, what="the file holder")
+        return held, holder
+
     def assert_not_finished(self, code):
         """The package ended with the stub's 93 and recorded nothing of an
         installed game; the stub's folder is gone."""
@@ -191,12 +203,7 @@ class PackageEnd(PackageCase):
     # ---- a file in use --------------------------------------------------------------
 
     def test_a_pending_restart_keeps_its_source_until_the_restart(self):
-        held = self.folder / "readme.txt"
-        held.parent.mkdir(parents=True)
-        held.write_bytes(b"old readme")
-        marker = self.prefix.drive_c("kzheld")
-        holder = self.prefix.start([kzwine.program("holder"), "C:\\" + INSTALL.replace("/", "\\") + "\\readme.txt",
-                                    r"C:\kzheld"], ran=marker.exists, what="the file holder")
+        held, holder = self.hold("readme.txt", b"old readme")
         # Message 15: restart later.
         kzwine.DialogHelper(self.prefix, ["--check", "Windows must restart=1004",
                                           "--press", f"Windows must restart={SLOT_OK}"])

@@ -7,20 +7,27 @@ is registered and the temporary files go. The game's folder on a small drive
 that fills while the package unpacks its extra files, or its data, after
 setup: the package says so (message 0050 names the extra file, the unzip
 engine tells of the data) and ends with 42, and the partly written file
-goes. Each time an install afterwards, with room, works. Every
+goes. The user's temporary folder with 200 KiB left when the restart that a
+file in use asks for is answered (now or later): setup's copy of itself for
+the restart does not fit, setup says the drive is full, the package ends
+with 93, nothing is registered, queued or rebooted and the file in use stays
+the old one. Each time an install afterwards, with room, works. Every
 message is screenshotted once its text is painted on the box's face."""
+import os
 import random
 from pathlib import Path
 
 import kzwine
 from boxshot import shoot_box
-from package_end_scenarios import CAPTION, GAME_KEY, INSTALL, INSTALLED, TO_THE_COPY, PackageCase
+from package_end_scenarios import CAPTION, GAME_KEY, INSTALL, INSTALLED, RUNONCE, SLOT_OK, TO_THE_COPY, PackageCase
 
 IDOK = 1
 FOLDER_EDIT = 1008
 PACKAGER = "Gandrovia"
 UNZIP = "UnZIP"
 ENVIRONMENT = r"HKCU\Environment"
+SESSION_MANAGER = r"HKLM\System\CurrentControlSet\Control\Session Manager"
+RESTART_NOW, RESTART_LATER = 1003, 1004
 ROOM = "There is not enough room on the destination drive."
 UNPACKED = "could not be unpacked from"
 KIB = 1024
@@ -128,6 +135,78 @@ class FullDrive(PackageCase):
             self.assertEqual((self.folder / name).read_bytes(), data, name)
         self.assertEqual(self.prefix.reg_query("HKLM\\" + GAME_KEY, "InstallPath"),
                          ("REG_SZ", "C:\\" + INSTALL.replace("/", "\\")))
+
+    # ---- no room to arrange the restart ----------------------------------------------
+
+    def no_room_for_the_restart(self, radio):
+        """The launcher held open, so that setup asks for the restart; the
+        user's temporary folder on a drive with 200 KiB left when message 15
+        is answered with radio: setup's copy of itself for the restart does
+        not fit."""
+        launcher, holder = self.hold("Launcher.exe", b"MZ launcher 0")
+        self.addCleanup(holder.wait)
+        self.addCleanup(holder.kill)
+        self.build_package()
+        drive = self.small_drive(8 * KIB)
+        self.assertIsNotNone(drive, "a tmpfs cannot be mounted here (mount needs root)")
+        temp = drive / "Temp"
+        temp.mkdir()
+        for name in ("TEMP", "TMP"):
+            self.prefix.reg_add(ENVIRONMENT, name, "REG_SZ", "E:\\Temp")
+        # A reboot would only be logged.
+        self.prefix.env["KZSETUP_REBOOT_LOG"] = r"C:\kzreboot.log"
+        helper = kzwine.DialogHelper(self.prefix, ["--check", f"Windows must restart={radio}",
+                                                   "--press", f"Windows must restart={SLOT_OK}"])
+        self.keep_on_failure(helper.log)
+        process = self.start_package(TO_THE_COPY + ["page:6", "pause:installed", "press:finish", "gone",
+                                                    "pause:told", f"answer:{CAPTION}:{IDOK}"])
+        # The files are in: the drive fills up to 200 KiB, which the
+        # pending-work file needs a little of and setup's copy far more.
+        self.walk.pause("installed")
+        free = os.statvfs(drive)
+        (drive / "filler").write_bytes(bytes((free.f_bavail * free.f_frsize - 200 * KIB) // PAGE * PAGE))
+        self.assertEqual(os.statvfs(drive).f_bavail * free.f_frsize, 200 * KIB)
+        self.walk.go("installed")
+        self.walk.pause("told")
+        self.message_shown(helper, ROOM, f"no-room-for-the-restart-{radio}.png")
+        self.walk.go("told")
+        self.assertIsNone(self.walk.finished(), self.walk.lines())
+        # Setup told of the full drive, once, after the restart question.
+        def showing(text):
+            return [d for d in helper.dialogs() if any(text in c[1] for c in d.controls.values())]
+        self.assertEqual(len(showing("Windows must restart")), 1)
+        self.assertEqual(len(showing(ROOM)), 1)
+        boxes = [line.split("\t") for line in self.walk.lines() if line.startswith("box\t")]
+        self.assertEqual(len(boxes), 1, boxes)
+        self.assertIn(ROOM, boxes[0])
+        # Setup did not finish: the package ends with the stub's 93 and
+        # records nothing, and nothing reboots.
+        self.assert_not_finished(process.wait(timeout=180))
+        self.assertIsNone(self.prefix.reg_query("HKLM\\" + GAME_KEY, "InstallPath"))
+        self.assertFalse(self.prefix.drive_c("kzreboot.log").exists())
+        # No restart is left: no RunOnce value, no replacement queued, the
+        # launcher the old one, and neither the stub's folder (the sources),
+        # setup's copy nor the pending-work file left in the temporary folder.
+        self.assertIsNone(self.prefix.reg_query(RUNONCE, "Quilmont"))
+        renames = self.prefix.reg_query(SESSION_MANAGER, "PendingFileRenameOperations")
+        self.assertFalse(renames is not None and "launcher.exe" in renames[1].lower(), renames)
+        self.assertEqual(launcher.read_bytes(), b"MZ launcher 0")
+        kzwine.wait_for(lambda: [p.name for p in temp.iterdir() if p.name.lower().startswith(("kzs", "qxs", "sfx"))]
+                        == [], kzwine.LOADED_WAIT, "the stub's folder to go")
+        # With room, and the launcher free, the same package installs.
+        (drive / "filler").unlink()
+        holder.kill()
+        holder.wait()
+        self.assertEqual(self.run_package(INSTALLED), 0)
+        self.assertEqual(launcher.read_bytes(), b"MZ launcher 1")
+        self.assertEqual(self.prefix.reg_query("HKLM\\" + GAME_KEY, "InstallPath"),
+                         ("REG_SZ", "C:\\" + INSTALL.replace("/", "\\")))
+
+    def test_no_room_for_the_restart_now(self):
+        self.no_room_for_the_restart(RESTART_NOW)
+
+    def test_no_room_for_the_restart_later(self):
+        self.no_room_for_the_restart(RESTART_LATER)
 
     # ---- the game's folder fills after setup --------------------------------------
 
