@@ -25,6 +25,11 @@
 // made the program's process, which it does only after Wine's loader has set
 // the process up: a caller that finds no mark knows that the program never
 // ran, whatever the programs it starts later say on the same error output.
+//
+// When KZRUN_WINEDEBUG is set, the program gets it as its WINEDEBUG: a
+// caller can leave Wine's error channel on for this helper's own start,
+// whose failure before the program ran says nothing otherwise, and keep the
+// program's output as it asked.
 #include <windows.h>
 
 #include <cstdio>
@@ -103,6 +108,8 @@ int wmain(int argc, wchar_t **argv) {
     }
     const std::wstring codeFile = takenVariable(L"KZRUN_CODE");
     const std::wstring markFile = takenVariable(L"KZRUN_MARK");
+    const std::wstring programDebug = takenVariable(L"KZRUN_WINEDEBUG");
+    if (!programDebug.empty()) SetEnvironmentVariableW(L"WINEDEBUG", programDebug.c_str());
     std::wstring line;
     for (int i = 1; i < argc; i++) appendArgument(line, argv[i]);
     HANDLE job = CreateJobObjectW(nullptr, nullptr);
