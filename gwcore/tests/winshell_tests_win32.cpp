@@ -88,7 +88,23 @@ private:
     std::vector<ShownBox> boxes_;
 };
 
-HWND mainWindow() { return FindWindowA(rsWINDOWCLASS, "Kelzamar - Gandrovia"); }
+// The shell's window: this thread's window of the shell's class. Every
+// program of the shell makes one of the same class and title, and test
+// programs side by side share a desktop: a search of the desktop may find
+// another program's.
+BOOL CALLBACK FindShellWindow(HWND window, LPARAM found) {
+    char className[64] = {};
+    GetClassNameA(window, className, sizeof className);
+    if (std::strcmp(className, rsWINDOWCLASS) != 0) return TRUE;
+    *(HWND *)found = window;
+    return FALSE;
+}
+
+HWND mainWindow() {
+    HWND found = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindShellWindow, (LPARAM)&found);
+    return found;
+}
 
 // Runs a program of the display's own system (not a Windows one) and waits
 // for it.
@@ -334,28 +350,46 @@ void sendReturn(bool down) {
     SendInput(1, &input, sizeof input);
 }
 
+// Turns the pump until `seen` holds or a minute has gone by: what the
+// display delivers comes whenever a loaded machine gets to it.
+template <typename Seen>
+bool pumpUntil(Seen seen) {
+    const DWORD began = GetTickCount();
+    while (!seen()) {
+        if (GetTickCount() - began > 60000) return false;
+        RsFramePump();
+    }
+    return true;
+}
+
 TEST_F(ShellTest, DirectInputKeysReachTheCallback) {
     DialogDriver driver;
     Start(driver);
     HWND window = mainWindow();
     SetForegroundWindow(window);
     SetFocus(window);
+    ASSERT_TRUE(pumpUntil([&] { return GetForegroundWindow() == window; })) << "the window never came to the front";
     GWUSRISetCallback(shellKeepArrays);
     pump(20);
     statesSeen.clear();
     shellEdgesSeen.clear();
+    // The key goes down; two more turns see it held; it comes up.
     sendReturn(true);
-    Sleep(50);
-    pump(3);
+    ASSERT_TRUE(pumpUntil([] { return !statesSeen.empty() && statesSeen.back()[44] == 0x80; }))
+        << "Return never came down";
+    const size_t down = statesSeen.size() - 1;
+    pump(2);
     sendReturn(false);
-    Sleep(50);
-    pump(1);
-    ASSERT_EQ(shellEdgesSeen.size(), 4u);
-    const RwUInt8 edges[] = {1, 0, 0, 2};
-    const RwUInt8 states[] = {0x80, 0x80, 0x80, 0};
-    for (int i = 0; i < 4; i++) {
-        EXPECT_EQ(shellEdgesSeen[i][44], edges[i]) << "turn " << i;
-        EXPECT_EQ(statesSeen[i][44], states[i]) << "turn " << i;
+    ASSERT_TRUE(pumpUntil([] { return statesSeen.back()[44] == 0; })) << "Return never came up";
+    const size_t up = statesSeen.size() - 1;
+    ASSERT_EQ(shellEdgesSeen.size(), statesSeen.size());
+    ASSERT_GE(up, down + 3);
+    for (size_t i = 0; i < statesSeen.size(); i++) {
+        // Up before the press, down from its turn, up again on the release's.
+        const RwUInt8 edge = i == down ? 1 : i == up ? 2 : 0;
+        const RwUInt8 state = i >= down && i < up ? 0x80 : 0;
+        EXPECT_EQ(shellEdgesSeen[i][44], edge) << "turn " << i << " of " << down << " to " << up;
+        EXPECT_EQ(statesSeen[i][44], state) << "turn " << i << " of " << down << " to " << up;
         for (int key = 113; key <= 124; key++) EXPECT_EQ(statesSeen[i][key], 0);
     }
     GWUSRISetCallback(nullptr);

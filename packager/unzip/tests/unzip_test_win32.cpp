@@ -23,12 +23,13 @@ std::string windowsFile(const char *name) {
 }
 
 // Presses a button of the first window with this caption, from another
-// thread, once it shows up.
+// thread, once it shows up: however long a loaded machine takes to show
+// it, up to the end of the presser's scope.
 class ButtonPresser {
 public:
     ButtonPresser(const char *caption, int button) : caption_(caption), button_(button) {
         thread_ = std::thread([this] {
-            for (int i = 0; i < 1000 && !stop_; ++i) {
+            while (!stop_) {
                 HWND w = FindWindowA(nullptr, caption_.c_str());
                 if (w != nullptr) {
                     PostMessageA(w, WM_COMMAND, MAKEWPARAM(button_, BN_CLICKED), 0);
